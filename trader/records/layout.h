@@ -1,0 +1,130 @@
+// Packed record layouts described as tables of member pointers.
+//
+// A layout lists the fields of a CTP structure in the order they are packed; sizes, offsets and
+// the packing itself are all derived from that one list, so the byte records, the record files
+// and the checks of their sizes can never disagree. Works unchanged with the vendor's headers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+namespace orvex::records {
+
+template <auto M>
+struct MemberOf;
+template <class S, class T, T S::*M>
+struct MemberOf<M> {
+  using Struct = S;
+  using Type = T;
+};
+
+template <auto A, auto B>
+constexpr bool SameMember() {
+  if constexpr (std::is_same_v<decltype(A), decltype(B)>) {
+    return A == B;
+  } else {
+    return false;
+  }
+}
+
+// Value rule that keeps the value as it is.
+struct Unchanged {
+  template <class T>
+  static T Apply(T v) { return v; }
+};
+
+// Copies a fixed-width text field up to its NUL; a text that fills the whole field is cut so
+// that the field's last byte is NUL. The destination is zero-filled beforehand.
+template <std::size_t N>
+inline void PackText(const char (&text)[N], std::uint8_t* out) {
+  std::size_t len = 0;
+  while (len < N && text[len] != '\0') ++len;
+  if (len == N) len = N - 1;
+  std::memcpy(out, text, len);
+}
+
+// One field packed with its own width, little-endian, through a value rule.
+template <auto M, class Rule = Unchanged>
+struct Field {
+  using Struct = typename MemberOf<M>::Struct;
+  using Type = typename MemberOf<M>::Type;
+  static constexpr auto kMember = M;
+  static constexpr std::size_t kSize = sizeof(Type);
+
+  static void Pack(const Struct& s, std::uint8_t* out) {
+    if constexpr (std::is_array_v<Type>) {
+      PackText(s.*M, out);
+    } else {
+      const Type v = Rule::Apply(s.*M);
+      std::memcpy(out, &v, sizeof v);
+    }
+  }
+};
+
+// An integer field carried in one byte (its low byte).
+template <auto M>
+struct LowByteField {
+  using Struct = typename MemberOf<M>::Struct;
+  static constexpr auto kMember = M;
+  static constexpr std::size_t kSize = 1;
+  static void Pack(const Struct& s, std::uint8_t* out) {
+    out[0] = static_cast<std::uint8_t>(static_cast<unsigned>(s.*M) & 0xFFu);
+  }
+};
+
+// A floating-point count carried as a signed 64-bit integer, fraction truncated toward zero.
+// Values outside the int64 range (and NaN) saturate instead of invoking undefined behaviour.
+template <auto M>
+struct Int64Field {
+  using Struct = typename MemberOf<M>::Struct;
+  static constexpr auto kMember = M;
+  static constexpr std::size_t kSize = 8;
+  static void Pack(const Struct& s, std::uint8_t* out) {
+    const double v = s.*M;
+    std::int64_t n = 0;
+    if (v != v) {
+      n = 0;
+    } else if (v >= 9223372036854775807.0) {
+      n = std::numeric_limits<std::int64_t>::max();
+    } else if (v <= -9223372036854775808.0) {
+      n = std::numeric_limits<std::int64_t>::min();
+    } else {
+      n = static_cast<std::int64_t>(v);
+    }
+    std::memcpy(out, &n, sizeof n);
+  }
+};
+
+template <class First, class... Rest>
+struct FirstOf {
+  using type = First;
+};
+
+template <class... Fs>
+struct Layout {
+  using Struct = typename FirstOf<Fs...>::type::Struct;
+  static constexpr std::size_t kSize = (Fs::kSize + ... + 0);
+  static constexpr std::size_t kFieldCount = sizeof...(Fs);
+  static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+
+  // Zero-fills `out` (kSize bytes) and packs every field in list order.
+  static void Pack(const Struct& s, std::uint8_t* out) {
+    std::memset(out, 0, kSize);
+    std::size_t offset = 0;
+    ((Fs::Pack(s, out + offset), offset += Fs::kSize), ...);
+  }
+
+  // Offset of the first field that carries member M, or kNotFound.
+  template <auto M>
+  static constexpr std::size_t OffsetOf() {
+    std::size_t offset = 0;
+    std::size_t found = kNotFound;
+    ((found == kNotFound && SameMember<Fs::kMember, M>() ? (found = offset) : 0, offset += Fs::kSize), ...);
+    return found;
+  }
+};
+
+}  // namespace orvex::records
