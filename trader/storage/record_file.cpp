@@ -1,0 +1,333 @@
+#include "trader/storage/record_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "trader/storage/file_io.h"
+
+namespace orvex::storage {
+
+namespace {
+
+const char* Prefix(RecordKind kind) {
+  switch (kind) {
+    case RecordKind::Product: return "[品种文件]";
+    case RecordKind::Instrument: return "[合约文件]";
+    case RecordKind::Order: return "[报单文件]";
+    case RecordKind::Trade: return "[成交文件]";
+  }
+  return "";
+}
+
+std::string Msg(RecordKind kind, std::string_view text) {
+  std::string s = Prefix(kind);
+  s += ' ';
+  s += text;
+  return s;
+}
+
+void PutLe(std::uint8_t* p, std::uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::uint64_t GetLe(const std::uint8_t* p, int bytes) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+  return v;
+}
+
+void PutText(std::uint8_t* p, std::size_t width, std::string_view text) {
+  std::memset(p, 0, width);
+  std::memcpy(p, text.data(), std::min(text.size(), width - 1));
+}
+
+bool UsableDataDir(std::string_view dataDir) { return io::UsablePath(dataDir); }
+
+}  // namespace
+
+std::string_view FieldText(const std::uint8_t* record, FieldSpec field) {
+  const char* p = reinterpret_cast<const char*>(record + field.offset);
+  const void* nul = std::memchr(p, 0, field.width);
+  std::size_t len = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - p) : field.width;
+  return {p, len};
+}
+
+std::string DataFilePath(std::string_view dataDir, std::string_view fileName) {
+  std::string path(dataDir);
+  if (path.empty() || (path.back() != '/' && path.back() != '\\')) path += '/';
+  path += fileName;
+  return path;
+}
+
+std::string RecordFilePath(std::string_view dataDir, RecordKind kind) {
+  return DataFilePath(dataDir, KindInfo(kind).fileName);
+}
+
+std::string UpdateTimeNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[32];
+  std::size_t n = std::strftime(buf, sizeof buf, "%Y%m%d%H%M%S", &tm);
+  return std::string(buf, n) + "000";
+}
+
+std::array<std::uint8_t, kHeaderSize> MakeHeader(RecordKind kind, std::int32_t count,
+                                                 std::string_view updateTime) {
+  const RecordKindInfo& info = KindInfo(kind);
+  std::array<std::uint8_t, kHeaderSize> h{};
+  PutText(h.data() + kHeaderNameOffset, kHeaderNameWidth, info.headerName);
+  PutText(h.data() + kHeaderVersionOffset, kHeaderVersionWidth, kFormatVersion);
+  PutLe(h.data() + kHeaderSizeOffset, kHeaderSize, 8);
+  PutLe(h.data() + kRecordSizeOffset, static_cast<std::uint32_t>(info.recordSize), 4);
+  PutLe(h.data() + kCountOffset, static_cast<std::uint32_t>(count), 4);
+  PutText(h.data() + kUpdateTimeOffset, kUpdateTimeWidth, updateTime);
+  return h;
+}
+
+HeaderFields ParseHeader(const std::uint8_t* h) {
+  HeaderFields f;
+  f.name = std::string(FieldText(h, {kHeaderNameOffset, kHeaderNameWidth}));
+  f.version = std::string(FieldText(h, {kHeaderVersionOffset, kHeaderVersionWidth}));
+  f.headerSize = static_cast<std::int64_t>(GetLe(h + kHeaderSizeOffset, 8));
+  f.recordSize = static_cast<std::int32_t>(static_cast<std::uint32_t>(GetLe(h + kRecordSizeOffset, 4)));
+  f.count = static_cast<std::int32_t>(static_cast<std::uint32_t>(GetLe(h + kCountOffset, 4)));
+  f.updateTime = std::string(FieldText(h, {kUpdateTimeOffset, kUpdateTimeWidth}));
+  return f;
+}
+
+bool EnsureRecordFile(std::string_view dataDir, RecordKind kind) {
+  try {
+    std::string path = RecordFilePath(dataDir, kind);
+    auto fail = [&] {
+      io::PrintErr(Msg(kind, "初始化失败：") + path);
+      return false;
+    };
+    if (!UsableDataDir(dataDir)) return fail();
+    if (io::PathExists(path)) return true;
+
+    // The header is built aside and linked into place, so a reader or a crash never meets a
+    // file that exists without its header, and a file created meanwhile is never clobbered.
+    auto header = MakeHeader(kind, 0, UpdateTimeNow());
+    {
+      io::ReplacementFile tmp(path);
+      if (tmp.Open() && tmp.Write(header.data(), header.size()) && tmp.Commit(/*linkOnly=*/true))
+        return true;
+    }
+    // File systems without hard links: create in place.
+    io::Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd) return errno == EEXIST ? true : fail();
+    if (!io::WriteAll(fd.get(), header.data(), header.size())) {
+      fd.reset();
+      ::unlink(path.c_str());
+      return fail();
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool MergeProductFile(std::string_view dataDir, const std::uint8_t* records, std::size_t count) {
+  constexpr RecordKind kind = RecordKind::Product;
+  constexpr std::size_t rs = kProductRecordSize;
+  try {
+    const std::string path = RecordFilePath(dataDir, kind);
+    if (count > 0 && records == nullptr) {
+      io::PrintErr(Msg(kind, "参数无效：记录为空"));
+      return false;
+    }
+    if (!EnsureRecordFile(dataDir, kind)) return false;
+
+    // Everything stored is read in one go and merged in memory.
+    std::vector<std::uint8_t> merged;
+    std::size_t storedCount = 0;
+    bool firstCreation = false;
+    io::Fd fd = io::OpenRead(path);
+    if (!fd) {
+      if (errno != ENOENT) {
+        io::PrintErr(Msg(kind, "打开失败：") + path);
+        return false;
+      }
+      firstCreation = true;  // vanished after EnsureRecordFile: start afresh
+    } else {
+      std::uint8_t header[kHeaderSize];
+      HeaderFields h{};
+      bool headerRead = io::ReadAt(fd.get(), header, kHeaderSize, 0) == kHeaderSize;
+      if (headerRead) h = ParseHeader(header);
+      if (!headerRead || h.recordSize != static_cast<std::int32_t>(rs) || h.count < 0) {
+        io::PrintErr(Msg(kind, "记录长度不匹配，文件损坏"));
+        return false;
+      }
+      // Only whole records on disk take part: a count beyond them belongs to a damaged file and
+      // must not size an allocation, and a torn tail record is not carried over.
+      std::int64_t size = io::FileSize(fd.get());
+      std::size_t onDisk = size > static_cast<std::int64_t>(kHeaderSize)
+                               ? static_cast<std::size_t>(size) - kHeaderSize : 0;
+      storedCount = std::min(static_cast<std::size_t>(h.count), onDisk / rs);
+      merged.reserve((storedCount + count) * rs);
+      merged.resize(storedCount * rs);
+      std::size_t got = io::ReadAt(fd.get(), merged.data(), merged.size(), kHeaderSize);
+      storedCount = got / rs;
+      merged.resize(storedCount * rs);
+      fd.reset();
+    }
+
+    std::unordered_map<std::string, std::size_t> index;
+    index.reserve(storedCount + count);
+    for (std::size_t i = 0; i < storedCount; ++i)
+      index.emplace(FieldText(merged.data() + i * rs, field::kProductProductId), i);
+
+    std::size_t replaced = 0, added = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::uint8_t* rec = records + k * rs;
+      std::string key(FieldText(rec, field::kProductProductId));
+      auto it = index.find(key);
+      if (it != index.end()) {
+        std::memcpy(merged.data() + it->second * rs, rec, rs);
+        ++replaced;
+      } else {
+        std::size_t slot = merged.size() / rs;
+        merged.insert(merged.end(), rec, rec + rs);
+        index.emplace(std::move(key), slot);
+        ++added;
+      }
+    }
+    const std::size_t total = merged.size() / rs;
+    if (total > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+      io::PrintErr(Msg(kind, "写入失败：") + path);
+      return false;
+    }
+
+    io::ReplacementFile out(path);
+    if (!out.Open()) {
+      io::PrintErr(Msg(kind, "打开失败：") + path);
+      return false;
+    }
+    auto header = MakeHeader(kind, static_cast<std::int32_t>(total), UpdateTimeNow());
+    if (!out.Write(header.data(), header.size()) || !out.Write(merged.data(), merged.size()) ||
+        !out.Commit()) {
+      io::PrintErr(Msg(kind, "写入失败：") + path);
+      return false;
+    }
+    if (firstCreation) {
+      io::PrintOut(Msg(kind, "首次创建，批量写入 ") + std::to_string(total) + " 条品种信息");
+    } else {
+      io::PrintOut(Msg(kind, "处理完成：替换 ") + std::to_string(replaced) + " 条，新增 " +
+                   std::to_string(added) + " 条，总计 " + std::to_string(total) + " 条");
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool RewriteInstrumentFile(std::string_view dataDir, const std::uint8_t* records,
+                           std::size_t count) {
+  constexpr RecordKind kind = RecordKind::Instrument;
+  constexpr std::size_t rs = kInstrumentRecordSize;
+  try {
+    const std::string path = RecordFilePath(dataDir, kind);
+    if (count > 0 && records == nullptr) {
+      io::PrintErr(Msg(kind, "参数无效：记录为空"));
+      return false;
+    }
+    if (count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+      io::PrintErr(Msg(kind, "写入失败：") + path);
+      return false;
+    }
+    if (!EnsureRecordFile(dataDir, kind)) return false;
+
+    io::ReplacementFile out(path);
+    if (!out.Open()) {
+      io::PrintErr(Msg(kind, "打开失败（覆盖模式）：") + path);
+      return false;
+    }
+    auto header = MakeHeader(kind, static_cast<std::int32_t>(count), UpdateTimeNow());
+    if (!out.Write(header.data(), header.size())) {
+      io::PrintErr(Msg(kind, "写入文件头失败"));
+      return false;
+    }
+    if (count > 0 && !out.Write(records, count * rs)) {
+      io::PrintErr(Msg(kind, "写入合约数据失败"));
+      return false;
+    }
+    if (!out.Commit()) {
+      io::PrintErr(Msg(kind, "写入失败：") + path);
+      return false;
+    }
+    io::PrintOut(Msg(kind, "覆盖写入完成：总计写入 ") + std::to_string(count) + " 条合约信息");
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+namespace {
+
+bool AppendRecord(std::string_view dataDir, RecordKind kind, const std::uint8_t* record) {
+  const RecordKindInfo& info = KindInfo(kind);
+  const auto rs = static_cast<std::int64_t>(info.recordSize);
+  try {
+    const std::string path = RecordFilePath(dataDir, kind);
+    if (record == nullptr) {
+      io::PrintErr(Msg(kind, "参数无效：记录为空"));
+      return false;
+    }
+    if (!EnsureRecordFile(dataDir, kind)) return false;
+    auto fail = [&] {
+      io::PrintErr(Msg(kind, "追加失败：") + path);
+      return false;
+    };
+    io::Fd fd = io::OpenReadWrite(path);
+    if (!fd) return fail();
+
+    std::uint8_t header[kHeaderSize];
+    if (io::ReadAt(fd.get(), header, kHeaderSize, 0) != kHeaderSize) return fail();
+    HeaderFields h = ParseHeader(header);
+    // Appending to a header of another kind or shape would only bury the record.
+    if (std::memcmp(header, info.headerName, info.headerNameBytes) != 0 ||
+        h.headerSize != static_cast<std::int64_t>(kHeaderSize) || h.recordSize != rs ||
+        h.count < 0 || h.count == std::numeric_limits<std::int32_t>::max())
+      return fail();
+
+    std::int64_t size = io::FileSize(fd.get());
+    if (size < 0) return fail();
+    // Bytes past the counted records are a torn append; a file shorter than its count has lost
+    // records. Either way only whole counted records stay.
+    std::int64_t whole = (size - static_cast<std::int64_t>(kHeaderSize)) / rs;
+    std::int64_t committed = std::min<std::int64_t>(h.count, whole);
+    std::int64_t end = static_cast<std::int64_t>(kHeaderSize) + committed * rs;
+    if (size != end && ::ftruncate(fd.get(), static_cast<off_t>(end)) != 0) return fail();
+
+    if (!io::WriteAt(fd.get(), record, static_cast<std::size_t>(rs), end)) return fail();
+    PutLe(header + kCountOffset, static_cast<std::uint32_t>(committed + 1), 4);
+    PutText(header + kUpdateTimeOffset, kUpdateTimeWidth, UpdateTimeNow());
+    if (!io::WriteAt(fd.get(), header, kHeaderSize, 0)) return fail();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool AppendOrderRecord(std::string_view dataDir, const std::uint8_t* record847) {
+  return AppendRecord(dataDir, RecordKind::Order, record847);
+}
+
+bool AppendTradeRecord(std::string_view dataDir, const std::uint8_t* record491) {
+  return AppendRecord(dataDir, RecordKind::Trade, record491);
+}
+
+}  // namespace orvex::storage
