@@ -1,0 +1,259 @@
+// Query operations: fill one query structure from the session and the host's filters, pause
+// where the query is paced, send, and return the API's result. Filters that do not fit their
+// field are refused (-1) instead of being cut into a different filter.
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+#include "trader/request_util.h"
+#include "trader/service_object.h"
+#include "trader/spi/custom_trade_spi.h"
+
+using namespace orvex::trader;
+
+namespace {
+
+enum class Pace { None, Paced };
+
+struct Ids {
+  bool broker = false;
+  bool investor = false;
+};
+
+template <class F>
+void FillIds(F& f, Ids ids) {
+  SessionState& s = TheSession();
+  if constexpr (requires { f.BrokerID; }) {
+    if (ids.broker) CopyField(f.BrokerID, s.brokerId);
+  }
+  if constexpr (requires { f.InvestorID; }) {
+    if (ids.investor) CopyField(f.InvestorID, s.investorId);
+  }
+}
+
+// Sends a query whose filters are already in `f`; `filtersFit` is false when a filter was refused.
+template <class F>
+std::int32_t Query(int (CThostFtdcTraderApi::*request)(F*, int), F& f, bool filtersFit, Pace pace,
+                   std::optional<Counter> counter) {
+  if (!filtersFit || TheSession().api.load() == nullptr) return kRefused;
+  if (pace == Pace::Paced) QueryPause();
+  return Send(request, f, counter);
+}
+
+constexpr Ids kBroker{true, false};
+constexpr Ids kBrokerInvestor{true, true};
+constexpr Ids kNone{false, false};
+
+template <class F>
+std::int32_t SimpleQuery(int (CThostFtdcTraderApi::*request)(F*, int), Ids ids, Pace pace,
+                         std::optional<Counter> counter) {
+  auto f = Zeroed<F>();
+  FillIds(f, ids);
+  return Query(request, f, true, pace, counter);
+}
+
+// Queries filtered by one instrument (or combination instrument) identifier.
+template <class F, std::size_t N>
+std::int32_t InstrumentQuery(int (CThostFtdcTraderApi::*request)(F*, int), char (F::*field)[N], const char* instrumentId,
+                             Ids ids, Pace pace, std::optional<Counter> counter) {
+  auto f = Zeroed<F>();
+  FillIds(f, ids);
+  const bool fits = CopyField(f.*field, instrumentId);
+  return Query(request, f, fits, pace, counter);
+}
+
+bool Empty(const char* s) { return s == nullptr || s[0] == '\0'; }
+
+}  // namespace
+
+std::int32_t TraderServiceObject::ReqQryInvestor() {
+  return SimpleQuery(&CThostFtdcTraderApi::ReqQryInvestor, kBrokerInvestor, Pace::None, Counter::QryInvestor);
+}
+
+std::int32_t TraderServiceObject::ReqQryTradingCode(std::int32_t, std::int32_t) {
+  return SimpleQuery(&CThostFtdcTraderApi::ReqQryTradingCode, kBrokerInvestor, Pace::None, Counter::QryTradingCode);
+}
+
+std::int32_t TraderServiceObject::ReqQryTradingAccount() {
+  return SimpleQuery(&CThostFtdcTraderApi::ReqQryTradingAccount, kBrokerInvestor, Pace::Paced,
+                     Counter::QryTradingAccount);
+}
+
+std::int32_t TraderServiceObject::ReqQryInvestorPosition(const char* instrumentId) {
+  return InstrumentQuery(&CThostFtdcTraderApi::ReqQryInvestorPosition, &CThostFtdcQryInvestorPositionField::InstrumentID,
+                         instrumentId, kBrokerInvestor, Pace::Paced, Counter::QryInvestorPosition);
+}
+
+std::int32_t TraderServiceObject::ReqQryInvestorPositionDetail(const char* instrumentId) {
+  return InstrumentQuery(&CThostFtdcTraderApi::ReqQryInvestorPositionDetail,
+                         &CThostFtdcQryInvestorPositionDetailField::InstrumentID, instrumentId, kBrokerInvestor,
+                         Pace::Paced, Counter::QryInvestorPositionDetail);
+}
+
+std::int32_t TraderServiceObject::ReqQryInvestorPositionCombineDetail(const char* combInstrumentId) {
+  return InstrumentQuery(&CThostFtdcTraderApi::ReqQryInvestorPositionCombineDetail,
+                         &CThostFtdcQryInvestorPositionCombineDetailField::CombInstrumentID, combInstrumentId,
+                         kBrokerInvestor, Pace::Paced, std::nullopt);
+}
+
+std::int32_t TraderServiceObject::ReqQryOrder(const char* instrumentId, const char* orderSysId,
+                                              const char* insertTimeStart, const char* insertTimeEnd) {
+  auto f = Zeroed<CThostFtdcQryOrderField>();
+  FillIds(f, kBrokerInvestor);
+  const bool fits = CopyField(f.InstrumentID, instrumentId) && CopyField(f.OrderSysID, orderSysId) &&
+                    CopyField(f.InsertTimeStart, insertTimeStart) && CopyField(f.InsertTimeEnd, insertTimeEnd);
+  return Query(&CThostFtdcTraderApi::ReqQryOrder, f, fits, Pace::Paced, Counter::QryOrder);
+}
+
+std::int32_t TraderServiceObject::ReqQryTrade(const char* instrumentId, const char* tradeId,
+                                              const char* tradeTimeStart, const char* tradeTimeEnd) {
+  auto f = Zeroed<CThostFtdcQryTradeField>();
+  FillIds(f, kBrokerInvestor);
+  const bool fits = CopyField(f.InstrumentID, instrumentId) && CopyField(f.TradeID, tradeId) &&
+                    CopyField(f.TradeTimeStart, tradeTimeStart) && CopyField(f.TradeTimeEnd, tradeTimeEnd);
+  return Query(&CThostFtdcTraderApi::ReqQryTrade, f, fits, Pace::Paced, std::nullopt);
+}
+
+std::int32_t TraderServiceObject::ReqQryParkedOrder(const char* instrumentId) {
+  return InstrumentQuery(&CThostFtdcTraderApi::ReqQryParkedOrder, &CThostFtdcQryParkedOrderField::InstrumentID,
+                         instrumentId, kBrokerInvestor, Pace::Paced, Counter::QryParkedOrder);
+}
+
+std::int32_t TraderServiceObject::ReqQryParkedOrderAction(const char* instrumentId) {
+  return InstrumentQuery(&CThostFtdcTraderApi::ReqQryParkedOrderAction,
+                         &CThostFtdcQryParkedOrderActionField::InstrumentID, instrumentId, kBrokerInvestor,
+                         Pace::Paced, Counter::QryParkedOrderAction);
+}
+
+std::int32_t TraderServiceObject::ReqQrySecAgentTradingAccount() {
+  return SimpleQuery(&CThostFtdcTraderApi::ReqQrySecAgentTradingAccount, kBrokerInvestor, Pace::Paced,
+                     Counter::QrySecAgentTradingAccount);
+}
+
+std::int32_t TraderServiceObject::ReqQryTransferBank() {
+  return SimpleQuery(&CThostFtdcTraderApi::ReqQryTransferBank, kNone, Pace::None, std::nullopt);
+}
+
+std::int32_t TraderServiceObject::ReqQryTransferSerial() {
+  return SimpleQuery(&CThostFtdcTraderApi::ReqQryTransferSerial, kBroker, Pace::None, std::nullopt);
+}
+
+std::int32_t TraderServiceObject::ReqQryAccountregister() {
+  return SimpleQuery(&CThostFtdcTraderApi::ReqQryAccountregister, kBroker, Pace::None, std::nullopt);
+}
+
+std::int32_t TraderServiceObject::ReqQryContractBank() {
+  return SimpleQuery(&CThostFtdcTraderApi::ReqQryContractBank, kBroker, Pace::None, std::nullopt);
+}
+
+std::int32_t TraderServiceObject::ReqQryBrokerTradingParams() {
+  return SimpleQuery(&CThostFtdcTraderApi::ReqQryBrokerTradingParams, kBrokerInvestor, Pace::Paced, std::nullopt);
+}
+
+std::int32_t TraderServiceObject::ReqQryBrokerTradingAlgos(const char* instrumentId) {
+  return InstrumentQuery(&CThostFtdcTraderApi::ReqQryBrokerTradingAlgos,
+                         &CThostFtdcQryBrokerTradingAlgosField::InstrumentID, instrumentId, kBroker, Pace::Paced,
+                         Counter::QryBrokerTradingAlgos);
+}
+
+std::int32_t TraderServiceObject::ReqFromBankToFutureByFuture() {
+  return SimpleQuery(&CThostFtdcTraderApi::ReqFromBankToFutureByFuture, kBroker, Pace::None, std::nullopt);
+}
+
+std::int32_t TraderServiceObject::ReqFromFutureToBankByFuture() {
+  return SimpleQuery(&CThostFtdcTraderApi::ReqFromFutureToBankByFuture, kBroker, Pace::None, std::nullopt);
+}
+
+std::int32_t TraderServiceObject::ReqQueryBankAccountMoneyByFuture() {
+  return SimpleQuery(&CThostFtdcTraderApi::ReqQueryBankAccountMoneyByFuture, kBroker, Pace::None, std::nullopt);
+}
+
+std::int32_t TraderServiceObject::ReqQryExchange(const char* exchangeId) {
+  return InstrumentQuery(&CThostFtdcTraderApi::ReqQryExchange, &CThostFtdcQryExchangeField::ExchangeID, exchangeId,
+                         kNone, Pace::None, Counter::QryExchange);
+}
+
+std::int32_t TraderServiceObject::ReqQryProduct(const char* exchangeId, std::int32_t productClass,
+                                                const char* productId) {
+  auto f = Zeroed<CThostFtdcQryProductField>();
+  f.ProductClass = static_cast<char>(productClass);
+  const bool fits = CopyField(f.ExchangeID, exchangeId) && CopyField(f.ProductID, productId);
+  if (fits) {
+    if (CustomTradeSpi* spi = TheSession().spi.load()) spi->SetProductFileRefresh(Empty(exchangeId) && Empty(productId));
+  }
+  return Query(&CThostFtdcTraderApi::ReqQryProduct, f, fits, Pace::None, Counter::QryProduct);
+}
+
+std::int32_t TraderServiceObject::ReqQryInstrument(const char* exchangeId, const char* productId,
+                                                   const char* instrumentId) {
+  auto f = Zeroed<CThostFtdcQryInstrumentField>();
+  const bool fits = CopyField(f.ExchangeID, exchangeId) && CopyField(f.ProductID, productId) &&
+                    CopyField(f.InstrumentID, instrumentId);
+  if (fits) {
+    if (CustomTradeSpi* spi = TheSession().spi.load()) {
+      spi->SetInstrumentFileRefresh(Empty(exchangeId) && Empty(productId) && Empty(instrumentId));
+    }
+  }
+  return Query(&CThostFtdcTraderApi::ReqQryInstrument, f, fits, Pace::None, Counter::QryInstrument);
+}
+
+std::int32_t TraderServiceObject::ReqQryDepthMarketData(const char* instrumentId) {
+  return InstrumentQuery(&CThostFtdcTraderApi::ReqQryDepthMarketData, &CThostFtdcQryDepthMarketDataField::InstrumentID,
+                         instrumentId, kNone, Pace::None, Counter::QryDepthMarketData);
+}
+
+std::int32_t TraderServiceObject::ReqQryInstrumentMarginRate(const char* instrumentId) {
+  auto f = Zeroed<CThostFtdcQryInstrumentMarginRateField>();
+  FillIds(f, kBrokerInvestor);
+  f.HedgeFlag = THOST_FTDC_HF_Speculation;
+  const bool fits = CopyField(f.InstrumentID, instrumentId);
+  return Query(&CThostFtdcTraderApi::ReqQryInstrumentMarginRate, f, fits, Pace::None,
+               Counter::QryInstrumentMarginRate);
+}
+
+std::int32_t TraderServiceObject::ReqQryInstrumentCommissionRate(const char* instrumentId) {
+  return InstrumentQuery(&CThostFtdcTraderApi::ReqQryInstrumentCommissionRate,
+                         &CThostFtdcQryInstrumentCommissionRateField::InstrumentID, instrumentId, kBrokerInvestor,
+                         Pace::None, Counter::QryInstrumentCommissionRate);
+}
+
+std::int32_t TraderServiceObject::ReqQryExchangeMarginRate(const char* instrumentId) {
+  auto f = Zeroed<CThostFtdcQryExchangeMarginRateField>();
+  FillIds(f, kBroker);
+  f.HedgeFlag = THOST_FTDC_HF_Speculation;
+  const bool fits = CopyField(f.InstrumentID, instrumentId);
+  return Query(&CThostFtdcTraderApi::ReqQryExchangeMarginRate, f, fits, Pace::None, Counter::QryExchangeMarginRate);
+}
+
+namespace {
+
+// 1, 2, ..., 99999, 1, ...
+int NextWrappingAdjustId() {
+  std::atomic<int>& last = TheSession().counters[static_cast<int>(Counter::QryExchangeMarginRateAdjust)];
+  int prev = last.load();
+  int next = 0;
+  do {
+    next = prev + 1 > 99999 ? 1 : prev + 1;
+  } while (!last.compare_exchange_weak(prev, next));
+  return next;
+}
+
+}  // namespace
+
+std::int32_t TraderServiceObject::ReqQryExchangeMarginRateAdjust(const char* instrumentId) {
+  SessionState& s = TheSession();
+  CThostFtdcTraderApi* api = s.api.load();
+  if (api == nullptr) return -1;
+  if (s.brokerId[0] == '\0') return -2;
+  auto f = Zeroed<CThostFtdcQryExchangeMarginRateAdjustField>();
+  CopyFieldCut(f.BrokerID, s.brokerId, 10);
+  f.HedgeFlag = THOST_FTDC_HF_Speculation;
+  CopyFieldCut(f.InstrumentID, instrumentId, 80);
+  return api->ReqQryExchangeMarginRateAdjust(&f, NextWrappingAdjustId());
+}
+
+std::int32_t TraderServiceObject::ReqQryInstrumentOrderCommRate(const char* instrumentId) {
+  return InstrumentQuery(&CThostFtdcTraderApi::ReqQryInstrumentOrderCommRate,
+                         &CThostFtdcQryInstrumentOrderCommRateField::InstrumentID, instrumentId, kBrokerInvestor,
+                         Pace::None, Counter::QryInstrumentOrderCommRate);
+}

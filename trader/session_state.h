@@ -1,0 +1,110 @@
+// The one CTP session of the process, shared by every service object.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "trader/config.h"
+
+class CThostFtdcTraderApi;
+
+namespace orvex::trader {
+
+class CustomTradeSpi;
+
+// Request operations that number their requests with their own counter.
+enum class Counter : int {
+  UserLogin,
+  QrySettlementInfoConfirm,
+  QrySettlementInfo,
+  QryInvestor,
+  QryTradingCode,
+  QryTradingAccount,
+  QryInvestorPosition,
+  QryInvestorPositionDetail,
+  QryOrder,
+  QryParkedOrder,
+  QryParkedOrderAction,
+  QrySecAgentTradingAccount,
+  QryBrokerTradingAlgos,
+  QryExchange,
+  QryProduct,
+  QryInstrument,
+  QryDepthMarketData,
+  QryInstrumentMarginRate,
+  QryInstrumentCommissionRate,
+  QryExchangeMarginRate,
+  QryExchangeMarginRateAdjust,
+  QryInstrumentOrderCommRate,
+  QryMaxOrderVolume,
+  OrderInsert,
+  OrderAction,
+  ParkedOrderInsert,
+  ParkedOrderAction,
+  RemoveParkedOrder,
+  RemoveParkedOrderAction,
+  Authenticate,
+  kCount
+};
+
+// What a successful login told us; written on the callback thread, read by the host's thread.
+struct LoginResults {
+  int frontId = 0;
+  int sessionId = 0;
+  char maxOrderRef[13] = {};
+  char tradingDay[9] = {};
+};
+
+struct SessionState {
+  SessionState();
+  SessionState(const SessionState&) = delete;
+  SessionState& operator=(const SessionState&) = delete;
+
+  // Written by Connect (host thread) before the API starts.
+  char frontAddress[28] = {};
+  char appId[33] = {};
+  char authCode[17] = {};
+  char brokerId[11] = {};
+  char investorId[13] = {};
+  char loginPassword[41] = {};
+  char dataDir[100] = {};
+  char flowPath[100] = {};
+
+  std::atomic<bool> initialised{false};
+  std::atomic<bool> authenticated{false};
+  std::atomic<bool> loggedIn{false};
+
+  std::atomic<CThostFtdcTraderApi*> api{nullptr};
+  std::atomic<CustomTradeSpi*> spi{nullptr};
+
+  std::array<std::atomic<int>, static_cast<int>(Counter::kCount)> counters{};
+
+  // Advances the operation's counter and returns the new value (first request 1).
+  int NextRequestId(Counter c) { return counters[static_cast<int>(c)].fetch_add(1) + 1; }
+
+  // Back to the values of a freshly loaded library (tests only; never while an API runs).
+  void ResetForTesting();
+
+  LoginResults Login() const;
+  void SetLogin(const LoginResults& results);
+
+  // Own order references (the host's references given to ReqOrderInsert).
+  void AddOwnOrderRef(const char* ref);
+  bool IsOwnOrderRef(const char* ref) const;
+  void EraseOwnOrderRef(const char* ref);
+
+ private:
+  mutable std::mutex loginMutex_;
+  LoginResults login_;
+  mutable std::mutex ownRefsMutex_;
+  std::set<std::string, std::less<>> ownOrderRefs_;
+};
+
+// The process-wide session: the only global state of the library.
+SessionState& TheSession();
+
+}  // namespace orvex::trader

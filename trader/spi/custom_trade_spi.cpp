@@ -1,0 +1,1 @@
+#include "trader/spi/custom_trade_spi.h"

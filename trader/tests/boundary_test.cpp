@@ -1,0 +1,183 @@
+// The service object's boundary against the recording fake API: the shared session, the
+// label table, the operations that answer locally, refusals of overlong arguments and the
+// request numbering.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "trader/notify_codes.h"
+#include "trader/tests/session_fixture.h"
+
+namespace orvex::testing {
+namespace {
+
+std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+TEST(LabelTable, HoldsEveryCodeButTheConditionalOrderError) {
+  const auto table = trader::LabelTable();
+  EXPECT_EQ(table.size(), 58u);
+  std::set<int> codes;
+  for (const auto& e : table) {
+    codes.insert(e.code);
+    EXPECT_NE(e.label, nullptr);
+  }
+  EXPECT_EQ(codes.size(), 58u) << "codes are unique";
+  EXPECT_EQ(trader::LabelOf(NOTIFY_CONDITIONAL_ORDER_ERROR), nullptr);
+  EXPECT_EQ(trader::LabelOf(12345), nullptr);
+}
+
+TEST(LabelTable, LabelsAreGbkBytes) {
+  struct Case {
+    int code;
+    const char* gbk;
+  } cases[] = {
+      {NOTIFY_FRONT_READY, "\xD7\xBC\xB1\xB8\xBE\xCD\xD0\xF7"},  // 准备就绪
+      {NOTIFY_ORDER_INSERT, "\xB1\xA8\xB5\xA5\xC2\xBC\xC8\xEB"},  // 报单录入
+      {NOTIFY_STATUS, "ORVEX\xCD\xA8\xD6\xAA"},                   // ORVEX通知
+  };
+  for (const auto& c : cases) EXPECT_STREQ(trader::LabelOf(c.code), c.gbk) << c.code;
+}
+
+using Boundary = SessionFixture;
+
+TEST_F(Boundary, ObjectsShareTheOneSession) {
+  FakeTraderApi* api = InitializeFake();
+  TraderServiceObject other;
+  ASSERT_EQ(other.Connect(nullptr, nullptr, nullptr, "8888", "222333"), 0);
+  ASSERT_EQ(object_->ReqQryInvestor(), 0);
+  const auto sent = api->RequestsNamed("ReqQryInvestor");
+  ASSERT_EQ(sent.size(), 1u);
+  const auto f = sent[0].As<CThostFtdcQryInvestorField>();
+  EXPECT_STREQ(f.BrokerID, "8888");
+  EXPECT_STREQ(f.InvestorID, "222333");
+}
+
+TEST_F(Boundary, ConnectWithNullArgumentsKeepsTheDefaultsAndStartsTheApi) {
+  FakeTraderApi* api = InitializeFake();
+  ASSERT_EQ(object_->Connect(nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(api->fronts.size(), 1u);
+  EXPECT_EQ(api->fronts[0], "tcp://127.0.0.1:10130");
+  EXPECT_EQ(api->initCalls, 1);
+  EXPECT_STREQ(trader::TheSession().brokerId, "9999");
+}
+
+TEST_F(Boundary, LocalOperationsBeforeAndAfterInitialize) {
+  EXPECT_EQ(object_->GetTradingDay(), nullptr);
+  EXPECT_EQ(object_->ReqQryInvestor(), -1) << "no API instance: refused, not a crash";
+  EXPECT_EQ(object_->ReqQryExchangeMarginRateAdjust("rb2605"), -1);
+  EXPECT_STREQ(object_->GetApiVersion(), "fake-api-1.0");
+  const char* version = object_->GetLibraryVersion();
+  EXPECT_STREQ(version, "V2.19.8088 20260308");
+  EXPECT_EQ(object_->GetLibraryVersion(), version);
+
+  FakeTraderApi* api = InitializeFake();
+  api->tradingDay = "20260309";
+  EXPECT_STREQ(object_->GetTradingDay(), "20260309");
+  EXPECT_EQ(object_->Reserved34(7, 8), 0);
+  EXPECT_TRUE(api->Requests().empty());
+}
+
+TEST_F(Boundary, DeleteTuObjectReleasesTheApiAndIgnoresNull) {
+  InitializeFake();
+  ASSERT_EQ(FakeTraderApi::Alive(), 1);
+  DeleteTuObject(nullptr);
+  EXPECT_EQ(FakeTraderApi::Alive(), 1);
+  DeleteTuObject(CreateTuObject());
+  EXPECT_EQ(FakeTraderApi::Alive(), 0);
+  EXPECT_EQ(object_->GetTradingDay(), nullptr);
+  EXPECT_EQ(object_->ReqQryInvestor(), -1);
+}
+
+TEST_F(Boundary, SecondInitializeReplacesTheFirstInstance) {
+  FakeTraderApi* first = InitializeFake();
+  FakeTraderApi* second = InitializeFake();
+  EXPECT_NE(first, second);
+  EXPECT_EQ(FakeTraderApi::Alive(), 1);
+  ASSERT_EQ(object_->ReqQryInvestor(), 0);
+  EXPECT_EQ(second->Requests().size(), 1u);
+}
+
+TEST_F(Boundary, InitializeReportsAnApiThatCannotBeCreated) {
+  FakeTraderApi::FailNextCreate(true);
+  const std::string flow = dir_ + "/flow";
+  EXPECT_EQ(object_->Initialize(flow.c_str(), nullptr, &Notifications::Callback, 0, 0, 1), -2);
+  EXPECT_FALSE(trader::TheSession().initialised.load());
+  EXPECT_NE(LogText().find(U8(u8"|通用错误 | 错误类型：创建CTP TradeApi失败 | 错误详情：交易接口流水路径错误。")),
+            std::string::npos);
+}
+
+TEST_F(Boundary, InitializeWithoutAFlowPathUsesTheCurrentDirectory) {
+  ASSERT_GT(object_->Initialize(nullptr, (dir_ + "/data").c_str(), &Notifications::Callback, 0, 0, 0), 0);
+  EXPECT_EQ(FakeTraderApi::LastFlowPath(), ".");
+}
+
+// Arguments that do not fit their fields are refused whole: nothing is stored or sent.
+TEST_F(Boundary, OverlongArgumentsAreRefusedNotCut) {
+  FakeTraderApi* api = InitializeFake();
+  const std::string front27 = "tcp://127.0.0.1:1" + std::string(10, '0');
+  const std::string front28 = front27 + "0";
+  const std::string instrument80(80, 'a');
+  const std::string instrument81(81, 'a');
+
+  EXPECT_EQ(object_->Connect(front28.c_str(), nullptr, nullptr, "1", nullptr), -1);
+  EXPECT_STREQ(trader::TheSession().brokerId, "9999") << "a refused Connect stores nothing";
+  EXPECT_EQ(api->initCalls, 0);
+  EXPECT_EQ(object_->Connect(front27.c_str(), nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_STREQ(trader::TheSession().frontAddress, front27.c_str());
+
+  EXPECT_EQ(object_->ReqQryInvestorPosition(instrument81.c_str()), -1);
+  EXPECT_TRUE(api->RequestsNamed("ReqQryInvestorPosition").empty());
+  EXPECT_EQ(object_->ReqQryDepthMarketData(instrument80.c_str()), 0);
+  ASSERT_EQ(api->RequestsNamed("ReqQryDepthMarketData").size(), 1u);
+  EXPECT_EQ(std::string(api->RequestsNamed("ReqQryDepthMarketData")[0].As<CThostFtdcQryDepthMarketDataField>().InstrumentID),
+            instrument80);
+
+  trader::TheSession().loggedIn = true;
+  EXPECT_EQ(object_->ReqOrderInsert(instrument81.c_str(), nullptr, "1", nullptr, '0', 1.0, 1, '0', 1, '2', '1', 0.0),
+            -1);
+  EXPECT_EQ(object_->ReqOrderAction("SHFE", std::string(21, '9').c_str(), 0), -1);
+  EXPECT_EQ(object_->ReqUserPasswordUpdate(std::string(41, 'p').c_str(), "new"), -1);
+  EXPECT_TRUE(api->RequestsNamed("ReqOrderInsert").empty());
+  EXPECT_TRUE(api->RequestsNamed("ReqOrderAction").empty());
+  EXPECT_TRUE(api->RequestsNamed("ReqUserPasswordUpdate").empty());
+}
+
+TEST_F(Boundary, RequestIdsFollowEachOperationsOwnRule) {
+  FakeTraderApi* api = InitializeFake();
+  object_->ReqQryInvestor();
+  object_->ReqQryInvestor();
+  object_->ReqQryExchange(nullptr);
+  object_->ReqUserLogout();
+  object_->ReqUserLogout();
+  object_->ReqQryTransferBank();
+  std::vector<int> investor, exchange, logout, bank;
+  for (const auto& r : api->Requests()) {
+    if (r.name == "ReqQryInvestor") investor.push_back(r.requestId);
+    if (r.name == "ReqQryExchange") exchange.push_back(r.requestId);
+    if (r.name == "ReqUserLogout") logout.push_back(r.requestId);
+    if (r.name == "ReqQryTransferBank") bank.push_back(r.requestId);
+  }
+  EXPECT_EQ(investor, (std::vector<int>{1, 2}));
+  EXPECT_EQ(exchange, (std::vector<int>{1}));
+  EXPECT_EQ(logout, (std::vector<int>{0, 0}));
+  EXPECT_EQ(bank, (std::vector<int>{0}));
+}
+
+TEST_F(Boundary, MarginRateAdjustIdsWrapAfter99999) {
+  FakeTraderApi* api = InitializeFake();
+  trader::TheSession().counters[static_cast<int>(trader::Counter::QryExchangeMarginRateAdjust)] = 99998;
+  object_->ReqQryExchangeMarginRateAdjust("rb2605");
+  object_->ReqQryExchangeMarginRateAdjust("rb2605");
+  object_->ReqQryExchangeMarginRateAdjust("rb2605");
+  const auto sent = api->RequestsNamed("ReqQryExchangeMarginRateAdjust");
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].requestId, 99999);
+  EXPECT_EQ(sent[1].requestId, 1);
+  EXPECT_EQ(sent[2].requestId, 2);
+  trader::TheSession().brokerId[0] = '\0';
+  EXPECT_EQ(object_->ReqQryExchangeMarginRateAdjust("rb2605"), -2);
+}
+
+}  // namespace
+}  // namespace orvex::testing

@@ -1,0 +1,106 @@
+// Fixture for tests of the service object against the recording fake API: a fresh session,
+// temporary flow and data directories, the trade log in a temporary file, and a callback that
+// keeps every notification.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "trader/lifecycle.h"
+#include "trader/service_object.h"
+#include "trader/session_state.h"
+#include "trader/storage/trade_log.h"
+#include "trader/tests/fake_trader_api.h"
+
+namespace orvex::testing {
+
+struct Notification {
+  int code = 0;
+  int isLast = 0;
+  intptr_t info = 0;
+  std::string infoText;  // info as text when it pointed to one
+  std::string data;      // data as text (up to its NUL)
+};
+
+class Notifications {
+ public:
+  static Notifications& Instance() {
+    static Notifications n;
+    return n;
+  }
+  static void Callback(int32_t code, int32_t isLast, intptr_t info, void* data) {
+    Instance().Add(code, isLast, info, data);
+  }
+  void Add(int code, int isLast, intptr_t info, void* data) {
+    Notification n{code, isLast, info, {}, data ? std::string(static_cast<const char*>(data)) : std::string()};
+    if (info > 0xFFFF) n.infoText = reinterpret_cast<const char*>(info);
+    std::lock_guard lock(mutex_);
+    all_.push_back(std::move(n));
+  }
+  std::vector<Notification> All() {
+    std::lock_guard lock(mutex_);
+    return all_;
+  }
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    all_.clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<Notification> all_;
+};
+
+class SessionFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    trader::ReleaseApiAndHandler();
+    trader::TheSession().ResetForTesting();
+    char pattern[] = "/tmp/orvex-session-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    logPath_ = dir_ + "/UserTradelog.log";
+    storage::TradeLog::Instance().SetFilePathForTesting(logPath_);
+    Notifications::Instance().Clear();
+    object_ = new TraderServiceObject();
+  }
+
+  void TearDown() override {
+    trader::ReleaseApiAndHandler();
+    delete object_;
+    std::filesystem::remove_all(dir_);
+  }
+
+  // Initialize with the fake API; returns the fake.
+  FakeTraderApi* InitializeFake(bool textMode = true, bool tradeLog = true) {
+    const std::string flow = dir_ + "/flow";
+    const std::string data = dir_ + "/data";
+    const int32_t r = object_->Initialize(flow.c_str(), data.c_str(), &Notifications::Callback, 1,
+                                          textMode ? 1 : 0, tradeLog ? 1 : 0);
+    EXPECT_NE(r, -1);
+    EXPECT_NE(r, -2);
+    return FakeTraderApi::Current();
+  }
+
+  std::string LogText() const {
+    FILE* f = fopen(logPath_.c_str(), "rb");
+    if (f == nullptr) return {};
+    std::string s;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    fclose(f);
+    return s;
+  }
+
+  TraderServiceObject* object_ = nullptr;
+  std::string dir_;
+  std::string logPath_;
+};
+
+}  // namespace orvex::testing
