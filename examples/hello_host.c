@@ -1,0 +1,33 @@
+/* A minimal host in C: loads liborvex_ctp.so, creates the service object, prints the
+ * library's and the CTP SDK's versions through the operation table, and destroys it. */
+#include <dlfcn.h>
+#include <stdio.h>
+
+#include "trader/orvex_ctp.h"
+
+typedef void* (*CreateFn)(void);
+typedef void (*DeleteFn)(void*);
+typedef const char* (*TextSlot)(void* self);
+
+static void* Slot(void* object, int n) { return (*(void***)object)[n]; }
+
+int main(int argc, char** argv) {
+  const char* path = argc > 1 ? argv[1] : "./liborvex_ctp.so";
+  void* lib = dlopen(path, RTLD_NOW);
+  if (lib == NULL) {
+    fprintf(stderr, "cannot load %s: %s\n", path, dlerror());
+    return 1;
+  }
+  CreateFn create = (CreateFn)dlsym(lib, "CreateTuObject");
+  DeleteFn destroy = (DeleteFn)dlsym(lib, "DeleteTuObject");
+  if (create == NULL || destroy == NULL) {
+    fprintf(stderr, "%s does not export CreateTuObject/DeleteTuObject\n", path);
+    return 1;
+  }
+  void* object = create();
+  printf("orvex_ctp library version: %s\n", ((TextSlot)Slot(object, ORVEX_SLOT_GET_LIBRARY_VERSION))(object));
+  printf("CTP trader SDK version:    %s\n", ((TextSlot)Slot(object, ORVEX_SLOT_GET_API_VERSION))(object));
+  destroy(object);
+  dlclose(lib);
+  return 0;
+}
