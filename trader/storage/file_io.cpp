@@ -104,6 +104,25 @@ std::int64_t FileSize(int fd) {
   return static_cast<std::int64_t>(st.st_size);
 }
 
+bool ReadToEnd(int fd, std::string& out) {
+  std::int64_t size = FileSize(fd);
+  // One read for a file that does not grow meanwhile; the loop picks up anything added.
+  std::size_t chunk = size > 0 ? static_cast<std::size_t>(size) + 1 : 4096;
+  for (;;) {
+    std::size_t at = out.size();
+    out.resize(at + chunk);
+    ssize_t r = ::read(fd, out.data() + at, chunk);
+    if (r < 0) {
+      out.resize(at);
+      if (errno == EINTR) continue;
+      return false;
+    }
+    out.resize(at + static_cast<std::size_t>(r));
+    if (r == 0) return true;
+    chunk = 64 * 1024;
+  }
+}
+
 namespace {
 
 std::string ParentDir(const std::string& path) {

@@ -41,6 +41,8 @@ std::size_t ReadAt(int fd, void* buf, std::size_t n, std::int64_t offset);
 bool WriteAt(int fd, const void* buf, std::size_t n, std::int64_t offset);
 bool WriteAll(int fd, const void* buf, std::size_t n);
 std::int64_t FileSize(int fd);  // -1 on failure
+// Appends everything from the current position to the end; false (errno set) on a read error.
+bool ReadToEnd(int fd, std::string& out);
 
 // Builds a file beside `target` and moves it over the target only once it is complete and on
 // disk, so readers see either the old content or the new one, never a mix. Dropped unfinished,

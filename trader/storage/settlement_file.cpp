@@ -118,18 +118,7 @@ std::string ReadSettlementFile(std::string_view dataDir, std::string_view tradin
       return "[结算文件] 读取失败!";
     }
     std::string raw;
-    std::int64_t size = io::FileSize(fd.get());
-    if (size < 0) throw std::system_error(errno, std::generic_category());
-    // Read to the end even if the file grew since fstat.
-    std::size_t chunk = static_cast<std::size_t>(size) + 1;
-    for (;;) {
-      std::size_t at = raw.size();
-      raw.resize(at + chunk);
-      std::size_t got = io::ReadAt(fd.get(), raw.data() + at, chunk, static_cast<std::int64_t>(at));
-      raw.resize(at + got);
-      if (got < chunk) break;
-      chunk = 64 * 1024;
-    }
+    if (!io::ReadToEnd(fd.get(), raw)) throw std::system_error(errno, std::generic_category());
     return CrLfLineEnds(raw);
   } catch (const std::exception& e) {
     io::PrintErr("[结算文件] 读取异常：", e.what());

@@ -1,0 +1,422 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+
+#include "trader/storage/record_file.h"
+#include "trader/storage/tests/storage_test_util.h"
+
+namespace orvex::storage {
+namespace {
+
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::CaptureStdout;
+using ::testing::internal::GetCapturedStderr;
+using ::testing::internal::GetCapturedStdout;
+using testing::AsString;
+using testing::Bytes;
+using testing::Product;
+using testing::ReadFile;
+using testing::Records;
+using testing::TempDir;
+using testing::WriteFile;
+
+TEST(DataFilePathTest, AddsOneSeparatorUnlessPresent) {
+  struct Case {
+    const char* dir;
+    const char* expected;
+  } cases[] = {
+      {"data", "data/x.dat"},
+      {"data/", "data/x.dat"},
+      {"data\\", "data\\x.dat"},
+      {".//TraderData", ".//TraderData/x.dat"},
+      {"/", "/x.dat"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DataFilePath(c.dir, "x.dat"), c.expected) << c.dir;
+}
+
+TEST(EnsureRecordFileTest, CreatesEmptyHeaderForEachKind) {
+  for (const auto& info : kRecordKinds) {
+    TempDir dir;
+    ASSERT_TRUE(EnsureRecordFile(dir.path(), info.kind)) << info.fileName;
+    std::string file = ReadFile(dir / info.fileName);
+    EXPECT_EQ(file.size(), 84u) << info.fileName;
+    testing::ExpectHeader(file, info.kind, 0);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{info.fileName}) << "no temporary file left";
+  }
+}
+
+TEST(EnsureRecordFileTest, LeavesAnyExistingFileAlone) {
+  TempDir dir;
+  WriteFile(dir / "order_record.dat", "not a record file");
+  EXPECT_TRUE(EnsureRecordFile(dir.path(), RecordKind::Order));
+  EXPECT_EQ(ReadFile(dir / "order_record.dat"), "not a record file");
+}
+
+TEST(EnsureRecordFileTest, MissingDirectoryOrEmptyDataDirIsRefused) {
+  TempDir dir;
+  const std::string missing = dir / "absent";
+  CaptureStderr();
+  EXPECT_FALSE(EnsureRecordFile(missing, RecordKind::Trade));
+  EXPECT_EQ(GetCapturedStderr(), "[成交文件] 初始化失败：" + missing + "/trade_record.dat\n");
+  CaptureStderr();
+  EXPECT_FALSE(EnsureRecordFile("", RecordKind::Trade));
+  EXPECT_NE(GetCapturedStderr().find("[成交文件] 初始化失败："), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists("/trade_record.dat"));
+}
+
+// ---- product merge ----
+
+struct MergeCase {
+  const char* name;
+  std::optional<std::vector<Bytes>> stored;  // nullopt: no file yet
+  std::vector<Bytes> incoming;
+  std::vector<Bytes> expected;
+  std::string message;
+};
+
+class MergeProductFileTest : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(MergeProductFileTest, MergesByProductId) {
+  const MergeCase& c = GetParam();
+  TempDir dir;
+  const std::string path = dir / "product_info.dat";
+  if (c.stored) WriteFile(path, testing::RawFile(RecordKind::Product, *c.stored));
+  Bytes list = testing::Concat(c.incoming);
+
+  CaptureStdout();
+  CaptureStderr();
+  ASSERT_TRUE(MergeProductFile(dir.path(), list.data(), c.incoming.size()));
+  EXPECT_EQ(GetCapturedStderr(), "");
+  EXPECT_EQ(GetCapturedStdout(), c.message + "\n");
+
+  std::string file = ReadFile(path);
+  testing::ExpectHeader(file, RecordKind::Product, static_cast<std::int32_t>(c.expected.size()));
+  EXPECT_EQ(file.size(), 84 + 301 * c.expected.size());
+  EXPECT_EQ(Records(file, RecordKind::Product), c.expected);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"product_info.dat"}) << "no temporary file left";
+}
+
+std::vector<Bytes> EightyProducts(std::uint8_t tag) {
+  std::vector<Bytes> v;
+  for (int i = 0; i < 80; ++i) v.push_back(Product(i % 2 ? "SHFE" : "DCE", "p" + std::to_string(i), tag));
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MergeProductFileTest,
+    ::testing::Values(
+        MergeCase{"FirstCreation", std::nullopt, EightyProducts(1), EightyProducts(1),
+                  "[品种文件] 处理完成：替换 0 条，新增 80 条，总计 80 条"},
+        MergeCase{"SameListAgainReplacesAll", EightyProducts(1), EightyProducts(2), EightyProducts(2),
+                  "[品种文件] 处理完成：替换 80 条，新增 0 条，总计 80 条"},
+        MergeCase{"ReplaceInPlaceAppendNewKeepOthers",
+                  std::vector<Bytes>{Product("SHFE", "cu", 1), Product("SHFE", "al", 1), Product("DCE", "m", 1)},
+                  {Product("DCE", "m", 2), Product("CZCE", "SR", 2), Product("SHFE", "cu", 3)},
+                  {Product("SHFE", "cu", 3), Product("SHFE", "al", 1), Product("DCE", "m", 2),
+                   Product("CZCE", "SR", 2)},
+                  "[品种文件] 处理完成：替换 2 条，新增 1 条，总计 4 条"},
+        MergeCase{"DuplicateIdInOneListKeepsLaterContent", std::nullopt,
+                  {Product("SHFE", "cu", 1), Product("SHFE", "al", 1), Product("SHFE", "cu", 2)},
+                  {Product("SHFE", "cu", 2), Product("SHFE", "al", 1)},
+                  "[品种文件] 处理完成：替换 1 条，新增 2 条，总计 2 条"},
+        MergeCase{"DuplicateStoredIdsOnlyFirstIsReplaced",
+                  std::vector<Bytes>{Product("SHFE", "cu", 1), Product("DCE", "cu", 1)},
+                  {Product("INE", "cu", 2)},
+                  {Product("INE", "cu", 2), Product("DCE", "cu", 1)},
+                  "[品种文件] 处理完成：替换 1 条，新增 0 条，总计 2 条"},
+        MergeCase{"IdsCompareUpToTheirNulOnly", std::vector<Bytes>{Product("SHFE", "cu", 1)},
+                  {Product("SHFE", "c", 2), Product("SHFE", "cux", 2)},
+                  {Product("SHFE", "cu", 1), Product("SHFE", "c", 2), Product("SHFE", "cux", 2)},
+                  "[品种文件] 处理完成：替换 0 条，新增 2 条，总计 3 条"},
+        MergeCase{"EmptyListRefreshesHeaderOnly", std::vector<Bytes>{Product("SHFE", "cu", 1)}, {},
+                  {Product("SHFE", "cu", 1)}, "[品种文件] 处理完成：替换 0 条，新增 0 条，总计 1 条"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MergeProductFileFaultTest, FirstMergeIntoMissingFileIs24164Bytes) {
+  TempDir dir;
+  auto list = testing::Concat(EightyProducts(7));
+  CaptureStdout();
+  ASSERT_TRUE(MergeProductFile(dir.path(), list.data(), 80));
+  GetCapturedStdout();
+  EXPECT_EQ(std::filesystem::file_size(dir / "product_info.dat"), 24164u);
+}
+
+TEST(MergeProductFileFaultTest, WrongRecordSizeLeavesFileUntouched) {
+  TempDir dir;
+  const std::string path = dir / "product_info.dat";
+  const std::string original = testing::RawHeader("ORVEX_Products", 300, 1) + std::string(300, 'x');
+  WriteFile(path, original);
+  Bytes one = Product("SHFE", "cu", 1);
+  CaptureStderr();
+  EXPECT_FALSE(MergeProductFile(dir.path(), one.data(), 1));
+  EXPECT_EQ(GetCapturedStderr(), "[品种文件] 记录长度不匹配，文件损坏\n");
+  EXPECT_EQ(ReadFile(path), original);
+}
+
+TEST(MergeProductFileFaultTest, ReplacesTheFileInsteadOfEditingIt) {
+  // A reader that opened the file before the merge keeps seeing the complete old content.
+  TempDir dir;
+  const std::string path = dir / "product_info.dat";
+  const std::string before = testing::RawFile(RecordKind::Product, {Product("SHFE", "cu", 1)});
+  WriteFile(path, before);
+  int reader = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  Bytes update = Product("SHFE", "cu", 2);
+  CaptureStdout();
+  ASSERT_TRUE(MergeProductFile(dir.path(), update.data(), 1));
+  GetCapturedStdout();
+  std::string seen(before.size() + 1, '\0');
+  ssize_t n = ::pread(reader, seen.data(), seen.size(), 0);
+  ::close(reader);
+  ASSERT_EQ(n, static_cast<ssize_t>(before.size()));
+  seen.resize(static_cast<std::size_t>(n));
+  EXPECT_EQ(seen, before);
+  EXPECT_EQ(Records(ReadFile(path), RecordKind::Product), std::vector<Bytes>{update});
+}
+
+TEST(MergeProductFileFaultTest, TornTailFromInterruptedWriteIsDropped) {
+  TempDir dir;
+  const std::string path = dir / "product_info.dat";
+  WriteFile(path, testing::RawFile(RecordKind::Product, {Product("SHFE", "cu", 1)}) + std::string(150, 'z'));
+  Bytes add = Product("DCE", "m", 1);
+  CaptureStdout();
+  ASSERT_TRUE(MergeProductFile(dir.path(), add.data(), 1));
+  EXPECT_EQ(GetCapturedStdout(), "[品种文件] 处理完成：替换 0 条，新增 1 条，总计 2 条\n");
+  std::string file = ReadFile(path);
+  EXPECT_EQ(file.size(), 84u + 2 * 301);
+  EXPECT_EQ(Records(file, RecordKind::Product), (std::vector<Bytes>{Product("SHFE", "cu", 1), add}));
+}
+
+TEST(MergeProductFileFaultTest, CountBeyondFileKeepsOnlyWholeRecords) {
+  TempDir dir;
+  const std::string path = dir / "product_info.dat";
+  // The header claims a billion records; only one is there.
+  std::string file = testing::RawFile(RecordKind::Product, {Product("SHFE", "cu", 1)});
+  testing::PutLe(file, 60, 1000000000, 4);
+  WriteFile(path, file);
+  Bytes add = Product("DCE", "m", 1);
+  CaptureStdout();
+  ASSERT_TRUE(MergeProductFile(dir.path(), add.data(), 1));
+  GetCapturedStdout();
+  EXPECT_EQ(Records(ReadFile(path), RecordKind::Product), (std::vector<Bytes>{Product("SHFE", "cu", 1), add}));
+  EXPECT_EQ(testing::HeaderCount(ReadFile(path)), 2);
+}
+
+TEST(MergeProductFileFaultTest, RefusesBadArguments) {
+  TempDir dir;
+  CaptureStderr();
+  EXPECT_FALSE(MergeProductFile(dir.path(), nullptr, 3));
+  EXPECT_FALSE(GetCapturedStderr().empty());
+  EXPECT_TRUE(dir.Entries().empty());
+
+  const std::string missing = dir / "absent";
+  Bytes one = Product("SHFE", "cu", 1);
+  CaptureStderr();
+  EXPECT_FALSE(MergeProductFile(missing, one.data(), 1));
+  EXPECT_EQ(GetCapturedStderr(), "[品种文件] 初始化失败：" + missing + "/product_info.dat\n");
+}
+
+// ---- instrument rewrite ----
+
+Bytes Instrument(std::string_view exchange, std::string_view product, std::string_view instrument, std::uint8_t tag) {
+  return testing::MakeRecord(RecordKind::Instrument,
+                             {{field::kInstrumentExchangeId, exchange},
+                              {field::kInstrumentProductId, product},
+                              {field::kInstrumentInstrumentId, instrument}},
+                             tag);
+}
+
+TEST(RewriteInstrumentFileTest, ReplacesWholeContent) {
+  TempDir dir;
+  const std::string path = dir / "instrument_info.dat";
+  std::vector<Bytes> first{Instrument("SHFE", "cu", "cu2601", 1), Instrument("SHFE", "cu", "cu2602", 1),
+                           Instrument("DCE", "m", "m2601", 1)};
+  Bytes firstList = testing::Concat(first);
+  CaptureStdout();
+  ASSERT_TRUE(RewriteInstrumentFile(dir.path(), firstList.data(), first.size()));
+  EXPECT_EQ(GetCapturedStdout(), "[合约文件] 覆盖写入完成：总计写入 3 条合约信息\n");
+  std::string file = ReadFile(path);
+  testing::ExpectHeader(file, RecordKind::Instrument, 3);
+  EXPECT_EQ(file.size(), 84u + 3 * 599);
+  EXPECT_EQ(Records(file, RecordKind::Instrument), first);
+
+  int reader = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  std::vector<Bytes> second{Instrument("INE", "sc", "sc2603", 2)};
+  CaptureStdout();
+  ASSERT_TRUE(RewriteInstrumentFile(dir.path(), second[0].data(), 1));
+  EXPECT_EQ(GetCapturedStdout(), "[合约文件] 覆盖写入完成：总计写入 1 条合约信息\n");
+  EXPECT_EQ(Records(ReadFile(path), RecordKind::Instrument), second);
+  // The earlier reader still holds the complete earlier file.
+  struct stat st;
+  ASSERT_EQ(::fstat(reader, &st), 0);
+  EXPECT_EQ(st.st_size, static_cast<off_t>(file.size()));
+  ::close(reader);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"instrument_info.dat"});
+}
+
+TEST(RewriteInstrumentFileTest, EmptyAnswerLeavesHeaderOnly) {
+  TempDir dir;
+  Bytes one = Instrument("SHFE", "cu", "cu2601", 1);
+  CaptureStdout();
+  ASSERT_TRUE(RewriteInstrumentFile(dir.path(), one.data(), 1));
+  ASSERT_TRUE(RewriteInstrumentFile(dir.path(), nullptr, 0));
+  EXPECT_EQ(GetCapturedStdout(),
+            "[合约文件] 覆盖写入完成：总计写入 1 条合约信息\n[合约文件] 覆盖写入完成：总计写入 0 条合约信息\n");
+  std::string file = ReadFile(dir / "instrument_info.dat");
+  EXPECT_EQ(file.size(), 84u);
+  testing::ExpectHeader(file, RecordKind::Instrument, 0);
+}
+
+TEST(RewriteInstrumentFileTest, RefusesBadArguments) {
+  TempDir dir;
+  const std::string missing = dir / "absent";
+  Bytes one = Instrument("SHFE", "cu", "cu2601", 1);
+  CaptureStderr();
+  EXPECT_FALSE(RewriteInstrumentFile(missing, one.data(), 1));
+  EXPECT_EQ(GetCapturedStderr(), "[合约文件] 初始化失败：" + missing + "/instrument_info.dat\n");
+  CaptureStderr();
+  EXPECT_FALSE(RewriteInstrumentFile(dir.path(), nullptr, 2));
+  EXPECT_FALSE(GetCapturedStderr().empty());
+  EXPECT_TRUE(dir.Entries().empty());
+}
+
+// ---- order and trade appends ----
+
+struct AppendKind {
+  RecordKind kind;
+  bool (*append)(std::string_view, const std::uint8_t*);
+  const char* prefix;
+};
+
+class AppendRecordTest : public ::testing::TestWithParam<AppendKind> {
+ protected:
+  std::size_t rs() const { return static_cast<std::size_t>(KindInfo(GetParam().kind).recordSize); }
+  std::string FileOf(const TempDir& dir) const { return dir / KindInfo(GetParam().kind).fileName; }
+  Bytes Rec(std::uint8_t tag) const {
+    Bytes r(rs(), 0);
+    for (std::size_t i = 0; i < r.size(); ++i) r[i] = static_cast<std::uint8_t>(tag + i * 7);
+    return r;
+  }
+};
+
+TEST_P(AppendRecordTest, FirstAppendCreatesFileWithOneRecord) {
+  TempDir dir;
+  Bytes r = Rec(1);
+  CaptureStderr();
+  CaptureStdout();
+  ASSERT_TRUE(GetParam().append(dir.path(), r.data()));
+  EXPECT_EQ(GetCapturedStdout(), "");
+  EXPECT_EQ(GetCapturedStderr(), "");
+  std::string file = ReadFile(FileOf(dir));
+  EXPECT_EQ(file.size(), 84 + rs());
+  testing::ExpectHeader(file, GetParam().kind, 1);
+  EXPECT_EQ(Records(file, GetParam().kind), std::vector<Bytes>{r});
+}
+
+TEST_P(AppendRecordTest, TenAppendsGrowByOneRecordEach) {
+  TempDir dir;
+  std::vector<Bytes> all;
+  for (int i = 0; i < 10; ++i) {
+    all.push_back(Rec(static_cast<std::uint8_t>(i)));
+    ASSERT_TRUE(GetParam().append(dir.path(), all.back().data()));
+    EXPECT_EQ(std::filesystem::file_size(FileOf(dir)), 84 + rs() * (i + 1));
+  }
+  std::string file = ReadFile(FileOf(dir));
+  testing::ExpectHeader(file, GetParam().kind, 10);
+  EXPECT_EQ(Records(file, GetParam().kind), all);
+}
+
+TEST_P(AppendRecordTest, RepairsFileLeftByInterruptedAppend) {
+  struct Case {
+    const char* name;
+    std::int32_t headerCount;  // records on disk: two whole ones plus `tail` bytes
+    std::size_t tail;
+    std::size_t keptBeforeNew;
+  } cases[] = {
+      {"record written, header not", 2, 0, 2},  // count says 2, a third whole record is on disk
+      {"torn record", 2, 100, 2},
+      {"count ahead of the data", 3, 0, 2},
+      {"count ahead, torn tail", 4, 10, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto& info = KindInfo(GetParam().kind);
+    std::vector<Bytes> disk{Rec(1), Rec(2)};
+    std::string content = testing::RawHeader(info.headerName, info.recordSize, c.headerCount) +
+                          AsString(testing::Concat(disk));
+    if (std::string_view(c.name) == "record written, header not") content += AsString(Rec(3));
+    content += std::string(c.tail, 'T');
+    WriteFile(FileOf(dir), content);
+
+    Bytes next = Rec(9);
+    ASSERT_TRUE(GetParam().append(dir.path(), next.data()));
+    std::string file = ReadFile(FileOf(dir));
+    std::vector<Bytes> expected(disk.begin(), disk.begin() + static_cast<std::ptrdiff_t>(c.keptBeforeNew));
+    expected.push_back(next);
+    EXPECT_EQ(file.size(), 84 + rs() * expected.size());
+    EXPECT_EQ(testing::HeaderCount(file), static_cast<std::int32_t>(expected.size()));
+    EXPECT_EQ(Records(file, GetParam().kind), expected);
+  }
+}
+
+TEST_P(AppendRecordTest, RefusesForeignOrDamagedHeaderAndLeavesFile) {
+  const auto& info = KindInfo(GetParam().kind);
+  struct Case {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"other kind's name", testing::RawHeader("ORVEX_Products", info.recordSize, 0)},
+      {"other record size", testing::RawHeader(info.headerName, info.recordSize + 1, 0)},
+      {"negative count", testing::RawHeader(info.headerName, info.recordSize, -1)},
+      {"header cut short", testing::RawHeader(info.headerName, info.recordSize, 0).substr(0, 60)},
+      {"empty file", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(FileOf(dir), c.content);
+    Bytes r = Rec(1);
+    CaptureStderr();
+    EXPECT_FALSE(GetParam().append(dir.path(), r.data()));
+    EXPECT_EQ(GetCapturedStderr(), std::string(GetParam().prefix) + " 追加失败：" + FileOf(dir) + "\n");
+    EXPECT_EQ(ReadFile(FileOf(dir)), c.content);
+  }
+}
+
+TEST_P(AppendRecordTest, RefusesNullRecordAndMissingDirectory) {
+  TempDir dir;
+  CaptureStderr();
+  EXPECT_FALSE(GetParam().append(dir.path(), nullptr));
+  EXPECT_FALSE(GetCapturedStderr().empty());
+  EXPECT_TRUE(dir.Entries().empty());
+
+  const std::string missing = dir / "absent";
+  Bytes r = Rec(1);
+  CaptureStderr();
+  EXPECT_FALSE(GetParam().append(missing, r.data()));
+  EXPECT_EQ(GetCapturedStderr(), std::string(GetParam().prefix) + " 初始化失败：" + missing + "/" +
+                                     KindInfo(GetParam().kind).fileName + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AppendRecordTest,
+                         ::testing::Values(AppendKind{RecordKind::Order, &AppendOrderRecord, "[报单文件]"},
+                                           AppendKind{RecordKind::Trade, &AppendTradeRecord, "[成交文件]"}),
+                         [](const auto& info) { return info.param.kind == RecordKind::Order ? "Order" : "Trade"; });
+
+TEST(RecordFileDirTest, DirectoryEndingInSeparatorGetsNoSecondOne) {
+  TempDir dir;
+  Bytes rec(847, 0x5A);
+  // Kept as written: on Linux the backslash becomes part of the file name beside the folder.
+  ASSERT_TRUE(AppendOrderRecord(dir / "data\\", rec.data()));
+  EXPECT_TRUE(std::filesystem::exists(dir / "data\\order_record.dat"));
+  std::filesystem::create_directory(dir / "sub");
+  ASSERT_TRUE(AppendOrderRecord(dir / "sub/", rec.data()));
+  EXPECT_TRUE(std::filesystem::exists(dir / "sub/order_record.dat"));
+}
+
+}  // namespace
+}  // namespace orvex::storage
