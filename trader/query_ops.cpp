@@ -13,7 +13,7 @@ using namespace orvex::trader;
 
 namespace {
 
-enum class Pace { None, Paced };
+enum class QueryPace { None, Paced };
 
 struct Ids {
   bool broker = false;
@@ -33,10 +33,10 @@ void FillIds(F& f, Ids ids) {
 
 // Sends a query whose filters are already in `f`; `filtersFit` is false when a filter was refused.
 template <class F>
-std::int32_t Query(int (CThostFtdcTraderApi::*request)(F*, int), F& f, bool filtersFit, Pace pace,
+std::int32_t Query(int (CThostFtdcTraderApi::*request)(F*, int), F& f, bool filtersFit, QueryPace pace,
                    std::optional<Counter> counter) {
   if (!filtersFit || TheSession().api.load() == nullptr) return kRefused;
-  if (pace == Pace::Paced) QueryPause();
+  if (pace == QueryPace::Paced) QueryPause();
   return Send(request, f, counter);
 }
 
@@ -45,7 +45,7 @@ constexpr Ids kBrokerInvestor{true, true};
 constexpr Ids kNone{false, false};
 
 template <class F>
-std::int32_t SimpleQuery(int (CThostFtdcTraderApi::*request)(F*, int), Ids ids, Pace pace,
+std::int32_t SimpleQuery(int (CThostFtdcTraderApi::*request)(F*, int), Ids ids, QueryPace pace,
                          std::optional<Counter> counter) {
   auto f = Zeroed<F>();
   FillIds(f, ids);
@@ -55,7 +55,7 @@ std::int32_t SimpleQuery(int (CThostFtdcTraderApi::*request)(F*, int), Ids ids, 
 // Queries filtered by one instrument (or combination instrument) identifier.
 template <class F, std::size_t N>
 std::int32_t InstrumentQuery(int (CThostFtdcTraderApi::*request)(F*, int), char (F::*field)[N], const char* instrumentId,
-                             Ids ids, Pace pace, std::optional<Counter> counter) {
+                             Ids ids, QueryPace pace, std::optional<Counter> counter) {
   auto f = Zeroed<F>();
   FillIds(f, ids);
   const bool fits = CopyField(f.*field, instrumentId);
@@ -67,33 +67,33 @@ bool Empty(const char* s) { return s == nullptr || s[0] == '\0'; }
 }  // namespace
 
 std::int32_t TraderServiceObject::ReqQryInvestor() {
-  return SimpleQuery(&CThostFtdcTraderApi::ReqQryInvestor, kBrokerInvestor, Pace::None, Counter::QryInvestor);
+  return SimpleQuery(&CThostFtdcTraderApi::ReqQryInvestor, kBrokerInvestor, QueryPace::None, Counter::QryInvestor);
 }
 
 std::int32_t TraderServiceObject::ReqQryTradingCode(std::int32_t, std::int32_t) {
-  return SimpleQuery(&CThostFtdcTraderApi::ReqQryTradingCode, kBrokerInvestor, Pace::None, Counter::QryTradingCode);
+  return SimpleQuery(&CThostFtdcTraderApi::ReqQryTradingCode, kBrokerInvestor, QueryPace::None, Counter::QryTradingCode);
 }
 
 std::int32_t TraderServiceObject::ReqQryTradingAccount() {
-  return SimpleQuery(&CThostFtdcTraderApi::ReqQryTradingAccount, kBrokerInvestor, Pace::Paced,
+  return SimpleQuery(&CThostFtdcTraderApi::ReqQryTradingAccount, kBrokerInvestor, QueryPace::Paced,
                      Counter::QryTradingAccount);
 }
 
 std::int32_t TraderServiceObject::ReqQryInvestorPosition(const char* instrumentId) {
   return InstrumentQuery(&CThostFtdcTraderApi::ReqQryInvestorPosition, &CThostFtdcQryInvestorPositionField::InstrumentID,
-                         instrumentId, kBrokerInvestor, Pace::Paced, Counter::QryInvestorPosition);
+                         instrumentId, kBrokerInvestor, QueryPace::Paced, Counter::QryInvestorPosition);
 }
 
 std::int32_t TraderServiceObject::ReqQryInvestorPositionDetail(const char* instrumentId) {
   return InstrumentQuery(&CThostFtdcTraderApi::ReqQryInvestorPositionDetail,
                          &CThostFtdcQryInvestorPositionDetailField::InstrumentID, instrumentId, kBrokerInvestor,
-                         Pace::Paced, Counter::QryInvestorPositionDetail);
+                         QueryPace::Paced, Counter::QryInvestorPositionDetail);
 }
 
 std::int32_t TraderServiceObject::ReqQryInvestorPositionCombineDetail(const char* combInstrumentId) {
   return InstrumentQuery(&CThostFtdcTraderApi::ReqQryInvestorPositionCombineDetail,
                          &CThostFtdcQryInvestorPositionCombineDetailField::CombInstrumentID, combInstrumentId,
-                         kBrokerInvestor, Pace::Paced, std::nullopt);
+                         kBrokerInvestor, QueryPace::Paced, std::nullopt);
 }
 
 std::int32_t TraderServiceObject::ReqQryOrder(const char* instrumentId, const char* orderSysId,
@@ -102,7 +102,7 @@ std::int32_t TraderServiceObject::ReqQryOrder(const char* instrumentId, const ch
   FillIds(f, kBrokerInvestor);
   const bool fits = CopyField(f.InstrumentID, instrumentId) && CopyField(f.OrderSysID, orderSysId) &&
                     CopyField(f.InsertTimeStart, insertTimeStart) && CopyField(f.InsertTimeEnd, insertTimeEnd);
-  return Query(&CThostFtdcTraderApi::ReqQryOrder, f, fits, Pace::Paced, Counter::QryOrder);
+  return Query(&CThostFtdcTraderApi::ReqQryOrder, f, fits, QueryPace::Paced, Counter::QryOrder);
 }
 
 std::int32_t TraderServiceObject::ReqQryTrade(const char* instrumentId, const char* tradeId,
@@ -111,66 +111,66 @@ std::int32_t TraderServiceObject::ReqQryTrade(const char* instrumentId, const ch
   FillIds(f, kBrokerInvestor);
   const bool fits = CopyField(f.InstrumentID, instrumentId) && CopyField(f.TradeID, tradeId) &&
                     CopyField(f.TradeTimeStart, tradeTimeStart) && CopyField(f.TradeTimeEnd, tradeTimeEnd);
-  return Query(&CThostFtdcTraderApi::ReqQryTrade, f, fits, Pace::Paced, std::nullopt);
+  return Query(&CThostFtdcTraderApi::ReqQryTrade, f, fits, QueryPace::Paced, std::nullopt);
 }
 
 std::int32_t TraderServiceObject::ReqQryParkedOrder(const char* instrumentId) {
   return InstrumentQuery(&CThostFtdcTraderApi::ReqQryParkedOrder, &CThostFtdcQryParkedOrderField::InstrumentID,
-                         instrumentId, kBrokerInvestor, Pace::Paced, Counter::QryParkedOrder);
+                         instrumentId, kBrokerInvestor, QueryPace::Paced, Counter::QryParkedOrder);
 }
 
 std::int32_t TraderServiceObject::ReqQryParkedOrderAction(const char* instrumentId) {
   return InstrumentQuery(&CThostFtdcTraderApi::ReqQryParkedOrderAction,
                          &CThostFtdcQryParkedOrderActionField::InstrumentID, instrumentId, kBrokerInvestor,
-                         Pace::Paced, Counter::QryParkedOrderAction);
+                         QueryPace::Paced, Counter::QryParkedOrderAction);
 }
 
 std::int32_t TraderServiceObject::ReqQrySecAgentTradingAccount() {
-  return SimpleQuery(&CThostFtdcTraderApi::ReqQrySecAgentTradingAccount, kBrokerInvestor, Pace::Paced,
+  return SimpleQuery(&CThostFtdcTraderApi::ReqQrySecAgentTradingAccount, kBrokerInvestor, QueryPace::Paced,
                      Counter::QrySecAgentTradingAccount);
 }
 
 std::int32_t TraderServiceObject::ReqQryTransferBank() {
-  return SimpleQuery(&CThostFtdcTraderApi::ReqQryTransferBank, kNone, Pace::None, std::nullopt);
+  return SimpleQuery(&CThostFtdcTraderApi::ReqQryTransferBank, kNone, QueryPace::None, std::nullopt);
 }
 
 std::int32_t TraderServiceObject::ReqQryTransferSerial() {
-  return SimpleQuery(&CThostFtdcTraderApi::ReqQryTransferSerial, kBroker, Pace::None, std::nullopt);
+  return SimpleQuery(&CThostFtdcTraderApi::ReqQryTransferSerial, kBroker, QueryPace::None, std::nullopt);
 }
 
 std::int32_t TraderServiceObject::ReqQryAccountregister() {
-  return SimpleQuery(&CThostFtdcTraderApi::ReqQryAccountregister, kBroker, Pace::None, std::nullopt);
+  return SimpleQuery(&CThostFtdcTraderApi::ReqQryAccountregister, kBroker, QueryPace::None, std::nullopt);
 }
 
 std::int32_t TraderServiceObject::ReqQryContractBank() {
-  return SimpleQuery(&CThostFtdcTraderApi::ReqQryContractBank, kBroker, Pace::None, std::nullopt);
+  return SimpleQuery(&CThostFtdcTraderApi::ReqQryContractBank, kBroker, QueryPace::None, std::nullopt);
 }
 
 std::int32_t TraderServiceObject::ReqQryBrokerTradingParams() {
-  return SimpleQuery(&CThostFtdcTraderApi::ReqQryBrokerTradingParams, kBrokerInvestor, Pace::Paced, std::nullopt);
+  return SimpleQuery(&CThostFtdcTraderApi::ReqQryBrokerTradingParams, kBrokerInvestor, QueryPace::Paced, std::nullopt);
 }
 
 std::int32_t TraderServiceObject::ReqQryBrokerTradingAlgos(const char* instrumentId) {
   return InstrumentQuery(&CThostFtdcTraderApi::ReqQryBrokerTradingAlgos,
-                         &CThostFtdcQryBrokerTradingAlgosField::InstrumentID, instrumentId, kBroker, Pace::Paced,
+                         &CThostFtdcQryBrokerTradingAlgosField::InstrumentID, instrumentId, kBroker, QueryPace::Paced,
                          Counter::QryBrokerTradingAlgos);
 }
 
 std::int32_t TraderServiceObject::ReqFromBankToFutureByFuture() {
-  return SimpleQuery(&CThostFtdcTraderApi::ReqFromBankToFutureByFuture, kBroker, Pace::None, std::nullopt);
+  return SimpleQuery(&CThostFtdcTraderApi::ReqFromBankToFutureByFuture, kBroker, QueryPace::None, std::nullopt);
 }
 
 std::int32_t TraderServiceObject::ReqFromFutureToBankByFuture() {
-  return SimpleQuery(&CThostFtdcTraderApi::ReqFromFutureToBankByFuture, kBroker, Pace::None, std::nullopt);
+  return SimpleQuery(&CThostFtdcTraderApi::ReqFromFutureToBankByFuture, kBroker, QueryPace::None, std::nullopt);
 }
 
 std::int32_t TraderServiceObject::ReqQueryBankAccountMoneyByFuture() {
-  return SimpleQuery(&CThostFtdcTraderApi::ReqQueryBankAccountMoneyByFuture, kBroker, Pace::None, std::nullopt);
+  return SimpleQuery(&CThostFtdcTraderApi::ReqQueryBankAccountMoneyByFuture, kBroker, QueryPace::None, std::nullopt);
 }
 
 std::int32_t TraderServiceObject::ReqQryExchange(const char* exchangeId) {
   return InstrumentQuery(&CThostFtdcTraderApi::ReqQryExchange, &CThostFtdcQryExchangeField::ExchangeID, exchangeId,
-                         kNone, Pace::None, Counter::QryExchange);
+                         kNone, QueryPace::None, Counter::QryExchange);
 }
 
 std::int32_t TraderServiceObject::ReqQryProduct(const char* exchangeId, std::int32_t productClass,
@@ -181,7 +181,7 @@ std::int32_t TraderServiceObject::ReqQryProduct(const char* exchangeId, std::int
   if (fits) {
     if (CustomTradeSpi* spi = TheSession().spi.load()) spi->SetProductFileRefresh(Empty(exchangeId) && Empty(productId));
   }
-  return Query(&CThostFtdcTraderApi::ReqQryProduct, f, fits, Pace::None, Counter::QryProduct);
+  return Query(&CThostFtdcTraderApi::ReqQryProduct, f, fits, QueryPace::None, Counter::QryProduct);
 }
 
 std::int32_t TraderServiceObject::ReqQryInstrument(const char* exchangeId, const char* productId,
@@ -194,12 +194,12 @@ std::int32_t TraderServiceObject::ReqQryInstrument(const char* exchangeId, const
       spi->SetInstrumentFileRefresh(Empty(exchangeId) && Empty(productId) && Empty(instrumentId));
     }
   }
-  return Query(&CThostFtdcTraderApi::ReqQryInstrument, f, fits, Pace::None, Counter::QryInstrument);
+  return Query(&CThostFtdcTraderApi::ReqQryInstrument, f, fits, QueryPace::None, Counter::QryInstrument);
 }
 
 std::int32_t TraderServiceObject::ReqQryDepthMarketData(const char* instrumentId) {
   return InstrumentQuery(&CThostFtdcTraderApi::ReqQryDepthMarketData, &CThostFtdcQryDepthMarketDataField::InstrumentID,
-                         instrumentId, kNone, Pace::None, Counter::QryDepthMarketData);
+                         instrumentId, kNone, QueryPace::None, Counter::QryDepthMarketData);
 }
 
 std::int32_t TraderServiceObject::ReqQryInstrumentMarginRate(const char* instrumentId) {
@@ -207,14 +207,14 @@ std::int32_t TraderServiceObject::ReqQryInstrumentMarginRate(const char* instrum
   FillIds(f, kBrokerInvestor);
   f.HedgeFlag = THOST_FTDC_HF_Speculation;
   const bool fits = CopyField(f.InstrumentID, instrumentId);
-  return Query(&CThostFtdcTraderApi::ReqQryInstrumentMarginRate, f, fits, Pace::None,
+  return Query(&CThostFtdcTraderApi::ReqQryInstrumentMarginRate, f, fits, QueryPace::None,
                Counter::QryInstrumentMarginRate);
 }
 
 std::int32_t TraderServiceObject::ReqQryInstrumentCommissionRate(const char* instrumentId) {
   return InstrumentQuery(&CThostFtdcTraderApi::ReqQryInstrumentCommissionRate,
                          &CThostFtdcQryInstrumentCommissionRateField::InstrumentID, instrumentId, kBrokerInvestor,
-                         Pace::None, Counter::QryInstrumentCommissionRate);
+                         QueryPace::None, Counter::QryInstrumentCommissionRate);
 }
 
 std::int32_t TraderServiceObject::ReqQryExchangeMarginRate(const char* instrumentId) {
@@ -222,7 +222,7 @@ std::int32_t TraderServiceObject::ReqQryExchangeMarginRate(const char* instrumen
   FillIds(f, kBroker);
   f.HedgeFlag = THOST_FTDC_HF_Speculation;
   const bool fits = CopyField(f.InstrumentID, instrumentId);
-  return Query(&CThostFtdcTraderApi::ReqQryExchangeMarginRate, f, fits, Pace::None, Counter::QryExchangeMarginRate);
+  return Query(&CThostFtdcTraderApi::ReqQryExchangeMarginRate, f, fits, QueryPace::None, Counter::QryExchangeMarginRate);
 }
 
 namespace {
@@ -255,5 +255,5 @@ std::int32_t TraderServiceObject::ReqQryExchangeMarginRateAdjust(const char* ins
 std::int32_t TraderServiceObject::ReqQryInstrumentOrderCommRate(const char* instrumentId) {
   return InstrumentQuery(&CThostFtdcTraderApi::ReqQryInstrumentOrderCommRate,
                          &CThostFtdcQryInstrumentOrderCommRateField::InstrumentID, instrumentId, kBrokerInvestor,
-                         Pace::None, Counter::QryInstrumentOrderCommRate);
+                         QueryPace::None, Counter::QryInstrumentOrderCommRate);
 }

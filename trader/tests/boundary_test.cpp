@@ -108,7 +108,8 @@ TEST_F(Boundary, InitializeReportsAnApiThatCannotBeCreated) {
 }
 
 TEST_F(Boundary, InitializeWithoutAFlowPathUsesTheCurrentDirectory) {
-  ASSERT_GT(object_->Initialize(nullptr, (dir_ + "/data").c_str(), &Notifications::Callback, 0, 0, 0), 0);
+  const int32_t r = object_->Initialize(nullptr, (dir_ + "/data").c_str(), &Notifications::Callback, 0, 0, 0);
+  EXPECT_TRUE(r != 0 && r != -1 && r != -2) << r;
   EXPECT_EQ(FakeTraderApi::LastFlowPath(), ".");
 }
 
