@@ -87,6 +87,8 @@ struct FilterCase {
   std::vector<int> tags;  // expected records, by tag
 };
 
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
+
 class LookupFilterTest : public ::testing::TestWithParam<FilterCase> {
  protected:
   static void SetUpTestSuite() {
@@ -174,6 +176,8 @@ const Damage kDamages[] = {
     {"HeaderCut", [](std::string f) { return f.substr(0, 83); }},
     {"Empty", [](std::string) { return std::string(); }},
 };
+
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
 
 class LookupInvalidFileTest : public ::testing::TestWithParam<std::tuple<RecordKind, Damage>> {};
 

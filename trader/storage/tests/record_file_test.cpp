@@ -76,6 +76,8 @@ struct MergeCase {
   std::string message;
 };
 
+void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
+
 class MergeProductFileTest : public ::testing::TestWithParam<MergeCase> {};
 
 TEST_P(MergeProductFileTest, MergesByProductId) {
@@ -291,6 +293,8 @@ struct AppendKind {
   const char* prefix;
 };
 
+void PrintTo(const AppendKind& k, std::ostream* os) { *os << KindInfo(k.kind).fileName; }
+
 class AppendRecordTest : public ::testing::TestWithParam<AppendKind> {
  protected:
   std::size_t rs() const { return static_cast<std::size_t>(KindInfo(GetParam().kind).recordSize); }
@@ -332,14 +336,15 @@ TEST_P(AppendRecordTest, TenAppendsGrowByOneRecordEach) {
 TEST_P(AppendRecordTest, RepairsFileLeftByInterruptedAppend) {
   struct Case {
     const char* name;
-    std::int32_t headerCount;  // records on disk: two whole ones plus `tail` bytes
-    std::size_t tail;
-    std::size_t keptBeforeNew;
+    std::int32_t headerCount;
+    std::size_t uncounted;  // whole records on disk beyond the two counted ones
+    std::size_t tail;       // then this many bytes of a torn record
   } cases[] = {
-      {"record written, header not", 2, 0, 2},  // count says 2, a third whole record is on disk
-      {"torn record", 2, 100, 2},
-      {"count ahead of the data", 3, 0, 2},
-      {"count ahead, torn tail", 4, 10, 2},
+      {"record written, header not", 2, 1, 0},
+      {"torn record", 2, 0, 100},
+      {"several uncounted records and a torn one", 2, 2, 5},
+      {"count ahead of the data", 3, 0, 0},
+      {"count ahead, torn tail", 4, 0, 10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -348,14 +353,14 @@ TEST_P(AppendRecordTest, RepairsFileLeftByInterruptedAppend) {
     std::vector<Bytes> disk{Rec(1), Rec(2)};
     std::string content = testing::RawHeader(info.headerName, info.recordSize, c.headerCount) +
                           AsString(testing::Concat(disk));
-    if (std::string_view(c.name) == "record written, header not") content += AsString(Rec(3));
+    for (std::size_t i = 0; i < c.uncounted; ++i) content += AsString(Rec(static_cast<std::uint8_t>(3 + i)));
     content += std::string(c.tail, 'T');
     WriteFile(FileOf(dir), content);
 
     Bytes next = Rec(9);
     ASSERT_TRUE(GetParam().append(dir.path(), next.data()));
     std::string file = ReadFile(FileOf(dir));
-    std::vector<Bytes> expected(disk.begin(), disk.begin() + static_cast<std::ptrdiff_t>(c.keptBeforeNew));
+    std::vector<Bytes> expected = disk;
     expected.push_back(next);
     EXPECT_EQ(file.size(), 84 + rs() * expected.size());
     EXPECT_EQ(testing::HeaderCount(file), static_cast<std::int32_t>(expected.size()));
