@@ -1,17 +1,65 @@
-// Our stand-in for the vendor's thosttraderapi_se library.
+// Our stand-in for the vendor's thosttraderapi_se library: it speaks our own wire protocol
+// (sdk/protocol) to the simulated front, orvex_simfront.
 //
-// This first cut has no network side: every request reports "not connected" (-1), which is what
-// the vendor's SDK answers before a connection to a front exists.
-#include "ThostFtdcTraderApi.h"
-
+// Threads: Init starts a network thread (connect, handshake, read, heartbeats, reconnection) and
+// a callback thread that calls the SPI in arrival order. Requests are framed and written on the
+// caller's thread under the connection mutex; what the socket does not take at once is written
+// by the network thread. No SPI call ever runs on a caller's thread.
+//
+// Release from any thread but the callback thread stops both threads before it returns; events
+// still queued are dropped. Release from inside a callback stops the network thread at once and
+// lets the callback thread finish the current callback, drop the rest and destroy the instance.
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include "ThostFtdcTraderApi.h"
+#include "sdk/protocol/messages.h"
+#include "sdk/protocol/wire.h"
+#include "sdk/src/flow_file.h"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using Ms = std::chrono::milliseconds;
+namespace wire = orvex::wire;
+
 constexpr const char* kApiVersion = "v6.7.2_orvex_standin";
+
+// Reasons given to OnFrontDisconnected, in the vendor's code style.
+constexpr int kReadFailure = 0x1001;
+constexpr int kWriteFailure = 0x1002;
+constexpr int kHeartbeatTimeout = 0x2001;
+constexpr int kBadPacket = 0x2003;
+
+constexpr int kNotConnected = -1;
+constexpr int kQueryWaiting = -2;
+constexpr int kOverRate = -3;
+
+constexpr Ms kConnectTimeout{3000};
+constexpr Ms kFirstRetry{100};
+constexpr Ms kMaxRetry{2000};
+// Used until the front's HelloAck says otherwise.
+constexpr Ms kHandshakeTimeout{5000};
 
 // The flow folder must exist (it may be created, one level) and be writable.
 bool UsableFlowPath(const std::string& path) {
@@ -23,72 +71,592 @@ bool UsableFlowPath(const std::string& path) {
   return S_ISDIR(st.st_mode) && access(path.c_str(), W_OK | X_OK) == 0;
 }
 
+struct FrontAddress {
+  std::string host;
+  std::string port;
+};
+
+// "tcp://host:port"; the scheme may be left out. IPv6 hosts go in brackets.
+bool ParseFront(const char* text, FrontAddress* out) {
+  if (text == nullptr) return false;
+  std::string s = text;
+  if (s.rfind("tcp://", 0) == 0) s = s.substr(6);
+  else if (s.find("://") != std::string::npos) return false;
+  std::size_t colon = s.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == s.size()) return false;
+  out->host = s.substr(0, colon);
+  out->port = s.substr(colon + 1);
+  if (out->host.size() > 2 && out->host.front() == '[' && out->host.back() == ']')
+    out->host = out->host.substr(1, out->host.size() - 2);
+  return out->port.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// One thing for the callback thread to do.
+struct Event {
+  enum Kind : std::uint8_t { kConnected, kDisconnected, kHeartbeatWarning, kFrame } kind = kFrame;
+  int value = 0;  // disconnect reason or seconds of silence
+  std::uint16_t type = 0;
+  std::int32_t request_id = 0;
+  bool last = false;
+  bool has_info = false;
+  CThostFtdcRspInfoField info{};
+  std::unique_ptr<std::max_align_t[]> body;  // aligned copy of the structure
+
+  void* Body() const { return body.get(); }
+};
+
 class TraderApi final : public CThostFtdcTraderApi {
  public:
-  explicit TraderApi(std::string flowPath) : flowPath_(std::move(flowPath)) {}
+  explicit TraderApi(std::string flowPath) : flowPath_(std::move(flowPath)) {
+    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  }
 
-  void Release() override { delete this; }
-  void Init() override {}
-  int Join() override { return 0; }
-  const char* GetTradingDay() override { return tradingDay_.c_str(); }
-  void RegisterFront(char*) override {}
-  void RegisterSpi(CThostFtdcTraderSpi* spi) override { spi_ = spi; }
-  void SubscribePrivateTopic(THOST_TE_RESUME_TYPE) override {}
-  void SubscribePublicTopic(THOST_TE_RESUME_TYPE) override {}
+  void Release() override;
+  void Init() override;
+  int Join() override;
+  const char* GetTradingDay() override {
+    std::lock_guard<std::mutex> lock(dayMu_);
+    return tradingDay_;
+  }
+  void RegisterFront(char* address) override {
+    FrontAddress f;
+    if (!ParseFront(address, &f)) return;
+    std::lock_guard<std::mutex> lock(frontsMu_);
+    fronts_.push_back(std::move(f));
+  }
+  void RegisterSpi(CThostFtdcTraderSpi* spi) override { spi_.store(spi); }
+  void SubscribePrivateTopic(THOST_TE_RESUME_TYPE t) override { privateResume_.store(t); }
+  void SubscribePublicTopic(THOST_TE_RESUME_TYPE t) override { publicResume_.store(t); }
 
-  int ReqAuthenticate(CThostFtdcReqAuthenticateField*, int) override { return kNotConnected; }
-  int ReqUserLogin(CThostFtdcReqUserLoginField*, int) override { return kNotConnected; }
-  int ReqUserLogout(CThostFtdcUserLogoutField*, int) override { return kNotConnected; }
-  int ReqUserPasswordUpdate(CThostFtdcUserPasswordUpdateField*, int) override { return kNotConnected; }
-  int ReqTradingAccountPasswordUpdate(CThostFtdcTradingAccountPasswordUpdateField*, int) override { return kNotConnected; }
-  int ReqOrderInsert(CThostFtdcInputOrderField*, int) override { return kNotConnected; }
-  int ReqParkedOrderInsert(CThostFtdcParkedOrderField*, int) override { return kNotConnected; }
-  int ReqParkedOrderAction(CThostFtdcParkedOrderActionField*, int) override { return kNotConnected; }
-  int ReqOrderAction(CThostFtdcInputOrderActionField*, int) override { return kNotConnected; }
-  int ReqQryMaxOrderVolume(CThostFtdcQryMaxOrderVolumeField*, int) override { return kNotConnected; }
-  int ReqSettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField*, int) override { return kNotConnected; }
-  int ReqRemoveParkedOrder(CThostFtdcRemoveParkedOrderField*, int) override { return kNotConnected; }
-  int ReqRemoveParkedOrderAction(CThostFtdcRemoveParkedOrderActionField*, int) override { return kNotConnected; }
-  int ReqBatchOrderAction(CThostFtdcInputBatchOrderActionField*, int) override { return kNotConnected; }
-  int ReqQryOrder(CThostFtdcQryOrderField*, int) override { return kNotConnected; }
-  int ReqQryTrade(CThostFtdcQryTradeField*, int) override { return kNotConnected; }
-  int ReqQryInvestorPosition(CThostFtdcQryInvestorPositionField*, int) override { return kNotConnected; }
-  int ReqQryTradingAccount(CThostFtdcQryTradingAccountField*, int) override { return kNotConnected; }
-  int ReqQryInvestor(CThostFtdcQryInvestorField*, int) override { return kNotConnected; }
-  int ReqQryTradingCode(CThostFtdcQryTradingCodeField*, int) override { return kNotConnected; }
-  int ReqQryInstrumentMarginRate(CThostFtdcQryInstrumentMarginRateField*, int) override { return kNotConnected; }
-  int ReqQryInstrumentCommissionRate(CThostFtdcQryInstrumentCommissionRateField*, int) override { return kNotConnected; }
-  int ReqQryExchange(CThostFtdcQryExchangeField*, int) override { return kNotConnected; }
-  int ReqQryProduct(CThostFtdcQryProductField*, int) override { return kNotConnected; }
-  int ReqQryInstrument(CThostFtdcQryInstrumentField*, int) override { return kNotConnected; }
-  int ReqQryDepthMarketData(CThostFtdcQryDepthMarketDataField*, int) override { return kNotConnected; }
-  int ReqQrySettlementInfo(CThostFtdcQrySettlementInfoField*, int) override { return kNotConnected; }
-  int ReqQryTransferBank(CThostFtdcQryTransferBankField*, int) override { return kNotConnected; }
-  int ReqQryInvestorPositionDetail(CThostFtdcQryInvestorPositionDetailField*, int) override { return kNotConnected; }
-  int ReqQrySettlementInfoConfirm(CThostFtdcQrySettlementInfoConfirmField*, int) override { return kNotConnected; }
-  int ReqQryInvestorPositionCombineDetail(CThostFtdcQryInvestorPositionCombineDetailField*, int) override { return kNotConnected; }
-  int ReqQryExchangeMarginRate(CThostFtdcQryExchangeMarginRateField*, int) override { return kNotConnected; }
-  int ReqQryExchangeMarginRateAdjust(CThostFtdcQryExchangeMarginRateAdjustField*, int) override { return kNotConnected; }
-  int ReqQrySecAgentTradingAccount(CThostFtdcQryTradingAccountField*, int) override { return kNotConnected; }
-  int ReqQryInstrumentOrderCommRate(CThostFtdcQryInstrumentOrderCommRateField*, int) override { return kNotConnected; }
-  int ReqQryTransferSerial(CThostFtdcQryTransferSerialField*, int) override { return kNotConnected; }
-  int ReqQryAccountregister(CThostFtdcQryAccountregisterField*, int) override { return kNotConnected; }
-  int ReqQryContractBank(CThostFtdcQryContractBankField*, int) override { return kNotConnected; }
-  int ReqQryParkedOrder(CThostFtdcQryParkedOrderField*, int) override { return kNotConnected; }
-  int ReqQryParkedOrderAction(CThostFtdcQryParkedOrderActionField*, int) override { return kNotConnected; }
-  int ReqQryTradingNotice(CThostFtdcQryTradingNoticeField*, int) override { return kNotConnected; }
-  int ReqQryBrokerTradingParams(CThostFtdcQryBrokerTradingParamsField*, int) override { return kNotConnected; }
-  int ReqQryBrokerTradingAlgos(CThostFtdcQryBrokerTradingAlgosField*, int) override { return kNotConnected; }
-  int ReqFromBankToFutureByFuture(CThostFtdcReqTransferField*, int) override { return kNotConnected; }
-  int ReqFromFutureToBankByFuture(CThostFtdcReqTransferField*, int) override { return kNotConnected; }
-  int ReqQueryBankAccountMoneyByFuture(CThostFtdcReqQueryAccountField*, int) override { return kNotConnected; }
+#define ORVEX_REQ(n, Name, ReqT, RspT, IsQuery)                                         \
+  int Req##Name(ReqT* field, int requestId) override {                                 \
+    return Send(wire::kRequestBase + n, IsQuery, field, sizeof(ReqT), requestId);      \
+  }
+  ORVEX_WIRE_REQUESTS(ORVEX_REQ)
+#undef ORVEX_REQ
 
  private:
-  static constexpr int kNotConnected = -1;
-  std::string flowPath_;
-  std::string tradingDay_;
-  CThostFtdcTraderSpi* spi_ = nullptr;
+  ~TraderApi() {
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+  }
+
+  int Send(std::uint16_t type, bool isQuery, const void* body, std::size_t size, int requestId);
+  bool FlushLocked();
+  void Wake();
+
+  // Network thread.
+  void NetworkMain();
+  bool ConnectTo(const FrontAddress& f);
+  void SendHello();
+  void ServeConnection();
+  bool HandleFrame(const wire::Frame& f);
+  void Drop(int reason);
+  bool WaitWake(Ms timeout);  // false when stopping
+
+  // Callback thread.
+  void CallbackMain();
+  void Post(Event e);
+  void Dispatch(Event& e);
+  void StopCallbacks();
+
+  const std::string flowPath_;
+  int wakeFd_ = -1;
+  std::atomic<CThostFtdcTraderSpi*> spi_{nullptr};
+  std::atomic<THOST_TE_RESUME_TYPE> privateResume_{THOST_TERT_RESTART};
+  std::atomic<THOST_TE_RESUME_TYPE> publicResume_{THOST_TERT_RESTART};
+
+  std::mutex frontsMu_;
+  std::vector<FrontAddress> fronts_;
+
+  // Connection state shared with requesting threads.
+  std::mutex connMu_;
+  int fd_ = -1;
+  bool ready_ = false;        // handshake done: requests may be sent
+  bool writeFailed_ = false;
+  std::string out_;
+  std::size_t outSent_ = 0;
+  std::uint32_t nextRef_ = 0;
+  std::uint32_t waitingQuery_ = 0;  // ref of the query waiting for its answer, 0 = none
+  std::deque<Clock::time_point> recentSends_;
+  std::uint32_t maxPerSecond_ = 0;
+  Clock::time_point lastSend_{};
+
+  // Network thread only.
+  wire::FrameReader reader_{wire::Sender::kFront};
+  bool announced_ = false;  // OnFrontConnected posted for this connection
+  Clock::time_point lastRecv_{};
+  bool warned_ = false;
+  Ms heartbeat_{5000};
+  Ms heartbeatTimeout_{20000};
+  orvex::sdk::FlowPositions flow_;
+  std::string loginBroker_, loginInvestor_, loginDay_;
+
+  std::mutex dayMu_;
+  char tradingDay_[9] = {};
+
+  // Life cycle.
+  std::mutex lifeMu_;
+  std::condition_variable lifeCv_;
+  bool started_ = false;
+  bool released_ = false;
+  int joiners_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread network_;
+  std::thread callbacks_;
+  std::thread::id callbackId_;
+
+  std::mutex queueMu_;
+  std::condition_variable queueCv_;
+  std::deque<Event> queue_;
+  bool queueStop_ = false;
+  bool deleteOnExit_ = false;
 };
+
+// ---- life cycle -------------------------------------------------------------------------------
+
+void TraderApi::Init() {
+  std::lock_guard<std::mutex> lock(lifeMu_);
+  if (started_ || released_) return;
+  started_ = true;
+  flow_ = orvex::sdk::LoadFlowPositions(flowPath_);
+  callbacks_ = std::thread([this] { CallbackMain(); });
+  callbackId_ = callbacks_.get_id();
+  network_ = std::thread([this] { NetworkMain(); });
+}
+
+int TraderApi::Join() {
+  std::unique_lock<std::mutex> lock(lifeMu_);
+  ++joiners_;
+  lifeCv_.wait(lock, [this] { return released_; });
+  --joiners_;
+  lifeCv_.notify_all();
+  return 0;
+}
+
+void TraderApi::StopCallbacks() {
+  std::lock_guard<std::mutex> lock(queueMu_);
+  queueStop_ = true;
+  queue_.clear();
+  queueCv_.notify_all();
+}
+
+void TraderApi::Release() {
+  stopping_.store(true);
+  Wake();
+  if (network_.joinable()) network_.join();
+  {
+    std::lock_guard<std::mutex> lock(connMu_);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    ready_ = false;
+  }
+  const bool onCallbackThread = callbacks_.joinable() && std::this_thread::get_id() == callbackId_;
+  if (onCallbackThread) {
+    // The callback thread finishes the callback that called us, then destroys the instance.
+    std::lock_guard<std::mutex> lock(queueMu_);
+    queueStop_ = true;
+    queue_.clear();
+    deleteOnExit_ = true;
+    return;
+  }
+  StopCallbacks();
+  if (callbacks_.joinable()) callbacks_.join();
+  std::unique_lock<std::mutex> lock(lifeMu_);
+  released_ = true;
+  lifeCv_.notify_all();
+  lifeCv_.wait(lock, [this] { return joiners_ == 0; });
+  lock.unlock();
+  delete this;
+}
+
+void TraderApi::Wake() {
+  if (wakeFd_ < 0) return;
+  std::uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = ::write(wakeFd_, &one, sizeof(one));
+}
+
+// ---- requests ---------------------------------------------------------------------------------
+
+int TraderApi::Send(std::uint16_t type, bool isQuery, const void* body, std::size_t size, int requestId) {
+  if (body == nullptr) return kNotConnected;
+  std::lock_guard<std::mutex> lock(connMu_);
+  if (!ready_ || fd_ < 0) return kNotConnected;
+  if (isQuery && waitingQuery_ != 0) return kQueryWaiting;
+  const auto now = Clock::now();
+  if (maxPerSecond_ > 0) {
+    while (!recentSends_.empty() && now - recentSends_.front() >= std::chrono::seconds(1))
+      recentSends_.pop_front();
+    if (recentSends_.size() >= maxPerSecond_) return kOverRate;
+    recentSends_.push_back(now);
+  }
+  if (++nextRef_ == 0) nextRef_ = 1;
+  if (isQuery) waitingQuery_ = nextRef_;
+  wire::AppendFrame(out_, type, 0, requestId, nextRef_, nullptr, body, size);
+  lastSend_ = now;
+  // A failed write is reported by the network thread as a disconnection; the request counts as sent.
+  if (!FlushLocked() || outSent_ < out_.size()) Wake();
+  return 0;
+}
+
+// Writes what the socket takes now. False when the link failed.
+bool TraderApi::FlushLocked() {
+  while (outSent_ < out_.size() && !writeFailed_) {
+    ssize_t n = ::send(fd_, out_.data() + outSent_, out_.size() - outSent_, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      outSent_ += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      break;
+    } else {
+      writeFailed_ = true;
+    }
+  }
+  if (outSent_ == out_.size()) {
+    out_.clear();
+    outSent_ = 0;
+  }
+  return !writeFailed_;
+}
+
+// ---- network thread ---------------------------------------------------------------------------
+
+bool TraderApi::WaitWake(Ms timeout) {
+  pollfd p{wakeFd_, POLLIN, 0};
+  const auto until = Clock::now() + timeout;
+  while (!stopping_.load()) {
+    const auto left = std::chrono::duration_cast<Ms>(until - Clock::now());
+    if (left.count() <= 0) return true;
+    int r = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (r > 0) {
+      std::uint64_t v;
+      [[maybe_unused]] ssize_t n = ::read(wakeFd_, &v, sizeof(v));
+    }
+  }
+  return false;
+}
+
+void TraderApi::NetworkMain() {
+  Ms retry = kFirstRetry;
+  std::size_t next = 0;
+  while (!stopping_.load()) {
+    FrontAddress front;
+    {
+      std::lock_guard<std::mutex> lock(frontsMu_);
+      if (!fronts_.empty()) front = fronts_[next++ % fronts_.size()];
+    }
+    if (!front.host.empty() && ConnectTo(front)) {
+      ServeConnection();
+      if (announced_) retry = kFirstRetry;
+      announced_ = false;
+    }
+    if (!WaitWake(retry)) break;
+    retry = std::min(retry * 2, kMaxRetry);
+  }
+}
+
+bool TraderApi::ConnectTo(const FrontAddress& f) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  if (getaddrinfo(f.host.c_str(), f.port.c_str(), &hints, &list) != 0) return false;
+  int fd = -1;
+  for (addrinfo* a = list; a != nullptr && fd < 0 && !stopping_.load(); a = a->ai_next) {
+    fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) continue;
+    int r = ::connect(fd, a->ai_addr, a->ai_addrlen);
+    if (r != 0 && errno == EINPROGRESS) {
+      pollfd p[2] = {{fd, POLLOUT, 0}, {wakeFd_, POLLIN, 0}};
+      r = -1;
+      if (::poll(p, 2, static_cast<int>(kConnectTimeout.count())) > 0 && (p[0].revents != 0)) {
+        int err = 0;
+        socklen_t len = sizeof(err);
+        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) r = 0;
+      }
+    }
+    if (r != 0) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  freeaddrinfo(list);
+  if (fd < 0) return false;
+  int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+  {
+    std::lock_guard<std::mutex> lock(connMu_);
+    fd_ = fd;
+    ready_ = false;
+    writeFailed_ = false;
+    out_.clear();
+    outSent_ = 0;
+    waitingQuery_ = 0;
+    recentSends_.clear();
+    lastSend_ = Clock::now();
+  }
+  reader_.Clear();
+  lastRecv_ = Clock::now();
+  warned_ = false;
+  heartbeat_ = Ms(5000);
+  heartbeatTimeout_ = kHandshakeTimeout;
+  SendHello();
+  return true;
+}
+
+void TraderApi::SendHello() {
+  wire::HelloBody h{};
+  h.min_version = wire::kProtocolVersion;
+  h.max_version = wire::kProtocolVersion;
+  h.private_resume = static_cast<std::uint8_t>(privateResume_.load());
+  h.public_resume = static_cast<std::uint8_t>(publicResume_.load());
+  h.private_seq = flow_.private_seq;
+  h.public_seq = flow_.public_seq;
+  wire::SetText(h.private_broker, flow_.private_broker);
+  wire::SetText(h.private_investor, flow_.private_investor);
+  wire::SetText(h.private_day, flow_.private_day);
+  wire::SetText(h.public_day, flow_.public_day);
+  wire::SetText(h.client_version, kApiVersion);
+  std::lock_guard<std::mutex> lock(connMu_);
+  wire::AppendFrame(out_, wire::kHello, 0, 0, 0, nullptr, &h, sizeof(h));
+  FlushLocked();
+}
+
+void TraderApi::ServeConnection() {
+  for (;;) {
+    if (stopping_.load()) return;
+    bool wantOut;
+    int fd;
+    {
+      std::lock_guard<std::mutex> lock(connMu_);
+      if (writeFailed_) return Drop(kWriteFailure);
+      wantOut = outSent_ < out_.size();
+      fd = fd_;
+    }
+    const auto now = Clock::now();
+    Clock::time_point lastSend;
+    {
+      std::lock_guard<std::mutex> lock(connMu_);
+      lastSend = lastSend_;
+    }
+    if (now - lastSend >= heartbeat_ && ready_) {
+      std::lock_guard<std::mutex> lock(connMu_);
+      wire::AppendFrame(out_, wire::kHeartbeat, 0, 0, 0, nullptr, nullptr, 0);
+      lastSend_ = now;
+      if (!FlushLocked()) continue;
+      wantOut = outSent_ < out_.size();
+    }
+    const auto silent = std::chrono::duration_cast<Ms>(now - lastRecv_);
+    if (silent >= heartbeatTimeout_) return Drop(kHeartbeatTimeout);
+    const Ms warnAfter = heartbeat_ * 2;
+    if (ready_ && !warned_ && silent >= warnAfter && warnAfter < heartbeatTimeout_) {
+      warned_ = true;
+      Event e;
+      e.kind = Event::kHeartbeatWarning;
+      e.value = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(silent).count());
+      Post(std::move(e));
+    }
+    // Sleep until the next heartbeat, warning or timeout is due, or until woken.
+    Ms due = heartbeat_ - std::chrono::duration_cast<Ms>(now - lastSend);
+    due = std::min(due, heartbeatTimeout_ - silent);
+    if (!warned_ && warnAfter > silent) due = std::min(due, warnAfter - silent);
+    due = std::clamp(due, Ms(5), Ms(1000));
+
+    pollfd p[2] = {{fd, static_cast<short>(POLLIN | (wantOut ? POLLOUT : 0)), 0}, {wakeFd_, POLLIN, 0}};
+    int r = ::poll(p, 2, static_cast<int>(due.count()));
+    if (r < 0 && errno != EINTR) return Drop(kReadFailure);
+    if (r <= 0) continue;
+    if (p[1].revents & POLLIN) {
+      std::uint64_t v;
+      [[maybe_unused]] ssize_t n = ::read(wakeFd_, &v, sizeof(v));
+    }
+    if (p[0].revents & POLLOUT) {
+      std::lock_guard<std::mutex> lock(connMu_);
+      FlushLocked();
+    }
+    if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      char* at = reader_.Reserve(64 * 1024);
+      ssize_t n = ::recv(fd, at, 64 * 1024, 0);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return Drop(kReadFailure);
+      if (n < 0) continue;
+      reader_.Commit(static_cast<std::size_t>(n));
+      lastRecv_ = Clock::now();
+      warned_ = false;
+      wire::Frame f;
+      wire::Check c;
+      while ((c = reader_.Next(&f)) == wire::Check::kOk) {
+        if (!HandleFrame(f)) return Drop(kBadPacket);
+      }
+      if (c != wire::Check::kNeedMore) return Drop(kBadPacket);
+    }
+  }
+}
+
+bool TraderApi::HandleFrame(const wire::Frame& f) {
+  const wire::Header& h = f.header;
+  if (h.type == wire::kHeartbeat) return true;
+  if (h.type == wire::kHelloAck) {
+    if (ready_ || f.body == nullptr) return false;  // a second ack, or the front refused us
+    wire::HelloAckBody ack;
+    std::memcpy(&ack, f.body, sizeof(ack));
+    if (ack.version != wire::kProtocolVersion) return false;
+    heartbeat_ = Ms(std::max<std::uint32_t>(ack.heartbeat_ms, 50));
+    heartbeatTimeout_ = Ms(std::max<std::uint32_t>(ack.heartbeat_timeout_ms, 2 * ack.heartbeat_ms));
+    {
+      std::lock_guard<std::mutex> lock(connMu_);
+      ready_ = true;
+      maxPerSecond_ = ack.max_requests_per_sec;
+    }
+    announced_ = true;
+    Event e;
+    e.kind = Event::kConnected;
+    Post(std::move(e));
+    return true;
+  }
+  if (!ready_) return false;
+  const wire::MessageInfo* m = wire::FindMessage(h.type);
+  if ((h.flags & wire::kLast) != 0 && (m->kind == wire::Kind::kResponse || m->kind == wire::Kind::kRspError)) {
+    std::lock_guard<std::mutex> lock(connMu_);
+    if (h.ref == waitingQuery_) waitingQuery_ = 0;
+  }
+  if (h.type == wire::kRspUserLogin && h.error_id == 0 && f.body != nullptr) {
+    CThostFtdcRspUserLoginField login;
+    std::memcpy(&login, f.body, sizeof(login));
+    {
+      std::lock_guard<std::mutex> lock(dayMu_);
+      std::memcpy(tradingDay_, login.TradingDay, sizeof(tradingDay_));
+      tradingDay_[sizeof(tradingDay_) - 1] = '\0';
+    }
+    loginBroker_ = wire::GetText(login.BrokerID);
+    loginInvestor_ = wire::GetText(login.UserID);
+    loginDay_ = wire::GetText(login.TradingDay);
+  }
+  if (h.flags & (wire::kPrivateTopic | wire::kPublicTopic)) {
+    if (h.flags & wire::kPrivateTopic) {
+      if (flow_.private_broker != loginBroker_ || flow_.private_investor != loginInvestor_ ||
+          flow_.private_day != loginDay_) {
+        flow_.private_broker = loginBroker_;
+        flow_.private_investor = loginInvestor_;
+        flow_.private_day = loginDay_;
+        flow_.private_seq = 0;
+      }
+      flow_.private_seq = std::max(flow_.private_seq, h.ref);
+    } else {
+      if (flow_.public_day != loginDay_) {
+        flow_.public_day = loginDay_;
+        flow_.public_seq = 0;
+      }
+      flow_.public_seq = std::max(flow_.public_seq, h.ref);
+    }
+    orvex::sdk::SaveFlowPositions(flowPath_, flow_);
+  }
+  Event e;
+  e.kind = Event::kFrame;
+  e.type = h.type;
+  e.request_id = h.request_id;
+  e.last = (h.flags & wire::kLast) != 0;
+  if (f.info != nullptr) {
+    e.has_info = true;
+    e.info.ErrorID = h.error_id;
+    std::memcpy(e.info.ErrorMsg, f.info, sizeof(e.info.ErrorMsg));
+    e.info.ErrorMsg[sizeof(e.info.ErrorMsg) - 1] = '\0';
+  }
+  if (f.body != nullptr) {
+    const std::size_t cells = (f.body_size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
+    e.body.reset(new std::max_align_t[cells]);
+    std::memcpy(e.body.get(), f.body, f.body_size);
+  }
+  Post(std::move(e));
+  return true;
+}
+
+void TraderApi::Drop(int reason) {
+  {
+    std::lock_guard<std::mutex> lock(connMu_);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    ready_ = false;
+    writeFailed_ = false;
+    out_.clear();
+    outSent_ = 0;
+    waitingQuery_ = 0;
+    recentSends_.clear();
+  }
+  reader_.Clear();
+  if (announced_ && !stopping_.load()) {
+    Event e;
+    e.kind = Event::kDisconnected;
+    e.value = reason;
+    Post(std::move(e));
+  }
+}
+
+// ---- callback thread --------------------------------------------------------------------------
+
+void TraderApi::Post(Event e) {
+  std::lock_guard<std::mutex> lock(queueMu_);
+  if (queueStop_) return;
+  queue_.push_back(std::move(e));
+  queueCv_.notify_one();
+}
+
+void TraderApi::CallbackMain() {
+  for (;;) {
+    Event e;
+    {
+      std::unique_lock<std::mutex> lock(queueMu_);
+      queueCv_.wait(lock, [this] { return queueStop_ || !queue_.empty(); });
+      if (queueStop_) break;
+      e = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    Dispatch(e);
+  }
+  bool selfDelete;
+  {
+    std::lock_guard<std::mutex> lock(queueMu_);
+    selfDelete = deleteOnExit_;
+  }
+  if (!selfDelete) return;
+  // Release was called from a callback: nobody else will join or delete us.
+  callbacks_.detach();
+  std::unique_lock<std::mutex> lock(lifeMu_);
+  released_ = true;
+  lifeCv_.notify_all();
+  lifeCv_.wait(lock, [this] { return joiners_ == 0; });
+  lock.unlock();
+  delete this;
+}
+
+void TraderApi::Dispatch(Event& e) {
+  CThostFtdcTraderSpi* spi = spi_.load();
+  if (spi == nullptr) return;
+  switch (e.kind) {
+    case Event::kConnected: spi->OnFrontConnected(); return;
+    case Event::kDisconnected: spi->OnFrontDisconnected(e.value); return;
+    case Event::kHeartbeatWarning: spi->OnHeartBeatWarning(e.value); return;
+    case Event::kFrame: break;
+  }
+  CThostFtdcRspInfoField* info = e.has_info ? &e.info : nullptr;
+  switch (e.type) {
+    case wire::kRspError: spi->OnRspError(info, e.request_id, e.last); return;
+#define ORVEX_RSP(n, Name, ReqT, RspT, IsQuery)                                              \
+  case wire::kResponseBase + n:                                                            \
+    spi->OnRsp##Name(static_cast<RspT*>(e.Body()), info, e.request_id, e.last);             \
+    return;
+    ORVEX_WIRE_REQUESTS(ORVEX_RSP)
+#undef ORVEX_RSP
+#define ORVEX_RTN(n, Callback, Struct) \
+  case wire::kReturnBase + n: spi->Callback(static_cast<Struct*>(e.Body())); return;
+    ORVEX_WIRE_RETURNS(ORVEX_RTN)
+#undef ORVEX_RTN
+#define ORVEX_ERRRTN(n, Callback, Struct) \
+  case wire::kReturnBase + n: spi->Callback(static_cast<Struct*>(e.Body()), info); return;
+    ORVEX_WIRE_ERROR_RETURNS(ORVEX_ERRRTN)
+#undef ORVEX_ERRRTN
+    default: return;
+  }
+}
 
 }  // namespace
 

@@ -1,0 +1,221 @@
+#include "sdk/protocol/wire.h"
+
+#include <cstring>
+
+#include "sdk/protocol/messages.h"
+
+namespace orvex::wire {
+namespace {
+
+constexpr MessageInfo kMessages[] = {
+    {kHello, Kind::kControl, sizeof(HelloBody), false, "Hello"},
+    {kHelloAck, Kind::kControl, sizeof(HelloAckBody), false, "HelloAck"},
+    {kHeartbeat, Kind::kControl, 0, false, "Heartbeat"},
+    {kRspError, Kind::kRspError, 0, false, "RspError"},
+#define ORVEX_REQ(n, Name, ReqT, RspT, IsQuery)                                  \
+  {kRequestBase + n, Kind::kRequest, sizeof(ReqT), IsQuery, "Req" #Name},       \
+      {kResponseBase + n, Kind::kResponse, sizeof(RspT), false, "OnRsp" #Name},
+    ORVEX_WIRE_REQUESTS(ORVEX_REQ)
+#undef ORVEX_REQ
+#define ORVEX_RTN(n, Callback, Struct) {kReturnBase + n, Kind::kReturn, sizeof(Struct), false, #Callback},
+    ORVEX_WIRE_RETURNS(ORVEX_RTN)
+#undef ORVEX_RTN
+#define ORVEX_ERRRTN(n, Callback, Struct) \
+  {kReturnBase + n, Kind::kErrorReturn, sizeof(Struct), false, #Callback},
+    ORVEX_WIRE_ERROR_RETURNS(ORVEX_ERRRTN)
+#undef ORVEX_ERRRTN
+};
+
+// Dense index by type; built once.
+struct Index {
+  const MessageInfo* by_type[1024] = {};
+  Index() {
+    for (const auto& m : kMessages) by_type[m.type] = &m;
+  }
+};
+const Index& TheIndex() {
+  static const Index index;
+  return index;
+}
+
+void Put16(unsigned char* p, std::uint16_t v) {
+  p[0] = static_cast<unsigned char>(v);
+  p[1] = static_cast<unsigned char>(v >> 8);
+}
+void Put32(unsigned char* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+std::uint16_t Get16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t Get32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+}  // namespace
+
+const MessageInfo* FindMessage(std::uint16_t type) {
+  return type < 1024 ? TheIndex().by_type[type] : nullptr;
+}
+
+const char* CheckName(Check c) {
+  switch (c) {
+    case Check::kOk: return "ok";
+    case Check::kNeedMore: return "incomplete";
+    case Check::kBadMagic: return "bad magic";
+    case Check::kBadVersion: return "unsupported protocol version";
+    case Check::kTooLong: return "frame too long";
+    case Check::kUnknownType: return "unknown message type";
+    case Check::kWrongDirection: return "message type not allowed from this side";
+    case Check::kBadLength: return "length does not match the message type";
+    case Check::kBadFlags: return "flags do not match the message type";
+  }
+  return "?";
+}
+
+void EncodeHeader(const Header& h, unsigned char* out) {
+  Put32(out, kMagic);
+  Put16(out + 4, h.version);
+  Put16(out + 6, h.type);
+  Put16(out + 8, h.flags);
+  Put16(out + 10, 0);
+  Put32(out + 12, h.length);
+  Put32(out + 16, static_cast<std::uint32_t>(h.request_id));
+  Put32(out + 20, static_cast<std::uint32_t>(h.error_id));
+  Put32(out + 24, h.ref);
+}
+
+Check DecodeHeader(const unsigned char* p, std::size_t n, Header* h) {
+  if (n < kHeaderSize) return Check::kNeedMore;
+  if (Get32(p) != kMagic) return Check::kBadMagic;
+  h->version = Get16(p + 4);
+  h->type = Get16(p + 6);
+  h->flags = Get16(p + 8);
+  h->length = Get32(p + 12);
+  h->request_id = static_cast<std::int32_t>(Get32(p + 16));
+  h->error_id = static_cast<std::int32_t>(Get32(p + 20));
+  h->ref = Get32(p + 24);
+  // Hello may come from a newer client (versions are settled by its body); see Validate.
+  if (h->version == 0) return Check::kBadVersion;
+  if (h->length > kMaxPayload) return Check::kTooLong;
+  return Check::kOk;
+}
+
+Check Validate(const Header& h, Sender from) {
+  const MessageInfo* m = FindMessage(h.type);
+  if (m == nullptr) return Check::kUnknownType;
+  if (h.type != kHello && h.version != kProtocolVersion) return Check::kBadVersion;
+  const bool info = (h.flags & kHasInfo) != 0;
+  const bool body = (h.flags & kHasBody) != 0;
+  const std::uint16_t known = kLast | kHasInfo | kHasBody | kPrivateTopic | kPublicTopic;
+  if ((h.flags & ~known) != 0) return Check::kBadFlags;
+  const bool topic = (h.flags & (kPrivateTopic | kPublicTopic)) != 0;
+  bool client_may = false;
+  bool front_may = false;
+  bool info_ok = false;   // error block allowed
+  bool info_req = false;  // error block required
+  bool body_req = false;  // structure required (otherwise optional)
+  bool body_ok = true;
+  switch (m->kind) {
+    case Kind::kControl:
+      client_may = h.type != kHelloAck;
+      front_may = h.type != kHello;
+      info_ok = h.type == kHelloAck;
+      body_req = m->body_size > 0;
+      body_ok = m->body_size > 0;
+      // A refused HelloAck carries only the error block.
+      if (h.type == kHelloAck && info) body_req = false;
+      break;
+    case Kind::kRequest:
+      client_may = true;
+      body_req = true;
+      break;
+    case Kind::kResponse:
+      front_may = true;
+      info_ok = true;
+      break;
+    case Kind::kRspError:
+      front_may = true;
+      info_ok = info_req = true;
+      body_ok = false;
+      break;
+    case Kind::kReturn:
+      front_may = true;
+      body_req = true;
+      break;
+    case Kind::kErrorReturn:
+      front_may = true;
+      info_ok = info_req = true;
+      body_req = true;
+      break;
+  }
+  if (!(from == Sender::kClient ? client_may : front_may)) return Check::kWrongDirection;
+  if ((info && !info_ok) || (!info && info_req) || (body && !body_ok) || (!body && body_req))
+    return Check::kBadFlags;
+  if (topic && !(m->kind == Kind::kReturn || m->kind == Kind::kErrorReturn)) return Check::kBadFlags;
+  if (from == Sender::kClient && (h.flags & kLast) != 0 && m->kind == Kind::kRequest)
+    return Check::kBadFlags;
+  const std::size_t want = (info ? kInfoSize : 0) + (body ? m->body_size : 0);
+  if (h.length != want) return Check::kBadLength;
+  return Check::kOk;
+}
+
+char* FrameReader::Reserve(std::size_t want) {
+  if (begin_ > 0 && (begin_ == end_ || buf_.size() - end_ < want)) {
+    std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (buf_.size() - end_ < want) buf_.resize(end_ + want);
+  return buf_.data() + end_;
+}
+
+Check FrameReader::Next(Frame* out) {
+  const std::size_t avail = end_ - begin_;
+  const auto* p = reinterpret_cast<const unsigned char*>(buf_.data() + begin_);
+  Header h;
+  Check c = DecodeHeader(p, avail, &h);
+  if (c != Check::kOk) return c;
+  c = Validate(h, peer_);
+  if (c != Check::kOk) return c;
+  if (avail < kHeaderSize + h.length) return Check::kNeedMore;
+  out->header = h;
+  const char* payload = buf_.data() + begin_ + kHeaderSize;
+  out->info = (h.flags & kHasInfo) ? payload : nullptr;
+  if (h.flags & kHasBody) {
+    out->body = payload + ((h.flags & kHasInfo) ? kInfoSize : 0);
+    out->body_size = FindMessage(h.type)->body_size;
+  } else {
+    out->body = nullptr;
+    out->body_size = 0;
+  }
+  begin_ += kHeaderSize + h.length;
+  return Check::kOk;
+}
+
+void AppendFrame(std::string& out, std::uint16_t type, std::uint16_t flags, std::int32_t request_id,
+                 std::uint32_t ref, const CThostFtdcRspInfoField* info, const void* body,
+                 std::size_t body_size) {
+  Header h;
+  h.type = type;
+  h.flags = static_cast<std::uint16_t>(flags & ~(kHasInfo | kHasBody));
+  if (info != nullptr) {
+    h.flags |= kHasInfo;
+    h.error_id = info->ErrorID;
+  }
+  if (body != nullptr) h.flags |= kHasBody;
+  h.request_id = request_id;
+  h.ref = ref;
+  h.length = static_cast<std::uint32_t>((info ? kInfoSize : 0) + (body ? body_size : 0));
+  const std::size_t at = out.size();
+  out.resize(at + kHeaderSize + h.length);
+  auto* p = reinterpret_cast<unsigned char*>(out.data() + at);
+  EncodeHeader(h, p);
+  p += kHeaderSize;
+  if (info != nullptr) {
+    std::memcpy(p, info->ErrorMsg, kInfoSize);
+    p += kInfoSize;
+  }
+  if (body != nullptr) std::memcpy(p, body, body_size);
+}
+
+}  // namespace orvex::wire
