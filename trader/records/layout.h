@@ -127,4 +127,28 @@ struct Layout {
   }
 };
 
+// Picks the override that carries the same member as F, or F itself.
+template <class F, class... Overrides>
+struct PickField {
+  using type = F;
+};
+template <class F, class O, class... Rest>
+struct PickField<F, O, Rest...> {
+  using type = std::conditional_t<SameMember<F::kMember, O::kMember>(), O,
+                                  typename PickField<F, Rest...>::type>;
+};
+
+template <class L, class... Overrides>
+struct Override;
+
+// Layout L with each field replaced by the override that carries the same member; keeps one
+// field list per structure while a record changes how a few of its fields are packed.
+template <class... Fs, class... Overrides>
+struct Override<Layout<Fs...>, Overrides...> {
+  static_assert(((Layout<Fs...>::template OffsetOf<Overrides::kMember>() !=
+                  Layout<Fs...>::kNotFound) && ...),
+                "an override names a member that the layout does not carry");
+  using type = Layout<typename PickField<Fs, Overrides...>::type...>;
+};
+
 }  // namespace orvex::records

@@ -1,6 +1,8 @@
 // Compile-time checks of the packed record sizes and of the offsets that the record files,
 // the lookups and the hosts' decoders rely on. A wrong field list fails the build here.
 #include "trader/records/plain_layouts.h"
+#include "trader/records/record_layouts.h"
+#include "trader/records/text_layouts.h"
 
 namespace orvex::records {
 namespace {
@@ -69,6 +71,86 @@ static_assert(kOffset<CThostFtdcProductField, &CThostFtdcProductField::ProductID
 static_assert(kOffset<CThostFtdcSettlementInfoConfirmField, &CThostFtdcSettlementInfoConfirmField::SettlementID> == 42);
 static_assert(kOffset<CThostFtdcInstrumentField, &CThostFtdcInstrumentField::ExchangeID> == 31);
 static_assert(kOffset<CThostFtdcInstrumentField, &CThostFtdcInstrumentField::IsTrading> == 206);
+
+// Byte records whose layout differs from the plain image.
+template <class S>
+constexpr std::size_t kRecord = ByteLayout<S>::type::kSize;
+
+template <class S, auto M>
+constexpr std::size_t kRecordOffset = ByteLayout<S>::type::template OffsetOf<M>();
+
+using Md = CThostFtdcDepthMarketDataField;
+using Inst = CThostFtdcInstrumentField;
+
+static_assert(kRecord<CThostFtdcSettlementInfoField> == 559);
+static_assert(kRecord<CThostFtdcProductField> == 301);
+static_assert(kRecord<CThostFtdcInstrumentMarginRateField> == 200);
+static_assert(kRecord<CThostFtdcExchangeMarginRateField> == 165);
+static_assert(kRecord<CThostFtdcExchangeMarginRateAdjustField> == 220);
+
+static_assert(kRecord<Inst> == 599);
+static_assert(kRecordOffset<Inst, &Inst::IsTrading> == 206);
+static_assert(kRecordOffset<Inst, &Inst::PositionType> == 207);
+static_assert(kRecordOffset<Inst, &Inst::InstrumentID> == 275);
+static_assert(kRecordOffset<Inst, &Inst::ProductID> == 437);
+
+static_assert(kRecord<Md> == 470);
+static_assert(kRecordOffset<Md, &Md::InstrumentID> == 0);
+static_assert(kRecordOffset<Md, &Md::ExchangeInstID> == 81);
+static_assert(kRecordOffset<Md, &Md::ExchangeID> == 162);
+static_assert(kRecordOffset<Md, &Md::TradingDay> == 171);
+static_assert(kRecordOffset<Md, &Md::ActionDay> == 180);
+static_assert(kRecordOffset<Md, &Md::UpdateTime> == 189);
+static_assert(kRecordOffset<Md, &Md::UpdateMillisec> == 198);
+static_assert(kRecordOffset<Md, &Md::LastPrice> == 202);
+static_assert(kRecordOffset<Md, &Md::AveragePrice> == 210);
+static_assert(kRecordOffset<Md, &Md::PreClosePrice> == 218);
+static_assert(kRecordOffset<Md, &Md::OpenPrice> == 226);
+static_assert(kRecordOffset<Md, &Md::HighestPrice> == 234);
+static_assert(kRecordOffset<Md, &Md::LowestPrice> == 242);
+static_assert(kRecordOffset<Md, &Md::ClosePrice> == 250);
+static_assert(kRecordOffset<Md, &Md::Volume> == 258);
+static_assert(kRecordOffset<Md, &Md::Turnover> == 262);
+static_assert(kRecordOffset<Md, &Md::OpenInterest> == 270);
+static_assert(kRecordOffset<Md, &Md::PreOpenInterest> == 278);
+static_assert(kRecordOffset<Md, &Md::PreSettlementPrice> == 286);
+static_assert(kRecordOffset<Md, &Md::SettlementPrice> == 294);
+static_assert(kRecordOffset<Md, &Md::UpperLimitPrice> == 302);
+static_assert(kRecordOffset<Md, &Md::LowerLimitPrice> == 310);
+static_assert(kRecordOffset<Md, &Md::PreDelta> == 318);
+static_assert(kRecordOffset<Md, &Md::CurrDelta> == 326);
+static_assert(kRecordOffset<Md, &Md::BandingUpperPrice> == 334);
+static_assert(kRecordOffset<Md, &Md::BandingLowerPrice> == 342);
+static_assert(kRecordOffset<Md, &Md::BidPrice1> == 350);
+static_assert(kRecordOffset<Md, &Md::BidVolume1> == 358);
+static_assert(kRecordOffset<Md, &Md::AskPrice1> == 362);
+static_assert(kRecordOffset<Md, &Md::AskVolume1> == 370);
+static_assert(kRecordOffset<Md, &Md::BidPrice3> == 398);
+static_assert(kRecordOffset<Md, &Md::AskVolume5> == 466);
+static_assert(kRecordOffset<Md, &Md::reserve1> == ByteLayout<Md>::type::kNotFound);
+
+// Text records: a dropped or doubled line in a table shows here.
+template <class S>
+constexpr std::size_t kTextFields = TextLayout<S>::type::kFieldCount;
+
+static_assert(kTextFields<CThostFtdcOrderField> == 63);
+static_assert(kTextFields<CThostFtdcTradeField> == 31);
+static_assert(kTextFields<CThostFtdcInputOrderField> == 30);
+static_assert(kTextFields<CThostFtdcInputOrderActionField> == 17);
+static_assert(kTextFields<CThostFtdcOrderActionField> == 27);
+static_assert(kTextFields<CThostFtdcInputBatchOrderActionField> == 12);
+static_assert(kTextFields<CThostFtdcErrorConditionalOrderField> == 64);
+static_assert(kTextFields<CThostFtdcParkedOrderField> == 31);
+static_assert(kTextFields<CThostFtdcParkedOrderActionField> == 21);
+static_assert(kTextFields<CThostFtdcInvestorPositionField> == 49);
+static_assert(kTextFields<CThostFtdcInvestorPositionDetailField> == 29);
+static_assert(kTextFields<CThostFtdcInvestorPositionCombineDetailField> == 21);
+static_assert(kTextFields<CThostFtdcTradingAccountField> == 27);
+static_assert(kTextFields<CThostFtdcRspUserLoginField> == 13);
+static_assert(kTextFields<CThostFtdcInstrumentField> == 29);
+static_assert(kTextFields<CThostFtdcDepthMarketDataField> == 24);
+static_assert(kTextFields<CThostFtdcTransferSerialField> == 28);
+static_assert(kTextFields<CThostFtdcRspTransferField> == 45);
 
 }  // namespace
 }  // namespace orvex::records
