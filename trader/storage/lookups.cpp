@@ -34,11 +34,14 @@ Filter Pick(std::initializer_list<std::pair<const char*, Filter>> choices) {
   return {};
 }
 
+// The argument never holds a NUL, so a field that equals it over its length has no NUL there
+// either: it is at least as long as the argument.
 bool Matches(const std::uint8_t* record, const Filter& f) {
-  std::string_view value = FieldText(record, f.field);
-  if (f.match == Match::StartsWith)
-    return value.size() >= f.arg.size() && value.substr(0, f.arg.size()) == f.arg;
-  return value == f.arg;
+  const std::size_t n = f.arg.size();
+  if (n > f.field.width) return false;
+  const std::uint8_t* value = record + f.field.offset;
+  if (std::memcmp(value, f.arg.data(), n) != 0) return false;
+  return f.match == Match::StartsWith || n == f.field.width || value[n] == 0;
 }
 
 struct MallocBuffer {
@@ -48,9 +51,10 @@ struct MallocBuffer {
 };
 
 // Hands `n` leading records of `buf` to the caller, giving back the unused tail.
-int HandOut(MallocBuffer& buf, std::size_t n, std::size_t recordSize, void** out) {
+int HandOut(MallocBuffer& buf, std::size_t n, std::size_t recordSize, std::size_t allocated, void** out) {
   if (n == 0) return 0;
-  if (void* shrunk = std::realloc(buf.data, n * recordSize)) buf.data = static_cast<std::uint8_t*>(shrunk);
+  if (n * recordSize < allocated)
+    if (void* shrunk = std::realloc(buf.data, n * recordSize)) buf.data = static_cast<std::uint8_t*>(shrunk);
   *out = buf.release();
   return static_cast<int>(n);
 }
@@ -75,43 +79,34 @@ int Lookup(std::string_view dataDir, RecordKind kind, const Filter& filter, void
     if (io::FileSize(fd.get()) != expected) return 0;
     const std::size_t total = static_cast<std::size_t>(count) * rs;
 
-    if (filter.match == Match::FirstEqual) {
-      // Read in slices so that an early match stops the read.
-      const std::size_t slice = std::max<std::size_t>(1, (256 * 1024) / rs) * rs;
-      MallocBuffer chunk;
-      chunk.data = static_cast<std::uint8_t*>(std::malloc(std::min(slice, total)));
-      if (chunk.data == nullptr) return 0;
-      for (std::size_t at = 0; at < total;) {
-        const std::size_t want = std::min(slice, total - at);
-        const std::size_t got = io::ReadAt(fd.get(), chunk.data, want, static_cast<std::int64_t>(kHeaderSize + at));
-        for (std::size_t off = 0; off + rs <= got; off += rs) {
-          if (!Matches(chunk.data + off, filter)) continue;
-          MallocBuffer one;
-          one.data = static_cast<std::uint8_t*>(std::malloc(rs));
-          if (one.data == nullptr) return 0;
-          std::memcpy(one.data, chunk.data + off, rs);
-          return HandOut(one, 1, rs, out);
-        }
-        if (got < want) break;
-        at += want;
-      }
-      return 0;
-    }
-
-    // All records in one read; a filter then keeps its matches in place, in file order.
     MallocBuffer buf;
     buf.data = static_cast<std::uint8_t*>(std::malloc(total));
     if (buf.data == nullptr) return 0;
-    const std::size_t whole = io::ReadAt(fd.get(), buf.data, total, kHeaderSize) / rs;
-    if (filter.match == Match::All) return HandOut(buf, whole, rs, out);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < whole; ++i) {
-      std::uint8_t* rec = buf.data + i * rs;
-      if (!Matches(rec, filter)) continue;
-      if (kept != i) std::memcpy(buf.data + kept * rs, rec, rs);
-      ++kept;
+    if (filter.match == Match::All) {
+      const std::size_t whole = io::ReadAt(fd.get(), buf.data, total, kHeaderSize) / rs;
+      return HandOut(buf, whole, rs, total, out);
     }
-    return HandOut(buf, kept, rs, out);
+
+    // Slices small enough to stay in cache are read straight behind the records kept so far
+    // and matches are moved down in place, so the result is built without a second buffer.
+    const std::size_t slice = std::max<std::size_t>(1, (1024 * 1024) / rs) * rs;
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < total;) {
+      const std::size_t want = std::min(slice, total - at);
+      std::uint8_t* dst = buf.data + kept * rs;  // kept * rs <= at, so the slice fits
+      const std::size_t got = io::ReadAt(fd.get(), dst, want, static_cast<std::int64_t>(kHeaderSize + at));
+      for (std::size_t off = 0; off + rs <= got; off += rs) {
+        const std::uint8_t* rec = dst + off;
+        if (!Matches(rec, filter)) continue;
+        std::uint8_t* slot = buf.data + kept * rs;
+        if (slot != rec) std::memcpy(slot, rec, rs);
+        ++kept;
+        if (filter.match == Match::FirstEqual) return HandOut(buf, kept, rs, total, out);
+      }
+      if (got < want) break;
+      at += want;
+    }
+    return HandOut(buf, kept, rs, total, out);
   } catch (...) {
     return 0;
   }

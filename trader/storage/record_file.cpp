@@ -284,13 +284,17 @@ bool AppendRecord(std::string_view dataDir, RecordKind kind, const std::uint8_t*
       io::PrintErr(Msg(kind, "参数无效：记录为空"));
       return false;
     }
-    if (!EnsureRecordFile(dataDir, kind)) return false;
     auto fail = [&] {
       io::PrintErr(Msg(kind, "追加失败：") + path);
       return false;
     };
-    io::Fd fd = io::OpenReadWrite(path);
-    if (!fd) return fail();
+    // Open first: the file nearly always exists, and this spares a lookup per append.
+    io::Fd fd = io::UsablePath(dataDir) ? io::OpenReadWrite(path) : io::Fd();
+    if (!fd) {
+      if (!EnsureRecordFile(dataDir, kind)) return false;
+      fd = io::OpenReadWrite(path);
+      if (!fd) return fail();
+    }
 
     std::uint8_t header[kHeaderSize];
     if (io::ReadAt(fd.get(), header, kHeaderSize, 0) != kHeaderSize) return fail();
