@@ -1,0 +1,47 @@
+// Administration of a running front over a Unix socket in its data folder (mode 0600, so only
+// the owner of the data can use it): `orvex_simfront ctl --data DIR COMMAND ...`.
+//
+// Request: "ORVEX-CTL 1 <argc>\n" then each argument as a netstring "<len>:<bytes>,".
+// Answer: "OK\n" or "ERROR\n", then text for the user; the front closes the connection.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "simfront/front.h"
+#include "simfront/log.h"
+#include "simfront/options.h"
+#include "simfront/store.h"
+
+namespace orvex::sim {
+
+inline constexpr const char* kControlSocketName = "control.sock";
+inline constexpr const char* kNewPasswordEnv = "ORVEX_SIM_NEW_PASSWORD";
+
+std::string EncodeControlRequest(const std::vector<std::string>& args);
+enum class Decode { kComplete, kNeedMore, kBad };
+Decode DecodeControlRequest(const std::string& buffer, std::vector<std::string>* args);
+
+// Everything a command may act on.
+struct ControlEnv {
+  Store& store;
+  Front& front;
+  SessionMap& sessions;
+  const Options& options;
+  Log& log;
+  std::function<void(Session&)> disconnect;
+};
+
+struct CommandResult {
+  bool ok = false;
+  std::string text;  // UTF-8
+};
+
+CommandResult ExecuteCommand(const std::vector<std::string>& args, ControlEnv& env);
+const char* ControlUsage();
+
+// The `ctl` client: argv[0] is "ctl". Exit code 0 when the front answered OK.
+int RunCtl(int argc, char** argv);
+
+}  // namespace orvex::sim

@@ -1,0 +1,120 @@
+// The trading front's session logic: what a broker's front answers to each request, seen
+// through the SDK's callbacks. The server (server.h) owns the sockets and hands complete,
+// checked frames to this class; answers are appended to the session's output buffer.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "sdk/protocol/wire.h"
+#include "simfront/log.h"
+#include "simfront/options.h"
+#include "simfront/order_desk.h"
+#include "simfront/refdata.h"
+#include "simfront/session.h"
+#include "simfront/store.h"
+
+namespace orvex::sim {
+
+// Answers one request: the response type, request ID and the client's serial number.
+class Reply {
+ public:
+  Reply(Session& s, std::uint16_t type, int request_id, std::uint32_t ref)
+      : s_(s), type_(type), request_id_(request_id), ref_(ref) {}
+  // A refusal: the error block, optionally with the request's structure echoed.
+  void Error(int error_id, const void* body = nullptr, std::size_t size = 0);
+  // A single successful answer with an error block of ID 0.
+  template <class T>
+  void Ok(const T& body) {
+    Emit(&body, sizeof(T), true, true);
+  }
+  // One record of a query answer; Done() sends the last one flagged, or an empty answer.
+  template <class T>
+  void Part(const T& body) {
+    Flush(false);
+    pending_.assign(reinterpret_cast<const char*>(&body), sizeof(T));
+    has_pending_ = true;
+  }
+  void Done() { Flush(true); }
+
+ private:
+  void Emit(const void* body, std::size_t size, bool last, bool info);
+  void Flush(bool last);
+  Session& s_;
+  std::uint16_t type_;
+  int request_id_;
+  std::uint32_t ref_;
+  std::string pending_;
+  bool has_pending_ = false;
+};
+
+using SessionMap = std::map<int, std::unique_ptr<Session>>;
+
+class Front {
+ public:
+  Front(const Options& options, Store& store, const Universe& universe, Log& log, std::string trading_day);
+
+  void Attach(SessionMap* sessions) { sessions_ = sessions; }
+  void SetOrderDesk(std::unique_ptr<OrderDesk> desk) { desk_ = std::move(desk); }
+
+  // The first frame of a connection. False: refuse and close (the refusal is queued).
+  bool OnHello(Session& s, const wire::Frame& f);
+  void OnRequest(Session& s, const wire::Frame& f);
+
+  // Stores a push in its flow and sends it to every logged-in session subscribed to it.
+  // Private pushes go to `investor` of `broker`, or to all its investors when investor is empty.
+  void Publish(Topic topic, const std::string& broker, const std::string& investor, std::uint16_t type,
+               const void* body, std::size_t size);
+
+  const std::string& trading_day() const { return trading_day_; }
+  const Universe& universe() const { return universe_; }
+
+ private:
+  void SendPush(Session& s, const FlowRow& row);
+  void Replay(Session& s);
+  bool Subscribed(const Session& s, const FlowRow& row) const;
+  // False (and the refusal answered) when the request names another investor than the session's.
+  bool Own(const Session& s, const char* broker, const char* investor, Reply& r, int error = wire::kErrNoPrivilege);
+  bool QueryAllowed(Session& s);
+
+  void Authenticate(Session& s, const CThostFtdcReqAuthenticateField& q, Reply& r);
+  void Login(Session& s, CThostFtdcReqUserLoginField q, Reply& r);
+  void Logout(Session& s, const CThostFtdcUserLogoutField& q, Reply& r);
+  void UserPassword(Session& s, CThostFtdcUserPasswordUpdateField q, Reply& r);
+  void AccountPassword(Session& s, CThostFtdcTradingAccountPasswordUpdateField q, Reply& r);
+  void ConfirmSettlement(Session& s, const CThostFtdcSettlementInfoConfirmField& q, Reply& r);
+  void QueryConfirmation(Session& s, const CThostFtdcQrySettlementInfoConfirmField& q, Reply& r);
+  void QueryStatement(Session& s, const CThostFtdcQrySettlementInfoField& q, Reply& r);
+  void QueryInvestor(Session& s, const CThostFtdcQryInvestorField& q, Reply& r);
+  void QueryTradingCode(Session& s, const CThostFtdcQryTradingCodeField& q, Reply& r);
+  void QueryAccount(Session& s, const CThostFtdcQryTradingAccountField& q, Reply& r);
+  void QueryExchange(const CThostFtdcQryExchangeField& q, Reply& r);
+  void QueryProduct(const CThostFtdcQryProductField& q, Reply& r);
+  void QueryInstrument(const CThostFtdcQryInstrumentField& q, Reply& r);
+  void QueryMarket(const CThostFtdcQryDepthMarketDataField& q, Reply& r);
+  void QueryMarginRate(Session& s, const CThostFtdcQryInstrumentMarginRateField& q, Reply& r);
+  void QueryCommission(Session& s, const CThostFtdcQryInstrumentCommissionRateField& q, Reply& r);
+  void QueryExchangeMargin(const CThostFtdcQryExchangeMarginRateField& q, Reply& r);
+  void QueryExchangeMarginAdjust(const CThostFtdcQryExchangeMarginRateAdjustField& q, Reply& r);
+  void QueryOrderCommRate(Session& s, const CThostFtdcQryInstrumentOrderCommRateField& q, Reply& r);
+  void QueryTradingParams(Session& s, const CThostFtdcQryBrokerTradingParamsField& q, Reply& r);
+  void QueryTradingAlgos(const CThostFtdcQryBrokerTradingAlgosField& q, Reply& r);
+  void QueryTransferBank(const CThostFtdcQryTransferBankField& q, Reply& r);
+  void QueryContractBank(Session& s, const CThostFtdcQryContractBankField& q, Reply& r);
+  void QueryAccountRegister(Session& s, const CThostFtdcQryAccountregisterField& q, Reply& r);
+  void QueryTradingNotice(Session& s, const CThostFtdcQryTradingNoticeField& q, Reply& r);
+  void QueryBankBalance(Session& s, const CThostFtdcReqQueryAccountField& q, Reply& r);
+  void InsertOrder(Session& s, const CThostFtdcInputOrderField& q, Reply& r);
+
+  const Options& options_;
+  Store& store_;
+  const Universe& universe_;
+  Log& log_;
+  std::string trading_day_;
+  SessionMap* sessions_ = nullptr;
+  std::unique_ptr<OrderDesk> desk_;
+  unsigned kdf_iterations_;
+};
+
+}  // namespace orvex::sim

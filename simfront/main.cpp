@@ -1,0 +1,91 @@
+// orvex_simfront: the simulated CTP trading front, and `orvex_simfront ctl` to administer it.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "simfront/control.h"
+#include "simfront/front.h"
+#include "simfront/log.h"
+#include "simfront/options.h"
+#include "simfront/refdata.h"
+#include "simfront/server.h"
+#include "simfront/state.h"
+#include "simfront/store.h"
+
+using namespace orvex::sim;
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "ctl") return RunCtl(argc - 1, argv + 1);
+
+  Options options;
+  std::string error;
+  bool help = false;
+  if (!ParseOptions(argc, argv, &options, &error, &help)) {
+    std::fprintf(stderr, "orvex_simfront: %s\n\n%s", error.c_str(), UsageText());
+    return 2;
+  }
+  if (help) {
+    std::fputs(UsageText(), stdout);
+    return 0;
+  }
+
+  // Signals are read from a descriptor by the event loop; SIGPIPE never kills us.
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, SIGINT);
+  sigaddset(&mask, SIGTERM);
+  sigprocmask(SIG_BLOCK, &mask, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  // Hashes, statements and the control socket are for the data folder's owner only.
+  umask(0077);
+  std::error_code ec;
+  std::filesystem::create_directories(options.data_dir, ec);
+  if (ec) {
+    std::fprintf(stderr, "orvex_simfront: cannot create %s: %s\n", options.data_dir.c_str(), ec.message().c_str());
+    return 1;
+  }
+  // One front per data folder.
+  const std::string lockPath = options.data_dir + "/simfront.lock";
+  int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    std::fprintf(stderr, "orvex_simfront: %s is used by another running front\n", options.data_dir.c_str());
+    return 1;
+  }
+
+  Log log;
+  if (!log.Open(options.data_dir + "/simfront.log")) {
+    std::fprintf(stderr, "orvex_simfront: cannot write the log in %s\n", options.data_dir.c_str());
+    return 1;
+  }
+  std::unique_ptr<Store> store = Store::Open(options.data_dir + "/simfront.db", &error);
+  if (!store) {
+    std::fprintf(stderr, "orvex_simfront: state store: %s\n", error.c_str());
+    return 1;
+  }
+  FrontState state;
+  if (!PrepareState(*store, options, log, &state, &error)) {
+    std::fprintf(stderr, "orvex_simfront: %s\n", error.c_str());
+    return 1;
+  }
+  const Universe universe = BuildUniverse(state.universe_day, state.seed);
+  log.Info("starting: trading day %s, %zu products, %zu instruments", state.trading_day.c_str(),
+           universe.products.size(), universe.instruments.size());
+
+  Front front(options, *store, universe, log, state.trading_day);
+  Server server(options, *store, front, log);
+  if (!server.Start(&error)) {
+    log.Warn("%s", error.c_str());
+    std::fprintf(stderr, "orvex_simfront: %s\n", error.c_str());
+    return 1;
+  }
+  server.Run();
+  log.Info("stopped");
+  return 0;
+}

@@ -1,0 +1,38 @@
+// Command line of orvex_simfront (the server side; `ctl` is handled in control.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvex::sim {
+
+inline constexpr const char* kDefaultDemoPassword = "orvex-sim-2026";
+inline constexpr const char* kDemoPasswordEnv = "ORVEX_SIM_PASSWORD";
+
+struct ListenAddress {
+  std::string host;
+  int port = 0;  // 0: the system chooses
+};
+
+struct Options {
+  std::string data_dir = "simfront-data";
+  std::vector<ListenAddress> listen;  // empty after parsing means the defaults
+  std::uint64_t seed = 20260101;
+  std::string demo_password;  // used only when the data folder is new
+  double heartbeat_sec = 5.0;
+  unsigned client_rate = 100;  // requests per second a client may send (its SDK answers -3 above)
+  unsigned query_rate = 50;    // queries per second per session (error 90 above)
+  unsigned max_login_failures = 5;
+  unsigned lockout_sec = 300;
+  unsigned kdf_iterations = 0;  // 0: the default cost
+};
+
+// Defaults: 127.0.0.1 on these ports, one session store for all.
+std::vector<ListenAddress> DefaultListenAddresses();
+
+// False with a message for the user on a bad command line; `help` set for --help.
+bool ParseOptions(int argc, char** argv, Options* out, std::string* error, bool* help);
+const char* UsageText();
+
+}  // namespace orvex::sim

@@ -1,0 +1,372 @@
+#include "simfront/server.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/epoll.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace orvex::sim {
+namespace {
+
+// A client that reads nothing while we keep answering is cut off past this backlog.
+constexpr std::size_t kMaxBacklog = 32u << 20;
+constexpr std::size_t kMaxControlRequest = 256u << 10;
+constexpr int kTickMs = 100;
+
+std::string PeerName(const sockaddr_storage& a) {
+  char host[INET6_ADDRSTRLEN] = "?";
+  int port = 0;
+  if (a.ss_family == AF_INET) {
+    const auto* v4 = reinterpret_cast<const sockaddr_in*>(&a);
+    inet_ntop(AF_INET, &v4->sin_addr, host, sizeof(host));
+    port = ntohs(v4->sin_port);
+    return std::string(host) + ":" + std::to_string(port);
+  }
+  if (a.ss_family == AF_INET6) {
+    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&a);
+    inet_ntop(AF_INET6, &v6->sin6_addr, host, sizeof(host));
+    port = ntohs(v6->sin6_port);
+  }
+  return "[" + std::string(host) + "]:" + std::to_string(port);
+}
+
+}  // namespace
+
+Server::Server(const Options& options, Store& store, Front& front, Log& log)
+    : options_(options), store_(store), front_(front), log_(log) {
+  front_.Attach(&sessions_);
+}
+
+Server::~Server() {
+  for (auto& [fd, s] : sessions_) ::close(fd);
+  for (auto& [fd, c] : controls_) ::close(fd);
+  for (auto& l : listeners_) ::close(l.fd);
+  if (control_ >= 0) {
+    ::close(control_);
+    ::unlink(control_path_.c_str());
+  }
+  if (signals_ >= 0) ::close(signals_);
+  if (epoll_ >= 0) ::close(epoll_);
+}
+
+bool Server::Start(std::string* error) {
+  epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, SIGINT);
+  sigaddset(&mask, SIGTERM);
+  signals_ = signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (epoll_ < 0 || signals_ < 0) {
+    *error = std::string("epoll/signalfd: ") + std::strerror(errno);
+    return false;
+  }
+  auto watch = [&](int fd, std::uint32_t events) {
+    epoll_event ev{};
+    ev.events = events;
+    ev.data.fd = fd;
+    return epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) == 0;
+  };
+  watch(signals_, EPOLLIN);
+
+  int frontId = 0;
+  for (const ListenAddress& a : options_.listen) {
+    ++frontId;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* res = nullptr;
+    const std::string port = std::to_string(a.port);
+    if (getaddrinfo(a.host.c_str(), port.c_str(), &hints, &res) != 0 || res == nullptr) {
+      *error = "cannot resolve listen address " + a.host;
+      return false;
+    }
+    int fd = ::socket(res->ai_family, res->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, res->ai_protocol);
+    int one = 1;
+    if (fd >= 0) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    const bool ok = fd >= 0 && ::bind(fd, res->ai_addr, res->ai_addrlen) == 0 && ::listen(fd, 128) == 0;
+    freeaddrinfo(res);
+    if (!ok) {
+      *error = "cannot listen on " + a.host + ":" + port + ": " + std::strerror(errno);
+      if (fd >= 0) ::close(fd);
+      return false;
+    }
+    sockaddr_storage bound{};
+    socklen_t len = sizeof(bound);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len);
+    Listener l;
+    l.fd = fd;
+    l.front_id = frontId;
+    l.url = "tcp://" + PeerName(bound);
+    listeners_.push_back(l);
+    watch(fd, EPOLLIN);
+  }
+
+  control_path_ = options_.data_dir + "/" + kControlSocketName;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (control_path_.size() >= sizeof(addr.sun_path)) {
+    *error = "data folder path too long for the control socket: " + control_path_;
+    return false;
+  }
+  std::memcpy(addr.sun_path, control_path_.c_str(), control_path_.size() + 1);
+  ::unlink(control_path_.c_str());  // a stale socket of a killed front; the data lock is ours
+  control_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  const mode_t old = umask(0077);
+  const bool bound = control_ >= 0 && ::bind(control_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+  umask(old);
+  if (!bound || ::chmod(control_path_.c_str(), 0600) != 0 || ::listen(control_, 16) != 0) {
+    *error = "cannot open the control socket " + control_path_ + ": " + std::strerror(errno);
+    return false;
+  }
+  watch(control_, EPOLLIN);
+
+  for (const Listener& l : listeners_) {
+    log_.Info("listening %s (front %d)", l.url.c_str(), l.front_id);
+    std::printf("listening %s\n", l.url.c_str());
+  }
+  std::fflush(stdout);
+  return true;
+}
+
+void Server::Run() {
+  epoll_event events[64];
+  for (;;) {
+    int n = epoll_wait(epoll_, events, 64, kTickMs);
+    if (n < 0 && errno != EINTR) {
+      log_.Warn("epoll_wait: %s", std::strerror(errno));
+      return;
+    }
+    for (int i = 0; i < n; ++i) {
+      const int fd = events[i].data.fd;
+      if (fd == signals_) {
+        signalfd_siginfo si{};
+        [[maybe_unused]] ssize_t r = ::read(signals_, &si, sizeof(si));
+        log_.Info("signal %u: stopping", si.ssi_signo);
+        return;
+      }
+      if (fd == control_) {
+        AcceptControl();
+        continue;
+      }
+      auto l = std::find_if(listeners_.begin(), listeners_.end(), [&](const Listener& x) { return x.fd == fd; });
+      if (l != listeners_.end()) {
+        Accept(*l);
+        continue;
+      }
+      if (controls_.count(fd)) {
+        OnControlEvent(fd, events[i].events);
+        continue;
+      }
+      auto it = sessions_.find(fd);
+      if (it != sessions_.end()) OnSessionEvent(*it->second, events[i].events);
+    }
+    if (NowMs() - last_tick_ms_ >= kTickMs) Tick();
+    for (auto& [fd, s] : sessions_)
+      if (s->out_sent < s->out.size()) Flush(*s);
+    for (int fd : doomed_) {
+      auto it = sessions_.find(fd);
+      if (it == sessions_.end()) continue;
+      epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+      ::close(fd);
+      sessions_.erase(it);
+    }
+    doomed_.clear();
+  }
+}
+
+void Server::Accept(const Listener& l) {
+  for (;;) {
+    sockaddr_storage peer{};
+    socklen_t len = sizeof(peer);
+    int fd = ::accept4(l.fd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    auto s = std::make_unique<Session>();
+    s->fd = fd;
+    s->front_id = l.front_id;
+    s->peer = PeerName(peer);
+    s->last_recv_ms = s->last_send_ms = NowMs();
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = fd;
+    epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
+    log_.Info("connection from %s on front %d", s->peer.c_str(), l.front_id);
+    sessions_[fd] = std::move(s);
+  }
+}
+
+void Server::WatchWrites(int fd, bool on) {
+  epoll_event ev{};
+  ev.events = on ? (EPOLLIN | EPOLLOUT) : EPOLLIN;
+  ev.data.fd = fd;
+  epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev);
+}
+
+void Server::Close(Session& s, const char* why) {
+  if (std::find(doomed_.begin(), doomed_.end(), s.fd) != doomed_.end()) return;
+  log_.Info("connection from %s closed: %s%s%s", s.peer.c_str(), why, s.logged_in ? ", was " : "",
+            s.logged_in ? (s.broker + "/" + s.investor).c_str() : "");
+  s.logged_in = false;  // no pushes to a closing session
+  s.out.clear();
+  s.out_sent = 0;
+  doomed_.push_back(s.fd);
+}
+
+void Server::OnSessionEvent(Session& s, std::uint32_t events) {
+  if (std::find(doomed_.begin(), doomed_.end(), s.fd) != doomed_.end()) return;
+  if (events & EPOLLOUT) Flush(s);
+  if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) ReadSession(s);
+}
+
+void Server::ReadSession(Session& s) {
+  char* at = s.reader.Reserve(64 * 1024);
+  ssize_t n = ::recv(s.fd, at, 64 * 1024, 0);
+  if (n == 0) return Close(s, "closed by the client");
+  if (n < 0) {
+    if (errno == EAGAIN || errno == EINTR) return;
+    return Close(s, "read failure");
+  }
+  s.reader.Commit(static_cast<std::size_t>(n));
+  s.last_recv_ms = NowMs();
+  wire::Frame f;
+  wire::Check c;
+  while ((c = s.reader.Next(&f)) == wire::Check::kOk) {
+    if (!s.hello_done) {
+      if (f.header.type != wire::kHello) {
+        log_.Warn("malformed stream from %s: %s before Hello", s.peer.c_str(), wire::FindMessage(f.header.type)->name);
+        return Close(s, "protocol violation");
+      }
+      if (!front_.OnHello(s, f)) {
+        Flush(s);
+        return Close(s, "no common protocol version");
+      }
+      continue;
+    }
+    if (f.header.type == wire::kHeartbeat) continue;
+    if (f.header.type == wire::kHello) {
+      log_.Warn("malformed stream from %s: second Hello", s.peer.c_str());
+      return Close(s, "protocol violation");
+    }
+    front_.OnRequest(s, f);
+    if (s.out.size() - s.out_sent > kMaxBacklog) return Close(s, "client does not read its answers");
+  }
+  if (c != wire::Check::kNeedMore) {
+    log_.Warn("malformed frame from %s: %s", s.peer.c_str(), wire::CheckName(c));
+    return Close(s, "malformed frame");
+  }
+  Flush(s);
+}
+
+void Server::Flush(Session& s) {
+  const bool hadBacklog = s.out_sent < s.out.size();
+  while (s.out_sent < s.out.size()) {
+    ssize_t n = ::send(s.fd, s.out.data() + s.out_sent, s.out.size() - s.out_sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      s.out_sent += static_cast<std::size_t>(n);
+      s.last_send_ms = NowMs();
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      WatchWrites(s.fd, true);
+      return;
+    } else {
+      return Close(s, "write failure");
+    }
+  }
+  s.out.clear();
+  s.out_sent = 0;
+  if (hadBacklog) WatchWrites(s.fd, false);
+}
+
+void Server::Tick() {
+  last_tick_ms_ = NowMs();
+  const auto beat = static_cast<std::int64_t>(options_.heartbeat_sec * 1000);
+  const auto timeout = beat * 4;
+  for (auto& [fd, s] : sessions_) {
+    if (last_tick_ms_ - s->last_recv_ms >= timeout) {
+      Close(*s, s->hello_done ? "heartbeat timeout" : "no Hello in time");
+      continue;
+    }
+    if (s->hello_done && s->out.empty() && last_tick_ms_ - s->last_send_ms >= beat) {
+      wire::AppendFrame(s->out, wire::kHeartbeat, 0, 0, 0, nullptr, nullptr, 0);
+    }
+  }
+}
+
+void Server::AcceptControl() {
+  for (;;) {
+    int fd = ::accept4(control_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = fd;
+    epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
+    controls_[fd] = ControlConn{};
+  }
+}
+
+void Server::CloseControl(int fd) {
+  epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+  ::close(fd);
+  controls_.erase(fd);
+}
+
+void Server::OnControlEvent(int fd, std::uint32_t events) {
+  ControlConn& c = controls_[fd];
+  if (!c.out.empty() || (events & EPOLLOUT)) {
+    while (c.out_sent < c.out.size()) {
+      ssize_t n = ::send(fd, c.out.data() + c.out_sent, c.out.size() - c.out_sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        c.out_sent += static_cast<std::size_t>(n);
+      } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+        return;
+      } else {
+        break;
+      }
+    }
+    return CloseControl(fd);
+  }
+  char buf[4096];
+  ssize_t n = ::recv(fd, buf, sizeof(buf), 0);
+  if (n <= 0) {
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    return CloseControl(fd);
+  }
+  c.in.append(buf, static_cast<std::size_t>(n));
+  std::vector<std::string> args;
+  const Decode d = DecodeControlRequest(c.in, &args);
+  if (d == Decode::kNeedMore && c.in.size() < kMaxControlRequest) return;
+  CommandResult result;
+  if (d == Decode::kComplete) {
+    ControlEnv env{store_, front_, sessions_, options_, log_, [this](Session& s) { Close(s, "disconnected by ctl"); }};
+    result = ExecuteCommand(args, env);
+  } else {
+    log_.Warn("malformed control request");
+    result = {false, "malformed request"};
+  }
+  // The request may hold a password: wipe it before the buffers are freed.
+  for (auto& a : args) std::fill(a.begin(), a.end(), '\0');
+  std::fill(c.in.begin(), c.in.end(), '\0');
+  c.in.clear();
+  c.out = std::string(result.ok ? "OK\n" : "ERROR\n") + result.text;
+  epoll_event ev{};
+  ev.events = EPOLLOUT;
+  ev.data.fd = fd;
+  epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev);
+}
+
+}  // namespace orvex::sim

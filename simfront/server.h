@@ -1,0 +1,69 @@
+// The front's event loop: one thread, epoll over the listeners, the client connections, the
+// control socket and a signal descriptor. Every frame is checked before the session logic sees
+// it; a malformed frame closes only its own connection.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "simfront/control.h"
+#include "simfront/front.h"
+#include "simfront/log.h"
+#include "simfront/options.h"
+#include "simfront/store.h"
+
+namespace orvex::sim {
+
+class Server {
+ public:
+  Server(const Options& options, Store& store, Front& front, Log& log);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Binds every listener and the control socket, then prints one "listening tcp://HOST:PORT"
+  // line per listener on standard output and flushes it.
+  bool Start(std::string* error);
+  // Serves until SIGINT or SIGTERM.
+  void Run();
+
+ private:
+  struct Listener {
+    int fd = -1;
+    int front_id = 0;
+    std::string url;
+  };
+  struct ControlConn {
+    std::string in;
+    std::string out;
+    std::size_t out_sent = 0;
+  };
+
+  void Accept(const Listener& l);
+  void OnSessionEvent(Session& s, std::uint32_t events);
+  void ReadSession(Session& s);
+  void Flush(Session& s);
+  void Close(Session& s, const char* why);
+  void Tick();
+  void AcceptControl();
+  void OnControlEvent(int fd, std::uint32_t events);
+  void CloseControl(int fd);
+  void WatchWrites(int fd, bool on);
+
+  const Options& options_;
+  Store& store_;
+  Front& front_;
+  Log& log_;
+  int epoll_ = -1;
+  int signals_ = -1;
+  int control_ = -1;
+  std::string control_path_;
+  std::vector<Listener> listeners_;
+  SessionMap sessions_;
+  std::map<int, ControlConn> controls_;
+  std::vector<int> doomed_;  // sessions to close at the end of the current batch
+  std::int64_t last_tick_ms_ = 0;
+};
+
+}  // namespace orvex::sim

@@ -1,0 +1,46 @@
+// One client connection of the front and the trading session on it.
+#pragma once
+
+#include <time.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "sdk/protocol/wire.h"
+
+namespace orvex::sim {
+
+// Monotonic milliseconds. (<chrono> is kept out of the files compiled with GBK literals: the
+// library header holds a character GBK cannot encode.)
+inline std::int64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+struct Session {
+  int fd = -1;
+  int front_id = 0;
+  std::string peer;  // address of the client
+  std::string out;   // frames not yet written
+  std::size_t out_sent = 0;
+  wire::FrameReader reader{wire::Sender::kClient};
+  std::int64_t last_recv_ms = 0;
+  std::int64_t last_send_ms = 0;
+  bool closing = false;  // close once `out` is written
+
+  bool hello_done = false;
+  wire::HelloBody hello{};
+
+  bool authenticated = false;
+  std::string app_id;
+  bool logged_in = false;
+  std::string broker;
+  std::string investor;
+  int session_id = 0;
+  std::string login_time;
+  std::deque<std::int64_t> recent_queries;  // ms of the queries of the last second
+};
+
+}  // namespace orvex::sim

@@ -1,0 +1,304 @@
+#include "simfront/store.h"
+
+#include <sqlite3.h>
+
+namespace orvex::sim {
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS investors (
+  broker TEXT NOT NULL, investor TEXT NOT NULL, name BLOB NOT NULL,
+  password_hash TEXT NOT NULL, fund_password_hash TEXT NOT NULL,
+  failed_logins INTEGER NOT NULL DEFAULT 0, locked_until INTEGER NOT NULL DEFAULT 0,
+  pre_balance REAL NOT NULL, deposit REAL NOT NULL DEFAULT 0, withdraw REAL NOT NULL DEFAULT 0,
+  open_date TEXT NOT NULL,
+  PRIMARY KEY (broker, investor));
+CREATE TABLE IF NOT EXISTS app_auth (app_id TEXT PRIMARY KEY, auth_code_hash TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS statements (
+  broker TEXT NOT NULL, investor TEXT NOT NULL, trading_day TEXT NOT NULL,
+  settlement_id INTEGER NOT NULL, content BLOB NOT NULL,
+  PRIMARY KEY (broker, investor, trading_day));
+CREATE TABLE IF NOT EXISTS confirmations (
+  broker TEXT NOT NULL, investor TEXT NOT NULL, trading_day TEXT NOT NULL,
+  confirm_date TEXT NOT NULL, confirm_time TEXT NOT NULL, settlement_id INTEGER NOT NULL,
+  PRIMARY KEY (broker, investor, trading_day));
+CREATE TABLE IF NOT EXISTS flow (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT, topic INTEGER NOT NULL, broker TEXT NOT NULL,
+  investor TEXT NOT NULL, trading_day TEXT NOT NULL, type INTEGER NOT NULL, body BLOB NOT NULL);
+CREATE INDEX IF NOT EXISTS flow_day ON flow (trading_day, topic, seq);
+CREATE TABLE IF NOT EXISTS instrument_status (
+  instrument TEXT PRIMARY KEY, status TEXT NOT NULL, enter_time TEXT NOT NULL);
+)sql";
+
+// A prepared statement with positional binding, finalized on scope exit.
+class Stmt {
+ public:
+  Stmt(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
+  ~Stmt() { sqlite3_finalize(s_); }
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+  bool ok() const { return s_ != nullptr; }
+  Stmt& Text(const std::string& v) {
+    sqlite3_bind_text(s_, ++n_, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Stmt& Blob(const std::string& v) {
+    sqlite3_bind_blob(s_, ++n_, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Stmt& Int(std::int64_t v) {
+    sqlite3_bind_int64(s_, ++n_, v);
+    return *this;
+  }
+  Stmt& Real(double v) {
+    sqlite3_bind_double(s_, ++n_, v);
+    return *this;
+  }
+  bool Row() { return s_ != nullptr && sqlite3_step(s_) == SQLITE_ROW; }
+  bool Run() {
+    if (s_ == nullptr) return false;
+    int r = sqlite3_step(s_);
+    return r == SQLITE_DONE || r == SQLITE_ROW;
+  }
+  std::string ColText(int i) {
+    const void* p = sqlite3_column_blob(s_, i);
+    int n = sqlite3_column_bytes(s_, i);
+    return p ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string();
+  }
+  std::int64_t ColInt(int i) { return sqlite3_column_int64(s_, i); }
+  double ColReal(int i) { return sqlite3_column_double(s_, i); }
+
+ private:
+  sqlite3_stmt* s_ = nullptr;
+  int n_ = 0;
+};
+
+InvestorRow ReadInvestor(Stmt& s) {
+  InvestorRow r;
+  r.broker = s.ColText(0);
+  r.investor = s.ColText(1);
+  r.name = s.ColText(2);
+  r.password_hash = s.ColText(3);
+  r.fund_password_hash = s.ColText(4);
+  r.failed_logins = static_cast<int>(s.ColInt(5));
+  r.locked_until = s.ColInt(6);
+  r.pre_balance = s.ColReal(7);
+  r.deposit = s.ColReal(8);
+  r.withdraw = s.ColReal(9);
+  r.open_date = s.ColText(10);
+  return r;
+}
+
+constexpr const char* kInvestorColumns =
+    "broker, investor, name, password_hash, fund_password_hash, failed_logins, locked_until, "
+    "pre_balance, deposit, withdraw, open_date";
+
+}  // namespace
+
+std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                      nullptr) != SQLITE_OK) {
+    *error = db ? sqlite3_errmsg(db) : "cannot open database";
+    sqlite3_close(db);
+    return nullptr;
+  }
+  std::unique_ptr<Store> s(new Store(db));
+  sqlite3_busy_timeout(db, 5000);
+  if (!s->Exec("PRAGMA journal_mode=WAL") || !s->Exec("PRAGMA synchronous=FULL") || !s->Exec(kSchema)) {
+    *error = s->error_;
+    return nullptr;
+  }
+  return s;
+}
+
+Store::~Store() { sqlite3_close(db_); }
+
+bool Store::Exec(const char* sql) {
+  char* msg = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
+    error_ = msg ? msg : "sqlite error";
+    sqlite3_free(msg);
+    return false;
+  }
+  return true;
+}
+
+bool Store::Begin() { return Exec("BEGIN IMMEDIATE"); }
+bool Store::Commit() { return Exec("COMMIT"); }
+
+std::optional<std::string> Store::GetMeta(const std::string& key) {
+  Stmt s(db_, "SELECT value FROM meta WHERE key = ?");
+  s.Text(key);
+  if (!s.Row()) return std::nullopt;
+  return s.ColText(0);
+}
+
+bool Store::SetMeta(const std::string& key, const std::string& value) {
+  Stmt s(db_, "INSERT INTO meta (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+  return s.Text(key).Text(value).Run();
+}
+
+std::int64_t Store::NextCounter(const std::string& key, std::int64_t first) {
+  std::optional<std::string> v = GetMeta(key);
+  std::int64_t next = v ? std::stoll(*v) + 1 : first;
+  SetMeta(key, std::to_string(next));
+  return next;
+}
+
+std::optional<InvestorRow> Store::FindInvestor(const std::string& broker, const std::string& investor) {
+  std::string sql = std::string("SELECT ") + kInvestorColumns + " FROM investors WHERE broker = ? AND investor = ?";
+  Stmt s(db_, sql.c_str());
+  s.Text(broker).Text(investor);
+  if (!s.Row()) return std::nullopt;
+  return ReadInvestor(s);
+}
+
+std::vector<InvestorRow> Store::ListInvestors(const std::string& broker) {
+  std::string sql = std::string("SELECT ") + kInvestorColumns +
+                    " FROM investors WHERE ? = '' OR broker = ? ORDER BY broker, investor";
+  Stmt s(db_, sql.c_str());
+  s.Text(broker).Text(broker);
+  std::vector<InvestorRow> v;
+  while (s.Row()) v.push_back(ReadInvestor(s));
+  return v;
+}
+
+bool Store::AddInvestor(const InvestorRow& r) {
+  std::string sql = std::string("INSERT INTO investors (") + kInvestorColumns + ") VALUES (?,?,?,?,?,?,?,?,?,?,?)";
+  Stmt s(db_, sql.c_str());
+  return s.Text(r.broker)
+      .Text(r.investor)
+      .Blob(r.name)
+      .Text(r.password_hash)
+      .Text(r.fund_password_hash)
+      .Int(r.failed_logins)
+      .Int(r.locked_until)
+      .Real(r.pre_balance)
+      .Real(r.deposit)
+      .Real(r.withdraw)
+      .Text(r.open_date)
+      .Run();
+}
+
+bool Store::SetPasswordHash(const std::string& broker, const std::string& investor, const std::string& hash) {
+  Stmt s(db_,
+         "UPDATE investors SET password_hash = ?, failed_logins = 0, locked_until = 0 "
+         "WHERE broker = ? AND investor = ?");
+  return s.Text(hash).Text(broker).Text(investor).Run() && sqlite3_changes(db_) == 1;
+}
+
+bool Store::SetFundPasswordHash(const std::string& broker, const std::string& investor, const std::string& hash) {
+  Stmt s(db_, "UPDATE investors SET fund_password_hash = ? WHERE broker = ? AND investor = ?");
+  return s.Text(hash).Text(broker).Text(investor).Run() && sqlite3_changes(db_) == 1;
+}
+
+bool Store::SetLoginFailures(const std::string& broker, const std::string& investor, int failures,
+                             std::int64_t locked_until) {
+  Stmt s(db_, "UPDATE investors SET failed_logins = ?, locked_until = ? WHERE broker = ? AND investor = ?");
+  return s.Int(failures).Int(locked_until).Text(broker).Text(investor).Run();
+}
+
+bool Store::AddFunds(const std::string& broker, const std::string& investor, double deposit, double withdraw) {
+  Stmt s(db_,
+         "UPDATE investors SET deposit = deposit + ?, withdraw = withdraw + ? WHERE broker = ? AND investor = ?");
+  return s.Real(deposit).Real(withdraw).Text(broker).Text(investor).Run() && sqlite3_changes(db_) == 1;
+}
+
+std::optional<std::string> Store::FindAppAuthHash(const std::string& app_id) {
+  Stmt s(db_, "SELECT auth_code_hash FROM app_auth WHERE app_id = ?");
+  s.Text(app_id);
+  if (!s.Row()) return std::nullopt;
+  return s.ColText(0);
+}
+
+bool Store::SetAppAuth(const std::string& app_id, const std::string& hash) {
+  Stmt s(db_,
+         "INSERT INTO app_auth (app_id, auth_code_hash) VALUES (?, ?) "
+         "ON CONFLICT(app_id) DO UPDATE SET auth_code_hash = excluded.auth_code_hash");
+  return s.Text(app_id).Text(hash).Run();
+}
+
+bool Store::PutStatement(const std::string& broker, const std::string& investor, const StatementRow& r) {
+  Stmt s(db_, "INSERT OR REPLACE INTO statements VALUES (?, ?, ?, ?, ?)");
+  return s.Text(broker).Text(investor).Text(r.trading_day).Int(r.settlement_id).Blob(r.content).Run();
+}
+
+std::optional<StatementRow> Store::FindStatement(const std::string& broker, const std::string& investor,
+                                                 const std::string& day) {
+  Stmt s(db_,
+         "SELECT trading_day, settlement_id, content FROM statements WHERE broker = ? AND investor = ? "
+         "AND (? = '' OR trading_day = ?) ORDER BY trading_day DESC LIMIT 1");
+  s.Text(broker).Text(investor).Text(day).Text(day);
+  if (!s.Row()) return std::nullopt;
+  return StatementRow{s.ColText(0), static_cast<int>(s.ColInt(1)), s.ColText(2)};
+}
+
+bool Store::PutConfirmation(const std::string& broker, const std::string& investor, const ConfirmRow& r) {
+  Stmt s(db_, "INSERT OR REPLACE INTO confirmations VALUES (?, ?, ?, ?, ?, ?)");
+  return s.Text(broker).Text(investor).Text(r.trading_day).Text(r.confirm_date).Text(r.confirm_time)
+      .Int(r.settlement_id).Run();
+}
+
+std::optional<ConfirmRow> Store::FindConfirmation(const std::string& broker, const std::string& investor,
+                                                  const std::string& day) {
+  Stmt s(db_,
+         "SELECT trading_day, confirm_date, confirm_time, settlement_id FROM confirmations "
+         "WHERE broker = ? AND investor = ? AND trading_day = ?");
+  s.Text(broker).Text(investor).Text(day);
+  if (!s.Row()) return std::nullopt;
+  return ConfirmRow{s.ColText(0), s.ColText(1), s.ColText(2), static_cast<int>(s.ColInt(3))};
+}
+
+std::int64_t Store::AppendFlow(const FlowRow& r) {
+  Stmt s(db_, "INSERT INTO flow (topic, broker, investor, trading_day, type, body) VALUES (?, ?, ?, ?, ?, ?)");
+  if (!s.Int(static_cast<int>(r.topic)).Text(r.broker).Text(r.investor).Text(r.trading_day).Int(r.type)
+           .Blob(r.body).Run())
+    return 0;
+  return sqlite3_last_insert_rowid(db_);
+}
+
+std::vector<FlowRow> Store::ReadFlow(Topic topic, const std::string& broker, const std::string& investor,
+                                     const std::string& day, std::int64_t after) {
+  Stmt s(db_,
+         "SELECT seq, topic, broker, investor, trading_day, type, body FROM flow "
+         "WHERE trading_day = ? AND topic = ? AND seq > ? "
+         "AND (topic = 0 OR (broker = ? AND (investor = '' OR investor = ?))) ORDER BY seq");
+  s.Text(day).Int(static_cast<int>(topic)).Int(after).Text(broker).Text(investor);
+  std::vector<FlowRow> v;
+  while (s.Row()) {
+    FlowRow r;
+    r.seq = s.ColInt(0);
+    r.topic = static_cast<Topic>(s.ColInt(1));
+    r.broker = s.ColText(2);
+    r.investor = s.ColText(3);
+    r.trading_day = s.ColText(4);
+    r.type = static_cast<int>(s.ColInt(5));
+    r.body = s.ColText(6);
+    v.push_back(std::move(r));
+  }
+  return v;
+}
+
+std::int64_t Store::LastFlowSeq() {
+  Stmt s(db_, "SELECT COALESCE(MAX(seq), 0) FROM flow");
+  return s.Row() ? s.ColInt(0) : 0;
+}
+
+bool Store::SetInstrumentStatus(const std::string& instrument, char status, const std::string& enter_time) {
+  Stmt s(db_, "INSERT OR REPLACE INTO instrument_status VALUES (?, ?, ?)");
+  return s.Text(instrument).Text(std::string(1, status)).Text(enter_time).Run();
+}
+
+std::vector<std::pair<std::string, char>> Store::InstrumentStatuses() {
+  Stmt s(db_, "SELECT instrument, status FROM instrument_status ORDER BY instrument");
+  std::vector<std::pair<std::string, char>> v;
+  while (s.Row()) {
+    std::string st = s.ColText(1);
+    v.emplace_back(s.ColText(0), st.empty() ? '2' : st[0]);
+  }
+  return v;
+}
+
+}  // namespace orvex::sim

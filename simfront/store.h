@@ -1,0 +1,111 @@
+// The front's durable state in SQLite (WAL journal, synchronous=FULL: a change acknowledged to a
+// client survives a kill -9 or a power cut). One Store per process, used from the event loop.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace orvex::sim {
+
+struct InvestorRow {
+  std::string broker;
+  std::string investor;
+  std::string name;  // GBK
+  std::string password_hash;
+  std::string fund_password_hash;  // trading-account (funds) password
+  int failed_logins = 0;
+  std::int64_t locked_until = 0;  // unix seconds
+  double pre_balance = 0;         // balance carried from the last settlement
+  double deposit = 0;             // today's deposits
+  double withdraw = 0;            // today's withdrawals
+  std::string open_date;
+};
+
+struct StatementRow {
+  std::string trading_day;
+  int settlement_id = 0;
+  std::string content;  // GBK
+};
+
+struct ConfirmRow {
+  std::string trading_day;
+  std::string confirm_date;
+  std::string confirm_time;
+  int settlement_id = 0;
+};
+
+// Pushes of the public flow (investor and broker empty) and of investors' private flows
+// (investor empty: every investor of the broker).
+enum class Topic : int { kPublic = 0, kPrivate = 1 };
+struct FlowRow {
+  std::int64_t seq = 0;
+  Topic topic = Topic::kPublic;
+  std::string broker;
+  std::string investor;
+  std::string trading_day;
+  int type = 0;  // wire push type
+  std::string body;
+};
+
+class Store {
+ public:
+  // Opens or creates the database; null with a message on failure.
+  static std::unique_ptr<Store> Open(const std::string& path, std::string* error);
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  std::optional<std::string> GetMeta(const std::string& key);
+  bool SetMeta(const std::string& key, const std::string& value);
+  // Atomically increments an integer kept in meta and returns the new value.
+  std::int64_t NextCounter(const std::string& key, std::int64_t first);
+
+  bool Begin();
+  bool Commit();
+
+  std::optional<InvestorRow> FindInvestor(const std::string& broker, const std::string& investor);
+  std::vector<InvestorRow> ListInvestors(const std::string& broker);
+  bool AddInvestor(const InvestorRow& row);
+  bool SetPasswordHash(const std::string& broker, const std::string& investor, const std::string& hash);
+  bool SetFundPasswordHash(const std::string& broker, const std::string& investor, const std::string& hash);
+  bool SetLoginFailures(const std::string& broker, const std::string& investor, int failures,
+                        std::int64_t locked_until);
+  // Adds to today's deposit or withdrawal.
+  bool AddFunds(const std::string& broker, const std::string& investor, double deposit, double withdraw);
+
+  std::optional<std::string> FindAppAuthHash(const std::string& app_id);
+  bool SetAppAuth(const std::string& app_id, const std::string& auth_code_hash);
+
+  bool PutStatement(const std::string& broker, const std::string& investor, const StatementRow& row);
+  // Empty day: the latest statement.
+  std::optional<StatementRow> FindStatement(const std::string& broker, const std::string& investor,
+                                            const std::string& day);
+  bool PutConfirmation(const std::string& broker, const std::string& investor, const ConfirmRow& row);
+  std::optional<ConfirmRow> FindConfirmation(const std::string& broker, const std::string& investor,
+                                             const std::string& day);
+
+  std::int64_t AppendFlow(const FlowRow& row);  // the new sequence number, 0 on failure
+  // Rows of `topic` for `day` with seq > after; private rows of the broker addressed to the
+  // investor or to all its investors.
+  std::vector<FlowRow> ReadFlow(Topic topic, const std::string& broker, const std::string& investor,
+                                const std::string& day, std::int64_t after);
+  std::int64_t LastFlowSeq();
+
+  bool SetInstrumentStatus(const std::string& instrument, char status, const std::string& enter_time);
+  std::vector<std::pair<std::string, char>> InstrumentStatuses();
+
+  const std::string& last_error() const { return error_; }
+
+ private:
+  explicit Store(sqlite3* db) : db_(db) {}
+  bool Exec(const char* sql);
+  sqlite3* db_;
+  std::string error_;
+};
+
+}  // namespace orvex::sim
