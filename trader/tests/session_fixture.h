@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,7 +26,8 @@ struct Notification {
   int isLast = 0;
   intptr_t info = 0;
   std::string infoText;  // info as text when it pointed to one
-  std::string data;      // data as text (up to its NUL)
+  std::string data;      // data as text (up to its NUL), or the byte record's bytes
+  void* rawData = nullptr;
 };
 
 class Notifications {
@@ -38,10 +40,29 @@ class Notifications {
     Instance().Add(code, isLast, info, data);
   }
   void Add(int code, int isLast, intptr_t info, void* data) {
-    Notification n{code, isLast, info, {}, data ? std::string(static_cast<const char*>(data)) : std::string()};
-    if (info > 0xFFFF) n.infoText = reinterpret_cast<const char*>(info);
     std::lock_guard lock(mutex_);
+    Notification n{code, isLast, info, {}, {}, data};
+    if (info > 0xFFFF) n.infoText = reinterpret_cast<const char*>(info);
+    auto size = byteSizes_.find(code);
+    if (data != nullptr && size != byteSizes_.end()) {
+      n.data.assign(static_cast<const char*>(data), size->second);
+    } else if (data != nullptr) {
+      n.data = static_cast<const char*>(data);
+    }
     all_.push_back(std::move(n));
+  }
+  // In byte mode: how many bytes the record of `code` holds.
+  void ExpectBytes(int code, size_t size) {
+    std::lock_guard lock(mutex_);
+    byteSizes_[code] = size;
+  }
+  std::vector<Notification> WithCode(int code) {
+    std::lock_guard lock(mutex_);
+    std::vector<Notification> out;
+    for (const auto& n : all_) {
+      if (n.code == code) out.push_back(n);
+    }
+    return out;
   }
   std::vector<Notification> All() {
     std::lock_guard lock(mutex_);
@@ -50,11 +71,13 @@ class Notifications {
   void Clear() {
     std::lock_guard lock(mutex_);
     all_.clear();
+    byteSizes_.clear();
   }
 
  private:
   std::mutex mutex_;
   std::vector<Notification> all_;
+  std::map<int, size_t> byteSizes_;
 };
 
 class SessionFixture : public ::testing::Test {

@@ -1,0 +1,389 @@
+// The callback handler driven directly, as the CTP thread would: delivery in both modes, error
+// reports, pacing, own orders and their record files, the settlement statement, the product and
+// instrument batches, authentication and disconnection.
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+#include <cstring>
+#include <string>
+
+#include "trader/records/byte_record.h"
+#include "trader/records/text_record.h"
+#include "trader/spi/custom_trade_spi.h"
+#include "trader/spi/gbk_text.h"
+#include "trader/storage/record_file.h"
+#include "trader/tests/session_fixture.h"
+#include "trader/text_copy.h"
+
+namespace orvex::testing {
+namespace {
+
+// Milliseconds on the monotonic clock (<chrono> has literals without a GBK form).
+double NowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+template <class F>
+F Zero() {
+  F f;
+  std::memset(&f, 0, sizeof f);
+  return f;
+}
+
+template <std::size_t N>
+void Set(char (&field)[N], const std::string& value) {
+  orvex::trader::CopyFieldCut(field, value.c_str());
+}
+
+CThostFtdcRspInfoField Error(int id, const std::string& message) {
+  auto e = Zero<CThostFtdcRspInfoField>();
+  e.ErrorID = id;
+  Set(e.ErrorMsg, message);
+  return e;
+}
+
+CThostFtdcOrderField Order(const std::string& ref, const std::string& day, char status, const std::string& sysId) {
+  auto o = Zero<CThostFtdcOrderField>();
+  Set(o.BrokerID, "9999");
+  Set(o.InvestorID, "100001");
+  Set(o.InstrumentID, "rb2605");
+  Set(o.ExchangeID, "SHFE");
+  Set(o.OrderRef, ref);
+  Set(o.TradingDay, day);
+  Set(o.OrderSysID, sysId);
+  o.OrderStatus = status;
+  o.Direction = THOST_FTDC_D_Buy;
+  o.LimitPrice = 3512.5;
+  o.VolumeTotalOriginal = 3;
+  o.FrontID = 1;
+  o.SessionID = 77;
+  return o;
+}
+
+CThostFtdcTradeField Trade(const std::string& ref, const std::string& tradeId) {
+  auto t = Zero<CThostFtdcTradeField>();
+  Set(t.BrokerID, "9999");
+  Set(t.InvestorID, "100001");
+  Set(t.InstrumentID, "rb2605");
+  Set(t.OrderRef, ref);
+  Set(t.TradeID, tradeId);
+  Set(t.TradingDay, "20260309");
+  t.Price = 3512.0;
+  t.Volume = 1;
+  return t;
+}
+
+std::int32_t StoredCount(const std::string& path) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (f == nullptr) return -1;
+  unsigned char header[84];
+  const size_t n = fread(header, 1, sizeof header, f);
+  fclose(f);
+  if (n != sizeof header) return -1;
+  std::int32_t count;
+  std::memcpy(&count, header + 60, 4);
+  return count;
+}
+
+class Delivery : public SessionFixture {
+ protected:
+  // Initialize (text or byte mode) and log in as front 1, session 77, trading day 20260309.
+  CThostFtdcTraderSpi* Start(bool textMode) {
+    api_ = InitializeFake(textMode);
+    auto login = Zero<CThostFtdcRspUserLoginField>();
+    Set(login.TradingDay, "20260309");
+    Set(login.BrokerID, "9999");
+    Set(login.UserID, "100001");
+    Set(login.MaxOrderRef, "100");
+    login.FrontID = 1;
+    login.SessionID = 77;
+    api_->spi->OnRspUserLogin(&login, nullptr, 1, true);
+    Notifications::Instance().Clear();
+    return api_->spi;
+  }
+  std::string DataFile(const std::string& name) const { return dir_ + "/data/" + name; }
+
+  FakeTraderApi* api_ = nullptr;
+};
+
+TEST_F(Delivery, TextModeDeliversTheTextRecordUnderItsCodeWithItsKey) {
+  CThostFtdcTraderSpi* spi = Start(true);
+  const auto order = Order("", "20260309", THOST_FTDC_OST_NoTradeQueueing, "123");
+  spi->OnRtnOrder(const_cast<CThostFtdcOrderField*>(&order));
+  auto trade = Trade("", "T1");
+  spi->OnRtnTrade(&trade);
+
+  const auto orders = Notifications::Instance().WithCode(NOTIFY_RTN_ORDER);
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(orders[0].isLast, 1);
+  EXPECT_EQ(orders[0].infoText, "rb2605");
+  EXPECT_EQ(orders[0].data, records::FormatTextRecord(order));
+  const auto trades = Notifications::Instance().WithCode(NOTIFY_RTN_TRADE);
+  ASSERT_EQ(trades.size(), 1u);
+  EXPECT_EQ(trades[0].infoText, "100001") << "trades are keyed by investor";
+  EXPECT_EQ(trades[0].data, records::FormatTextRecord(trade));
+}
+
+TEST_F(Delivery, ByteModeDeliversThePackedRecord) {
+  CThostFtdcTraderSpi* spi = Start(false);
+  Notifications::Instance().ExpectBytes(NOTIFY_RTN_TRADE, 491);
+  auto trade = Trade("", "T42");
+  spi->OnRtnTrade(&trade);
+  const auto trades = Notifications::Instance().WithCode(NOTIFY_RTN_TRADE);
+  ASSERT_EQ(trades.size(), 1u);
+  EXPECT_EQ(std::string(trades[0].data.c_str() + 93), "T42");
+  EXPECT_EQ(std::string(trades[0].data.c_str() + 329), "rb2605");
+}
+
+TEST_F(Delivery, LoginRecordCarriesTheCtpStructureAsInfo) {
+  api_ = InitializeFake(true);
+  auto login = Zero<CThostFtdcRspUserLoginField>();
+  Set(login.TradingDay, "20260309");
+  login.FrontID = 3;
+  login.SessionID = 9;
+  api_->spi->OnRspUserLogin(&login, nullptr, 1, true);
+  const auto n = Notifications::Instance().WithCode(NOTIFY_LOGIN);
+  ASSERT_EQ(n.size(), 1u);
+  EXPECT_EQ(n[0].info, reinterpret_cast<intptr_t>(&login));
+  EXPECT_EQ(n[0].data.find("20260309\t "), 0u) << "login fields are joined by TAB and a space";
+  EXPECT_TRUE(trader::TheSession().loggedIn.load());
+  EXPECT_EQ(trader::TheSession().Login().sessionId, 9);
+}
+
+TEST_F(Delivery, AnErrorIsReportedWithItsLabelAndLoggedInFull) {
+  CThostFtdcTraderSpi* spi = Start(true);
+  auto order = Zero<CThostFtdcInputOrderField>();
+  Set(order.InstrumentID, "rb2605");
+  auto error = Error(22, "重复的报单");
+  spi->OnRspOrderInsert(&order, &error, 1, true);
+
+  const auto all = Notifications::Instance().All();
+  ASSERT_EQ(all.size(), 1u) << "only the error report: no debug note, no record";
+  EXPECT_EQ(all[0].code, NOTIFY_ORDER_INSERT);
+  EXPECT_EQ(all[0].isLast, 1);
+  EXPECT_EQ(all[0].info, 0);
+  EXPECT_EQ(all[0].data, std::string("报单录入错误：22 原因：重复的报单"));
+  EXPECT_NE(LogText().find(U8(u8"|CTP错误-报单录入 | 错误码：22，错误信息：重复的报单\r\n")), std::string::npos);
+}
+
+// An error text never reaches 255 bytes with CTP's 81-byte messages, but the cut must still
+// never split a two-byte character.
+TEST(GbkCut, NeverSplitsACharacter) {
+  std::string text = "ab";
+  for (int i = 0; i < 150; ++i) text += "汉";
+  EXPECT_EQ(trader::GbkPrefixLength(text, 255), 254u);
+  EXPECT_EQ(trader::GbkPrefixLength("a" + text, 255), 255u);
+  EXPECT_EQ(trader::GbkPrefixLength("ab\xBA\xBA", 3), 2u);
+  EXPECT_EQ(trader::GbkPrefixLength("ab\xBA\xBA", 4), 4u);
+  EXPECT_EQ(trader::GbkPrefixLength("short", 255), 5u);
+}
+
+TEST_F(Delivery, UnknownCodesAreLabelledUnknownOperation) {
+  Start(true);
+  auto error = Error(5, "x");
+  EXPECT_TRUE(trader::TheSession().spi.load()->ReportRspError(&error, 12345));
+  const auto n = Notifications::Instance().WithCode(12345);
+  ASSERT_EQ(n.size(), 1u);
+  EXPECT_EQ(n[0].data, std::string("未知操作错误：5 原因：x"));
+  auto ok = Error(0, "");
+  EXPECT_FALSE(trader::TheSession().spi.load()->ReportRspError(&ok, 12345));
+}
+
+TEST_F(Delivery, WithoutACallbackNothingIsNotifiedOrLogged) {
+  const std::string flow = dir_ + "/flow";
+  ASSERT_NE(object_->Initialize(flow.c_str(), (dir_ + "/data").c_str(), nullptr, 1, 1, 1), -1);
+  CThostFtdcTraderSpi* spi = FakeTraderApi::Current()->spi;
+  const std::string before = LogText();
+  auto order = Zero<CThostFtdcInputOrderField>();
+  auto error = Error(22, "dup");
+  spi->OnRspOrderInsert(&order, &error, 1, true);
+  auto o = Order("", "", THOST_FTDC_OST_Canceled, "1");
+  spi->OnRtnOrder(&o);
+  EXPECT_TRUE(Notifications::Instance().All().empty());
+  EXPECT_EQ(LogText(), before);
+}
+
+// Non-last byte records of a paced kind are followed by a 1 ms pause; text records are not.
+TEST_F(Delivery, PacingShowsOnlyInByteMode) {
+  auto elapsedFor = [this](bool textMode) {
+    CThostFtdcTraderSpi* spi = Start(textMode);
+    Notifications::Instance().ExpectBytes(NOTIFY_QRY_POSITION, 442);
+    auto position = Zero<CThostFtdcInvestorPositionField>();
+    const double start = NowMs();
+    for (int i = 0; i < 40; ++i) spi->OnRspQryInvestorPosition(&position, nullptr, 1, i == 39);
+    const double elapsed = NowMs() - start;
+    EXPECT_EQ(Notifications::Instance().WithCode(NOTIFY_QRY_POSITION).size(), 40u);
+    return elapsed;
+  };
+  EXPECT_GE(elapsedFor(false), 39.0);
+  EXPECT_LT(elapsedFor(true), 39.0);
+}
+
+TEST_F(Delivery, OwnOrderIsRecordedOnceAndOnlyItsFirstFill) {
+  CThostFtdcTraderSpi* spi = Start(false);
+  Notifications::Instance().ExpectBytes(NOTIFY_RTN_ORDER, 847);
+  Notifications::Instance().ExpectBytes(NOTIFY_RTN_TRADE, 491);
+  ASSERT_EQ(object_->ReqOrderInsert("rb2605", "SHFE", "42", nullptr, '0', 3512.5, 3, '0', 1, '2', '1', 0.0), 0);
+
+  auto accepted = Order("42", "20260309", THOST_FTDC_OST_NoTradeQueueing, "9001");
+  spi->OnRtnOrder(&accepted);
+  EXPECT_EQ(StoredCount(DataFile("order_record.dat")), -1) << "a queued order is not recorded";
+  auto unknown = Order("42", "20260309", THOST_FTDC_OST_Unknown, "9001");
+  spi->OnRtnOrder(&unknown);
+  EXPECT_EQ(StoredCount(DataFile("order_record.dat")), 1);
+
+  for (const char* id : {"T1", "T2", "T3"}) {
+    auto fill = Trade("42", id);
+    spi->OnRtnTrade(&fill);
+  }
+  EXPECT_EQ(Notifications::Instance().WithCode(NOTIFY_RTN_TRADE).size(), 3u);
+  EXPECT_EQ(StoredCount(DataFile("trade_record.dat")), 1);
+  const std::string log = LogText();
+  size_t fills = 0;
+  for (size_t at = log.find(U8(u8"|成交记录 | ")); at != std::string::npos; at = log.find(U8(u8"|成交记录 | "), at + 1)) {
+    ++fills;
+  }
+  EXPECT_EQ(fills, 1u);
+}
+
+TEST_F(Delivery, OrdersOfAnotherTradingDayAreNotDeliveredButOwnOnesAreLogged) {
+  CThostFtdcTraderSpi* spi = Start(true);
+  ASSERT_EQ(object_->ReqOrderInsert("rb2605", "SHFE", "43", nullptr, '0', 3512.5, 1, '0', 1, '2', '1', 0.0), 0);
+  auto old = Order("43", "20260306", THOST_FTDC_OST_Canceled, "7");
+  spi->OnRtnOrder(&old);
+  EXPECT_TRUE(Notifications::Instance().WithCode(NOTIFY_RTN_ORDER).empty());
+  EXPECT_NE(LogText().find(U8(u8"|报单记录 | rb2605")), std::string::npos);
+  EXPECT_EQ(StoredCount(DataFile("order_record.dat")), 1);
+}
+
+TEST_F(Delivery, SettlementPiecesAreDeliveredAndStored) {
+  CThostFtdcTraderSpi* spi = Start(true);
+  const char* pieces[] = {"第一部分", "second", "third"};
+  for (int i = 0; i < 3; ++i) {
+    auto piece = Zero<CThostFtdcSettlementInfoField>();
+    Set(piece.Content, pieces[i]);
+    spi->OnRspQrySettlementInfo(&piece, nullptr, 1, i == 2);
+  }
+  const auto n = Notifications::Instance().WithCode(NOTIFY_SETTLEMENT_INFO);
+  ASSERT_EQ(n.size(), 3u);
+  EXPECT_EQ(n[0].isLast, 0);
+  EXPECT_EQ(n[2].isLast, 1);
+  EXPECT_EQ(n[0].infoText, "20260309");
+
+  char* text = nullptr;
+  ASSERT_TRUE(object_->File_GetSettlementText("20260309", &text));
+  const std::string stored(text);
+  object_->ReleaseBlock(text);
+  EXPECT_NE(stored.find("] \r\n第一部分\r\nsecond\r\nthird\r\n\r\n"), std::string::npos) << stored;
+  EXPECT_FALSE(object_->File_GetSettlementText("../20260309", &text));
+  EXPECT_EQ(text, nullptr);
+}
+
+TEST_F(Delivery, OnlyAnUnfilteredProductQueryRefreshesTheProductFile) {
+  CThostFtdcTraderSpi* spi = Start(true);
+  auto answer = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      auto product = Zero<CThostFtdcProductField>();
+      Set(product.ProductID, "p" + std::to_string(i));
+      Set(product.ExchangeID, "SHFE");
+      spi->OnRspQryProduct(&product, nullptr, 1, i == n - 1);
+    }
+  };
+  object_->ReqQryProduct("SHFE", '1', nullptr);
+  answer(3);
+  EXPECT_EQ(StoredCount(DataFile("product_info.dat")), -1);
+
+  object_->ReqQryProduct(nullptr, '1', nullptr);
+  answer(5);
+  EXPECT_EQ(StoredCount(DataFile("product_info.dat")), 5);
+  const auto notes = Notifications::Instance().WithCode(NOTIFY_STATUS);
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes.back().data, std::string("批量写入品种信息： 5 条"));
+  void* records = nullptr;
+  EXPECT_EQ(object_->GetCachedProducts("SH", nullptr, &records), 5);
+  object_->ReleaseBlock(records);
+}
+
+TEST_F(Delivery, InstrumentErrorEmptiesTheBatch) {
+  CThostFtdcTraderSpi* spi = Start(true);
+  object_->ReqQryInstrument(nullptr, nullptr, nullptr);
+  auto instrument = Zero<CThostFtdcInstrumentField>();
+  Set(instrument.InstrumentID, "rb2605");
+  spi->OnRspQryInstrument(&instrument, nullptr, 1, false);
+  auto error = Error(90, "busy");
+  spi->OnRspQryInstrument(&instrument, &error, 1, false);
+  spi->OnRspQryInstrument(&instrument, nullptr, 1, true);
+  EXPECT_EQ(StoredCount(DataFile("instrument_info.dat")), 1) << "only the record after the error";
+  EXPECT_NE(LogText().find(U8(u8"|合约信息 | 查询响应出错，已清空合约缓存")), std::string::npos);
+}
+
+TEST_F(Delivery, MarketDataBlocksBelongToTheHost) {
+  CThostFtdcTraderSpi* spi = Start(false);
+  Notifications::Instance().ExpectBytes(NOTIFY_QRY_DEPTH_MARKET_DATA, 470);
+  auto quote = Zero<CThostFtdcDepthMarketDataField>();
+  Set(quote.InstrumentID, "rb2605");
+  quote.LastPrice = 3500;
+  spi->OnRspQryDepthMarketData(&quote, nullptr, 1, false);
+  quote.LastPrice = 3501;
+  spi->OnRspQryDepthMarketData(&quote, nullptr, 1, true);
+  const auto n = Notifications::Instance().WithCode(NOTIFY_QRY_DEPTH_MARKET_DATA);
+  ASSERT_EQ(n.size(), 2u);
+  EXPECT_NE(n[0].rawData, n[1].rawData);
+  double first = 0;
+  std::memcpy(&first, static_cast<const char*>(n[0].rawData) + 202, 8);
+  EXPECT_EQ(first, 3500.0) << "the first block keeps its content";
+  for (const auto& x : n) object_->ReleaseBlock(x.rawData);
+}
+
+TEST_F(Delivery, LoginWaitsForAuthenticationOnEveryConnection) {
+  api_ = InitializeFake(true);
+  ASSERT_EQ(object_->Connect(nullptr, "app", "code", "9999", "100001"), 0);
+  api_->spi->OnFrontConnected();
+  const auto auth = api_->RequestsNamed("ReqAuthenticate");
+  ASSERT_EQ(auth.size(), 1u);
+  const auto req = auth[0].As<CThostFtdcReqAuthenticateField>();
+  EXPECT_STREQ(req.AppID, "app");
+  EXPECT_STREQ(req.AuthCode, "code");
+  EXPECT_STREQ(req.UserID, "100001");
+  EXPECT_TRUE(Notifications::Instance().WithCode(NOTIFY_FRONT_READY).empty()) << "ready only once authenticated";
+  EXPECT_EQ(object_->ReqUserLogin("pw"), -1);
+
+  auto refused = Error(63, "认证失败");
+  auto answer = Zero<CThostFtdcRspAuthenticateField>();
+  api_->spi->OnRspAuthenticate(&answer, &refused, 1, true);
+  EXPECT_EQ(Notifications::Instance().WithCode(NOTIFY_AUTHENTICATE).at(0).data,
+            std::string("认证响应错误：63 原因：认证失败"));
+  EXPECT_EQ(object_->ReqUserLogin("pw"), -1);
+
+  api_->spi->OnFrontConnected();
+  api_->spi->OnRspAuthenticate(&answer, nullptr, 2, true);
+  const auto all = Notifications::Instance().All();
+  ASSERT_GE(all.size(), 2u);
+  EXPECT_EQ(all[all.size() - 2].code, NOTIFY_AUTHENTICATE);
+  EXPECT_EQ(all.back().code, NOTIFY_FRONT_READY);
+  EXPECT_EQ(object_->ReqUserLogin("pw"), 0);
+  EXPECT_STREQ(api_->RequestsNamed("ReqUserLogin").at(0).As<CThostFtdcReqUserLoginField>().Password, "pw");
+  EXPECT_EQ(LogText().find("pw"), std::string::npos) << "no password in the log";
+}
+
+TEST_F(Delivery, OrdersAreRefusedFromDisconnectionToTheNextLogin) {
+  CThostFtdcTraderSpi* spi = Start(true);
+  ASSERT_EQ(object_->ReqOrderInsert("rb2605", nullptr, nullptr, nullptr, '0', 1, 1, '0', 1, '2', '1', 0), 0);
+  spi->OnFrontDisconnected(0x1001);
+  EXPECT_EQ(object_->ReqOrderInsert("rb2605", nullptr, nullptr, nullptr, '0', 1, 1, '0', 1, '2', '1', 0), -1);
+  spi->OnFrontConnected();
+  EXPECT_EQ(object_->ReqOrderInsert("rb2605", nullptr, nullptr, nullptr, '0', 1, 1, '0', 1, '2', '1', 0), -1);
+  EXPECT_NE(LogText().find(U8(u8"前置机断开连接，原因码：4097")), std::string::npos);
+  const auto notes = Notifications::Instance().WithCode(NOTIFY_STATUS);
+  bool disconnectedNote = false;
+  for (const auto& n : notes) disconnectedNote |= n.data == std::string("CTP连接已断开!");
+  EXPECT_TRUE(disconnectedNote);
+}
+
+}  // namespace
+}  // namespace orvex::testing
