@@ -182,3 +182,52 @@ TEST_F(Boundary, MarginRateAdjustIdsWrapAfter99999) {
 
 }  // namespace
 }  // namespace orvex::testing
+
+namespace orvex::testing {
+namespace {
+
+// Runs `body` with the current directory switched to `dir`.
+template <class Body>
+void InDirectory(const std::string& dir, Body body) {
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  body();
+  ASSERT_EQ(chdir(previous), 0);
+}
+
+TEST_F(Boundary, InitializeWithoutADataDirectoryUsesTraderDataInTheCurrentDirectory) {
+  InDirectory(dir_, [&] {
+    ASSERT_NE(object_->Initialize("flow", nullptr, &Notifications::Callback, 0, 0, 0), -1);
+  });
+  EXPECT_STREQ(trader::TheSession().dataDir, ".//TraderData");
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/TraderData"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/flow"));
+}
+
+TEST_F(Boundary, TradeLogSwitchesOfInitialize) {
+  const std::string flow = dir_ + "/flow";
+  ASSERT_NE(object_->Initialize(flow.c_str(), nullptr, &Notifications::Callback, 0, 0, 0), -1);
+  EXPECT_EQ(LogText(), "") << "trade log off: not even the success line";
+
+  ::testing::internal::CaptureStdout();
+  ASSERT_NE(object_->Initialize(flow.c_str(), nullptr, &Notifications::Callback, 0, 1, 1), -1);
+  const std::string echoed = ::testing::internal::GetCapturedStdout();
+  const std::string line = U8(u8"|接口配置 | 交易服务初始化成功\r\n");
+  EXPECT_NE(LogText().find(line), std::string::npos);
+  EXPECT_NE(echoed.find(line), std::string::npos) << "text mode echoes the log to standard output";
+}
+
+TEST_F(Boundary, InitializeWithoutACallbackStillCreatesTheApiAndTellsTheUser) {
+  static std::string shown;
+  OrvexSetMessageHandler([](const char* text, const char* caption) { shown = std::string(caption) + text; });
+  const std::string flow = dir_ + "/flow";
+  const int32_t r = object_->Initialize(flow.c_str(), nullptr, nullptr, 0, 0, 0);
+  OrvexSetMessageHandler(nullptr);
+  EXPECT_TRUE(r != 0 && r != -1 && r != -2);
+  EXPECT_EQ(shown, std::string("提示：请正确设置ORVEX应用实例的回调函数！"));
+  EXPECT_EQ(object_->Connect(nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+}  // namespace
+}  // namespace orvex::testing
