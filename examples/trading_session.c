@@ -1,0 +1,223 @@
+/* A whole trading session through liborvex_ctp.so from C: loads the library with dlopen,
+ * drives the operation table by slot number and prints every notification as it comes (text
+ * mode): connect, log in, confirm the settlement statement, query the account and the
+ * positions, place a limit order that fills and one that rests, cancel the resting one, log out.
+ *
+ *   trading_session LIBRARY FRONT PASSWORD [INSTRUMENT EXCHANGE]
+ */
+#include <dlfcn.h>
+#include <pthread.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "trader/orvex_ctp.h"
+
+/* ---- the operation table ------------------------------------------------------------------ */
+
+typedef int32_t (*InitializeFn)(void*, const char*, const char*, NotificationCallback, uint8_t, uint8_t, uint8_t);
+typedef int32_t (*ConnectFn)(void*, const char*, const char*, const char*, const char*, const char*);
+typedef int32_t (*TextArgFn)(void*, const char*);
+typedef int32_t (*NoArgFn)(void*);
+typedef int32_t (*IntArgFn)(void*, int32_t);
+typedef int32_t (*OrderInsertFn)(void*, const char*, const char*, const char*, const char*, int32_t, double, int32_t,
+                                 int32_t, int32_t, int32_t, int32_t, double);
+typedef int32_t (*OrderActionFn)(void*, const char*, const char*, int32_t);
+typedef const char* (*TextResultFn)(void*);
+
+static void* g_object;
+static void* Slot(int n) { return (*(void***)g_object)[n]; }
+
+/* ---- notifications, handed from the CTP thread to the main thread --------------------------- */
+
+#define MAX_EVENTS 4096
+#define MAX_TEXT 2048
+
+typedef struct {
+  int code;
+  int isLast;
+  char text[MAX_TEXT];
+} Event;
+
+static Event g_events[MAX_EVENTS];
+static int g_head, g_tail;
+static pthread_mutex_t g_mutex = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t g_cond = PTHREAD_COND_INITIALIZER;
+
+static void OnNotification(int32_t code, int32_t isLast, intptr_t info, void* data) {
+  const char* text = data != NULL ? (const char*)data : "";
+  if (code == NOTIFY_STATUS && info != 0) {
+    printf("[%d] %s %s\n", code, (const char*)info, text);
+  } else {
+    printf("[%d] %s\n", code, text);
+  }
+  fflush(stdout);
+  pthread_mutex_lock(&g_mutex);
+  if ((g_tail + 1) % MAX_EVENTS != g_head) {
+    Event* e = &g_events[g_tail];
+    e->code = code;
+    e->isLast = isLast;
+    snprintf(e->text, sizeof e->text, "%s", text);
+    g_tail = (g_tail + 1) % MAX_EVENTS;
+    pthread_cond_signal(&g_cond);
+  }
+  pthread_mutex_unlock(&g_mutex);
+}
+
+/* The n-th (from 0) TAB-separated field of a text record. */
+static void Field(const char* record, int n, char* out, size_t size) {
+  const char* p = record;
+  for (int i = 0; i < n && p != NULL; ++i) {
+    p = strchr(p, '\t');
+    if (p != NULL) ++p;
+  }
+  size_t len = 0;
+  if (p != NULL) {
+    const char* end = strchr(p, '\t');
+    len = end != NULL ? (size_t)(end - p) : strlen(p);
+  }
+  if (len >= size) len = size - 1;
+  if (p != NULL) memcpy(out, p, len);
+  out[len] = '\0';
+}
+
+typedef int (*Accept)(const Event*);
+static int AnyEvent(const Event* e) { (void)e; return 1; }
+static int LastEvent(const Event* e) { return e->isLast; }
+
+/* Waits for a notification with one of the codes (0-terminated list) that `accept` takes. */
+static int Wait(const int* codes, Accept accept, double seconds, Event* out) {
+  struct timespec deadline;
+  clock_gettime(CLOCK_REALTIME, &deadline);
+  deadline.tv_sec += (time_t)seconds;
+  pthread_mutex_lock(&g_mutex);
+  for (;;) {
+    while (g_head != g_tail) {
+      Event* e = &g_events[g_head];
+      g_head = (g_head + 1) % MAX_EVENTS;
+      for (const int* c = codes; *c != 0; ++c) {
+        if (e->code == *c && accept(e)) {
+          *out = *e;
+          pthread_mutex_unlock(&g_mutex);
+          return 1;
+        }
+      }
+    }
+    if (pthread_cond_timedwait(&g_cond, &g_mutex, &deadline) != 0) break;
+  }
+  pthread_mutex_unlock(&g_mutex);
+  return 0;
+}
+
+static void Step(const char* name, int32_t result) {
+  printf("-> %s: %d\n", name, result);
+  fflush(stdout);
+  if (result != 0) {
+    fprintf(stderr, "%s failed with %d\n", name, result);
+    exit(1);
+  }
+}
+
+static int Queued(const Event* e) {
+  char status[8];
+  Field(e->text, 38, status, sizeof status);
+  return e->code != NOTIFY_RTN_ORDER || strcmp(status, "51") == 0; /* '3' */
+}
+
+static int Cancelled(const Event* e) {
+  char status[8];
+  Field(e->text, 38, status, sizeof status);
+  return strcmp(status, "53") == 0; /* '5' */
+}
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    fprintf(stderr, "usage: %s LIBRARY FRONT PASSWORD [INSTRUMENT EXCHANGE]\n", argv[0]);
+    return 2;
+  }
+  const char* instrument = argc > 4 ? argv[4] : "rb2610";
+  const char* exchange = argc > 5 ? argv[5] : "SHFE";
+  void* lib = dlopen(argv[1], RTLD_NOW);
+  if (lib == NULL) {
+    fprintf(stderr, "%s\n", dlerror());
+    return 1;
+  }
+  void* (*create)(void) = (void* (*)(void))dlsym(lib, "CreateTuObject");
+  void (*destroy)(void*) = (void (*)(void*))dlsym(lib, "DeleteTuObject");
+  if (create == NULL || destroy == NULL) return 1;
+  g_object = create();
+  printf("library %s, sdk %s\n", ((TextResultFn)Slot(ORVEX_SLOT_GET_LIBRARY_VERSION))(g_object),
+         ((TextResultFn)Slot(ORVEX_SLOT_GET_API_VERSION))(g_object));
+
+  char workdir[] = "/tmp/orvex-c-example-XXXXXX";
+  if (mkdtemp(workdir) == NULL) return 1;
+  char flow[64], data[64];
+  snprintf(flow, sizeof flow, "%s/flow", workdir);
+  snprintf(data, sizeof data, "%s/data", workdir);
+  int32_t init = ((InitializeFn)Slot(ORVEX_SLOT_INITIALIZE))(g_object, flow, data, OnNotification, 1, 1, 1);
+  if (init == -1 || init == -2) return 1;
+
+  Event e;
+  Step("Connect", ((ConnectFn)Slot(ORVEX_SLOT_CONNECT))(g_object, argv[2], NULL, NULL, "9999", "100001"));
+  const int ready[] = {NOTIFY_FRONT_READY, 0};
+  if (!Wait(ready, AnyEvent, 30, &e)) return 1;
+  Step("ReqUserLogin", ((TextArgFn)Slot(ORVEX_SLOT_REQ_USER_LOGIN))(g_object, argv[3]));
+  const int login[] = {NOTIFY_LOGIN, 0};
+  if (!Wait(login, AnyEvent, 10, &e)) return 1;
+
+  Step("ReqQrySettlementInfoConfirm", ((NoArgFn)Slot(ORVEX_SLOT_REQ_QRY_SETTLEMENT_INFO_CONFIRM))(g_object));
+  const int confirmQuery[] = {NOTIFY_QRY_SETTLEMENT_CONFIRM, 0};
+  if (!Wait(confirmQuery, AnyEvent, 3, &e)) {
+    Step("ReqQrySettlementInfo", ((NoArgFn)Slot(ORVEX_SLOT_REQ_QRY_SETTLEMENT_INFO))(g_object));
+    const int statement[] = {NOTIFY_SETTLEMENT_INFO, 0};
+    char id[16] = "0";
+    if (Wait(statement, LastEvent, 15, &e)) Field(e.text, 1, id, sizeof id);
+    Step("ReqSettlementInfoConfirm", ((IntArgFn)Slot(ORVEX_SLOT_REQ_SETTLEMENT_INFO_CONFIRM))(g_object, atoi(id)));
+    const int confirm[] = {NOTIFY_SETTLEMENT_CONFIRM, 0};
+    Wait(confirm, AnyEvent, 10, &e);
+  }
+
+  Step("ReqQryTradingAccount", ((NoArgFn)Slot(ORVEX_SLOT_REQ_QRY_TRADING_ACCOUNT))(g_object));
+  const int account[] = {NOTIFY_QRY_TRADING_ACCOUNT, 0};
+  Wait(account, LastEvent, 10, &e);
+  Step("ReqQryInvestorPosition", ((TextArgFn)Slot(ORVEX_SLOT_REQ_QRY_INVESTOR_POSITION))(g_object, NULL));
+  const int positions[] = {NOTIFY_QRY_POSITION, 0};
+  Wait(positions, LastEvent, 3, &e);
+
+  Step("ReqQryDepthMarketData", ((TextArgFn)Slot(ORVEX_SLOT_REQ_QRY_DEPTH_MARKET_DATA))(g_object, instrument));
+  const int quote[] = {NOTIFY_QRY_DEPTH_MARKET_DATA, 0};
+  if (Wait(quote, LastEvent, 10, &e)) {
+    char bidText[32], askText[32], lowerText[32];
+    Field(e.text, 8, bidText, sizeof bidText);
+    Field(e.text, 10, askText, sizeof askText);
+    Field(e.text, 21, lowerText, sizeof lowerText);
+    const double bid = atof(bidText), ask = atof(askText), lower = atof(lowerText);
+    OrderInsertFn insert = (OrderInsertFn)Slot(ORVEX_SLOT_REQ_ORDER_INSERT);
+    /* A buy at the ask fills; a buy far below the bid rests. */
+    Step("ReqOrderInsert (fills)", insert(g_object, instrument, exchange, "2001", NULL, '0', ask, 1, '0', 1, '2', '1', 0.0));
+    const int filled[] = {NOTIFY_RTN_TRADE, NOTIFY_ORDER_INSERT, 0};
+    Wait(filled, AnyEvent, 5, &e);
+    double resting = bid - 50 * (ask > bid ? ask - bid : 1.0);
+    if (resting < lower) resting = lower;
+    Step("ReqOrderInsert (rests)", insert(g_object, instrument, exchange, "2002", NULL, '0', resting, 1, '0', 1, '2', '1', 0.0));
+    const int queued[] = {NOTIFY_RTN_ORDER, NOTIFY_ORDER_INSERT, 0};
+    if (Wait(queued, Queued, 5, &e) && e.code == NOTIFY_RTN_ORDER) {
+      char exch[16], sysId[32];
+      Field(e.text, 2, exch, sizeof exch);
+      Field(e.text, 16, sysId, sizeof sysId);
+      Step("ReqOrderAction", ((OrderActionFn)Slot(ORVEX_SLOT_REQ_ORDER_ACTION))(g_object, exch, sysId, 0));
+      const int order[] = {NOTIFY_RTN_ORDER, 0};
+      Wait(order, Cancelled, 5, &e);
+    }
+  }
+
+  Step("ReqUserLogout", ((NoArgFn)Slot(ORVEX_SLOT_REQ_USER_LOGOUT))(g_object));
+  const int logout[] = {NOTIFY_LOGOUT, 0};
+  Wait(logout, AnyEvent, 10, &e);
+  destroy(g_object);
+  dlclose(lib);
+  printf("session done\n");
+  return 0;
+}
