@@ -1,0 +1,217 @@
+// Faults: malformed frames, a front killed and restarted (state kept across kill -9), a front
+// that falls silent, and the request limits on both sides.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "sdk/protocol/errors.h"
+#include "sdk/protocol/wire.h"
+#include "simfront/tests/front_fixture.h"
+
+namespace orvex::test {
+namespace {
+
+using wire::SetText;
+
+// A raw TCP connection to the front.
+class RawConnection {
+ public:
+  explicit RawConnection(int port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+  }
+  ~RawConnection() { ::close(fd_); }
+  bool connected() const { return connected_; }
+  void Send(const std::string& bytes) { [[maybe_unused]] ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+  // True when the front closes the connection within the timeout (what it sent before is skipped).
+  bool ClosedByFront(int timeout_ms = 30000) {
+    char buf[4096];
+    for (;;) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, timeout_ms) <= 0) return false;
+      ssize_t n = ::recv(fd_, buf, sizeof(buf), 0);
+      if (n <= 0) return true;
+    }
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+};
+
+std::string Hello() {
+  wire::HelloBody h{};
+  h.min_version = h.max_version = wire::kProtocolVersion;
+  std::string s;
+  wire::AppendFrame(s, wire::kHello, 0, 0, 0, nullptr, &h, sizeof(h));
+  return s;
+}
+
+std::string RawHeader(std::uint16_t type, std::uint16_t flags, std::uint32_t length) {
+  wire::Header h;
+  h.type = type;
+  h.flags = flags;
+  h.length = length;
+  std::string s(wire::kHeaderSize, '\0');
+  wire::EncodeHeader(h, reinterpret_cast<unsigned char*>(s.data()));
+  return s;
+}
+
+class FaultTest : public FrontTest {};
+
+TEST_F(FaultTest, MalformedFramesCloseOnlyTheirConnection) {
+  auto good = LoggedIn();
+  CThostFtdcQryInvestorField q{};
+  const std::uint32_t login = sizeof(CThostFtdcReqUserLoginField);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"not our protocol", "GET / HTTP/1.1\r\nHost: x\r\n\r\n" + std::string(32, ' ')},
+      {"request before hello", RawHeader(wire::kReqQryInvestor, wire::kHasBody, sizeof(q)) + std::string(sizeof(q), '\0')},
+      {"length not that of the type", Hello() + RawHeader(wire::kReqUserLogin, wire::kHasBody, login - 1) +
+                                          std::string(login - 1, '\0')},
+      {"response type from a client", Hello() + RawHeader(wire::kRspQryInvestor, 0, 0)},
+      {"unknown type", Hello() + RawHeader(777, 0, 0)},
+      {"length above the limit", Hello() + RawHeader(wire::kReqUserLogin, wire::kHasBody, 1u << 30)},
+      {"second hello", Hello() + Hello()},
+  };
+  for (const auto& k : cases) {
+    RawConnection raw(front_.port());
+    ASSERT_TRUE(raw.connected()) << k.name;
+    raw.Send(k.bytes);
+    EXPECT_TRUE(raw.ClosedByFront()) << k.name;
+    // The logged-in session is untouched.
+    auto answer = good->Call([&](auto* api, int id) { return api->ReqQryInvestor(&q, id); }, "OnRspQryInvestor");
+    ASSERT_TRUE(answer) << "after " << k.name;
+    EXPECT_EQ(answer->front().error_id, 0) << "after " << k.name;
+  }
+  EXPECT_EQ(good->spi().Count("OnFrontDisconnected"), 0u);
+  const std::string log = front_.LogText();
+  EXPECT_NE(log.find("malformed frame"), std::string::npos);
+  EXPECT_NE(log.find("length does not match the message type"), std::string::npos);
+}
+
+TEST_F(FaultTest, KilledFrontComesBackWithItsStateAndTheClientReconnects) {
+  auto c = LoggedIn();
+  CThostFtdcUserPasswordUpdateField pw{};
+  SetText(pw.BrokerID, "9999");
+  SetText(pw.UserID, "100001");
+  SetText(pw.OldPassword, kDemoPassword);
+  SetText(pw.NewPassword, "after-kill-1");
+  ASSERT_EQ(ErrorOf(c->Call([&](auto* a, int id) { return a->ReqUserPasswordUpdate(&pw, id); },
+                            "OnRspUserPasswordUpdate")),
+            0);
+  CThostFtdcSettlementInfoConfirmField confirm{};
+  ASSERT_EQ(ErrorOf(c->Call([&](auto* a, int id) { return a->ReqSettlementInfoConfirm(&confirm, id); },
+                            "OnRspSettlementInfoConfirm")),
+            0);
+  ASSERT_EQ(front_.Ctl({"deposit", "--investor", "100001", "--amount", "1234"}).exit_code, 0);
+  const std::string day = c->api()->GetTradingDay();
+
+  const int port = front_.port();
+  front_.Kill9();
+  ASSERT_TRUE(c->spi().WaitCount("OnFrontDisconnected", 1));
+  for (const auto& k : c->spi().Snapshot()) {
+    if (k.name == "OnFrontDisconnected") {
+      EXPECT_EQ(k.value, 0x1001);
+    }
+  }
+  CThostFtdcQryInvestorField qi{};
+  EXPECT_EQ(c->api()->ReqQryInvestor(&qi, 99), -1) << "requests while the front is away";
+
+  ASSERT_TRUE(front_.Start({}, port));
+  ASSERT_TRUE(c->WaitConnected(2)) << "the API reconnects by itself";
+  ASSERT_EQ(c->Authenticate(), 0);
+  EXPECT_EQ(c->Login("100001", kDemoPassword), wire::kErrInvalidLogin);
+  ASSERT_EQ(c->Login("100001", "after-kill-1"), 0);
+  EXPECT_EQ(std::string(c->api()->GetTradingDay()), day);
+  CThostFtdcQrySettlementInfoConfirmField qc{};
+  auto confirmed = c->Call([&](auto* a, int id) { return a->ReqQrySettlementInfoConfirm(&qc, id); },
+                           "OnRspQrySettlementInfoConfirm");
+  ASSERT_TRUE(confirmed);
+  EXPECT_TRUE(confirmed->front().has_body()) << "the confirmation survived";
+  CThostFtdcQryTradingAccountField qa{};
+  auto account = c->Call([&](auto* a, int id) { return a->ReqQryTradingAccount(&qa, id); }, "OnRspQryTradingAccount");
+  ASSERT_TRUE(account);
+  EXPECT_DOUBLE_EQ(account->front().As<CThostFtdcTradingAccountField>().Deposit, 1234.0);
+}
+
+class SilentFrontTest : public FrontTest {
+  std::vector<std::string> FrontArgs() const override { return {"--heartbeat", "0.25"}; }
+};
+
+TEST_F(SilentFrontTest, AStoppedFrontGivesAWarningThenATimeoutThenAReconnection) {
+  auto c = NewClient();
+  ASSERT_TRUE(c->WaitConnected());
+  front_.Pause();
+  ASSERT_TRUE(c->spi().WaitCount("OnFrontDisconnected", 1));
+  front_.Resume();
+  auto calls = c->spi().Snapshot();
+  std::vector<std::string> names;
+  for (const auto& k : calls) {
+    names.push_back(k.name);
+    if (k.name == "OnFrontDisconnected") {
+      EXPECT_EQ(k.value, 0x2001);
+    }
+  }
+  ASSERT_GE(names.size(), 3u);
+  EXPECT_EQ(names[1], "OnHeartBeatWarning");
+  EXPECT_EQ(names[2], "OnFrontDisconnected");
+  EXPECT_TRUE(c->WaitConnected(2));
+}
+
+class ClientRateTest : public FrontTest {
+  std::vector<std::string> FrontArgs() const override { return {"--client-rate", "5"}; }
+};
+
+TEST_F(ClientRateTest, TheSdkRefusesRequestsAboveTheFrontsRateWithMinusThree) {
+  auto c = NewClient();
+  ASSERT_TRUE(c->WaitConnected());
+  CThostFtdcReqAuthenticateField a{};
+  std::vector<int> results;
+  for (int i = 0; i < 6; ++i) results.push_back(c->api()->ReqAuthenticate(&a, i + 1));
+  EXPECT_EQ(results, (std::vector<int>{0, 0, 0, 0, 0, -3}));
+}
+
+class QueryRateTest : public FrontTest {
+  std::vector<std::string> FrontArgs() const override { return {"--query-rate", "3", "--client-rate", "0"}; }
+};
+
+TEST_F(QueryRateTest, TheFrontAnswersQueriesAboveItsRateWithErrorNinety) {
+  auto c = LoggedIn();
+  CThostFtdcQryExchangeField q{};
+  int answered = 0;
+  bool refused = false;
+  for (int id = 100; id < 120 && !refused; ++id) {
+    ASSERT_EQ(c->api()->ReqQryExchange(&q, id), 0) << "the slot is free once the previous answer is complete";
+    ASSERT_TRUE(c->spi().WaitFor([&](const std::vector<Callback>& calls) {
+      for (const auto& k : calls)
+        if (k.request_id == id && k.last && (k.name == "OnRspQryExchange" || k.name == "OnRspError")) return true;
+      return false;
+    }));
+    for (const auto& k : c->spi().Snapshot()) {
+      if (k.request_id != id || !k.last) continue;
+      if (k.name == "OnRspError") {
+        EXPECT_EQ(k.error_id, wire::kErrQueryNotReady);
+        refused = true;
+      } else {
+        ++answered;
+      }
+    }
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_GE(answered, 3);
+}
+
+}  // namespace
+}  // namespace orvex::test
