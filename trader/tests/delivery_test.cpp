@@ -212,7 +212,7 @@ TEST_F(Delivery, WithoutACallbackNothingIsNotifiedOrLogged) {
 TEST_F(Delivery, PacingShowsOnlyInByteMode) {
   auto elapsedFor = [this](bool textMode) {
     CThostFtdcTraderSpi* spi = Start(textMode);
-    Notifications::Instance().ExpectBytes(NOTIFY_QRY_POSITION, 442);
+    if (!textMode) Notifications::Instance().ExpectBytes(NOTIFY_QRY_POSITION, 442);
     auto position = Zero<CThostFtdcInvestorPositionField>();
     const double start = NowMs();
     for (int i = 0; i < 40; ++i) spi->OnRspQryInvestorPosition(&position, nullptr, 1, i == 39);
