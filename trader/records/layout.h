@@ -5,6 +5,7 @@
 // and the checks of their sizes can never disagree. Works unchanged with the vendor's headers.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -38,12 +39,40 @@ struct Unchanged {
 
 // Copies a fixed-width text field up to its NUL; a text that fills the whole field is cut so
 // that the field's last byte is NUL. The destination is zero-filled beforehand.
+//
+// Works a word at a time: text fields are short and many (an order has about forty), and a
+// byte loop or a memchr call per field costs several times the copy itself.
+static_assert(std::endian::native == std::endian::little, "records are little-endian images");
+
 template <std::size_t N>
 inline void PackText(const char (&text)[N], std::uint8_t* out) {
-  std::size_t len = 0;
-  while (len < N && text[len] != '\0') ++len;
-  if (len == N) len = N - 1;
-  std::memcpy(out, text, len);
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  // Stores the bytes of w before its first zero byte and tells whether there was one.
+  auto store = [](std::uint64_t w, std::uint8_t* to, std::size_t width) {
+    // The lowest flagged byte is the first zero byte (flags above it may be false).
+    const std::uint64_t zeros = (w - kOnes) & ~w & kHighs;
+    if (zeros != 0) {
+      const int keep = std::countr_zero(zeros) & ~7;
+      w = keep == 0 ? 0 : w & (~std::uint64_t{0} >> (64 - keep));
+    }
+    std::memcpy(to, &w, width);
+    return zeros != 0;
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= N; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text + i, 8);
+    if (store(w, out + i, 8)) break;
+  }
+  if constexpr (N % 8 != 0) {
+    if (i + 8 > N) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, text + i, N % 8);
+      store(w, out + i, N % 8);
+    }
+  }
+  out[N - 1] = 0;
 }
 
 // One field packed with its own width, little-endian, through a value rule.
