@@ -243,17 +243,20 @@ void FillMarket(Instrument& inst, const ProductSpec& spec, double preSettle, std
   SetText(md.InstrumentID, id);
   SetText(md.ExchangeInstID, id);
   md.PreSettlementPrice = preSettle;
-  md.PreClosePrice = RoundTick(preSettle * (1 + (Unit(seed, id, 1) - 0.5) * 0.01), tick);
-  md.OpenPrice = RoundTick(preSettle * (1 + (Unit(seed, id, 2) - 0.5) * 0.01), tick);
-  md.LastPrice = RoundTick(preSettle * (1 + (Unit(seed, id, 3) - 0.5) * 0.02), tick);
-  md.LastPrice = std::max(md.LastPrice, tick);
-  md.OpenPrice = std::max(md.OpenPrice, tick);
-  md.HighestPrice = std::max(md.OpenPrice, md.LastPrice) + tick * std::floor(Unit(seed, id, 4) * 20);
-  md.LowestPrice = std::max(tick, std::min(md.OpenPrice, md.LastPrice) - tick * std::floor(Unit(seed, id, 5) * 20));
   md.UpperLimitPrice = RoundTick(preSettle * (1 + spec.limit), tick);
   md.LowerLimitPrice = std::max(tick, RoundTick(preSettle * (1 - spec.limit), tick));
-  md.HighestPrice = std::min(md.HighestPrice, md.UpperLimitPrice);
-  md.LowestPrice = std::max(md.LowestPrice, md.LowerLimitPrice);
+  // Noise is a share of the daily limit so that every price stays inside the limits.
+  auto within = [&](int purpose, double share) {
+    double p = RoundTick(preSettle * (1 + (Unit(seed, id, purpose) - 0.5) * spec.limit * share), tick);
+    return std::clamp(p, md.LowerLimitPrice, md.UpperLimitPrice);
+  };
+  md.PreClosePrice = within(1, 0.2);
+  md.OpenPrice = within(2, 0.2);
+  md.LastPrice = within(3, 0.5);
+  md.HighestPrice = std::min(md.UpperLimitPrice,
+                             RoundTick(std::max(md.OpenPrice, md.LastPrice) + tick * std::floor(Unit(seed, id, 4) * 20), tick));
+  md.LowestPrice = std::max(md.LowerLimitPrice,
+                            RoundTick(std::min(md.OpenPrice, md.LastPrice) - tick * std::floor(Unit(seed, id, 5) * 20), tick));
   const double activity = 1.0 / (1.0 + farness * farness);
   md.Volume = static_cast<int>(1000 + Unit(seed, id, 6) * 300000 * activity);
   md.PreOpenInterest = std::floor(5000 + Unit(seed, id, 7) * 600000 * activity);
@@ -269,8 +272,8 @@ void FillMarket(Instrument& inst, const ProductSpec& spec, double preSettle, std
   int* bidVol[] = {&md.BidVolume1, &md.BidVolume2, &md.BidVolume3, &md.BidVolume4, &md.BidVolume5};
   int* askVol[] = {&md.AskVolume1, &md.AskVolume2, &md.AskVolume3, &md.AskVolume4, &md.AskVolume5};
   for (int i = 0; i < 5; ++i) {
-    *bids[i] = std::max(md.LowerLimitPrice, md.LastPrice - tick * (i + 1));
-    *asks[i] = std::min(md.UpperLimitPrice, md.LastPrice + tick * i);
+    *bids[i] = std::max(md.LowerLimitPrice, RoundTick(md.LastPrice - tick * (i + 1), tick));
+    *asks[i] = std::min(md.UpperLimitPrice, RoundTick(md.LastPrice + tick * i, tick));
     *bidVol[i] = 1 + static_cast<int>(Unit(seed, id, 10 + i) * 300 * activity);
     *askVol[i] = 1 + static_cast<int>(Unit(seed, id, 20 + i) * 300 * activity);
   }
@@ -395,11 +398,13 @@ Universe BuildUniverse(const std::string& base_day, std::uint64_t seed) {
     for (std::size_t k = 0; k < 2 && k < futures.size(); ++k) {
       const Instrument under = u.instruments[futures[k]];
       const double f0 = under.market.PreSettlementPrice;
+      // Strikes come from the unseeded price level: the contract list depends on the day only.
+      const double level = p.price * (1 + 0.004 * static_cast<double>(k));
       const std::string underCode = under.field.InstrumentID;
       // CFFEX options carry their own prefix (IO) on the future's month.
       const std::string monthPart = underCode.substr(std::strlen(p.id));
       const std::string prefix = std::strcmp(p.exchange, "CFFEX") == 0 ? std::string(p.option_id) + monthPart : underCode;
-      const double atm = std::round(f0 / p.strike_step) * p.strike_step;
+      const double atm = std::round(level / p.strike_step) * p.strike_step;
       const double years = (1.0 + static_cast<double>(k)) / 12.0;
       for (int s = -3; s <= 3; ++s) {
         const double strike = atm + s * p.strike_step;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +68,7 @@ bool SimFront::Start(const std::vector<std::string>& extra, int port,
   if (pipe2(out, O_CLOEXEC) != 0) return false;
   pid_t pid = fork();
   if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a crashed test
     dup2(out[1], STDOUT_FILENO);
     ::unsetenv("ORVEX_SIM_PASSWORD");
     for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
