@@ -31,11 +31,30 @@ CREATE TABLE IF NOT EXISTS instrument_status (
   instrument TEXT PRIMARY KEY, status TEXT NOT NULL, enter_time TEXT NOT NULL);
 )sql";
 
-// A prepared statement with positional binding, finalized on scope exit.
+}  // namespace
+
+// Prepared statements are kept per SQL text: preparing costs more than running these queries.
+sqlite3_stmt* Store::Prepared(const char* sql) {
+  auto it = statements_.find(sql);
+  if (it != statements_.end()) return it->second;
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) return nullptr;
+  statements_.emplace(sql, s);
+  return s;
+}
+
+namespace {
+
+// A cached prepared statement with positional binding, reset for its next use on scope exit.
 class Stmt {
  public:
-  Stmt(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
-  ~Stmt() { sqlite3_finalize(s_); }
+  Stmt(sqlite3_stmt* s) : s_(s) {}
+  ~Stmt() {
+    if (s_ != nullptr) {
+      sqlite3_reset(s_);
+      sqlite3_clear_bindings(s_);
+    }
+  }
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
   bool ok() const { return s_ != nullptr; }
@@ -113,7 +132,10 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error) 
   return s;
 }
 
-Store::~Store() { sqlite3_close(db_); }
+Store::~Store() {
+  for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+  sqlite3_close(db_);
+}
 
 bool Store::Exec(const char* sql) {
   char* msg = nullptr;
@@ -129,14 +151,14 @@ bool Store::Begin() { return Exec("BEGIN IMMEDIATE"); }
 bool Store::Commit() { return Exec("COMMIT"); }
 
 std::optional<std::string> Store::GetMeta(const std::string& key) {
-  Stmt s(db_, "SELECT value FROM meta WHERE key = ?");
+  Stmt s(Prepared("SELECT value FROM meta WHERE key = ?"));
   s.Text(key);
   if (!s.Row()) return std::nullopt;
   return s.ColText(0);
 }
 
 bool Store::SetMeta(const std::string& key, const std::string& value) {
-  Stmt s(db_, "INSERT INTO meta (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+  Stmt s(Prepared("INSERT INTO meta (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value"));
   return s.Text(key).Text(value).Run();
 }
 
@@ -149,7 +171,7 @@ std::int64_t Store::NextCounter(const std::string& key, std::int64_t first) {
 
 std::optional<InvestorRow> Store::FindInvestor(const std::string& broker, const std::string& investor) {
   std::string sql = std::string("SELECT ") + kInvestorColumns + " FROM investors WHERE broker = ? AND investor = ?";
-  Stmt s(db_, sql.c_str());
+  Stmt s(Prepared(sql.c_str()));
   s.Text(broker).Text(investor);
   if (!s.Row()) return std::nullopt;
   return ReadInvestor(s);
@@ -158,7 +180,7 @@ std::optional<InvestorRow> Store::FindInvestor(const std::string& broker, const 
 std::vector<InvestorRow> Store::ListInvestors(const std::string& broker) {
   std::string sql = std::string("SELECT ") + kInvestorColumns +
                     " FROM investors WHERE ? = '' OR broker = ? ORDER BY broker, investor";
-  Stmt s(db_, sql.c_str());
+  Stmt s(Prepared(sql.c_str()));
   s.Text(broker).Text(broker);
   std::vector<InvestorRow> v;
   while (s.Row()) v.push_back(ReadInvestor(s));
@@ -167,7 +189,7 @@ std::vector<InvestorRow> Store::ListInvestors(const std::string& broker) {
 
 bool Store::AddInvestor(const InvestorRow& r) {
   std::string sql = std::string("INSERT INTO investors (") + kInvestorColumns + ") VALUES (?,?,?,?,?,?,?,?,?,?,?)";
-  Stmt s(db_, sql.c_str());
+  Stmt s(Prepared(sql.c_str()));
   return s.Text(r.broker)
       .Text(r.investor)
       .Blob(r.name)
@@ -183,76 +205,71 @@ bool Store::AddInvestor(const InvestorRow& r) {
 }
 
 bool Store::SetPasswordHash(const std::string& broker, const std::string& investor, const std::string& hash) {
-  Stmt s(db_,
-         "UPDATE investors SET password_hash = ?, failed_logins = 0, locked_until = 0 "
-         "WHERE broker = ? AND investor = ?");
+  Stmt s(Prepared("UPDATE investors SET password_hash = ?, failed_logins = 0, locked_until = 0 "
+         "WHERE broker = ? AND investor = ?"));
   return s.Text(hash).Text(broker).Text(investor).Run() && sqlite3_changes(db_) == 1;
 }
 
 bool Store::SetFundPasswordHash(const std::string& broker, const std::string& investor, const std::string& hash) {
-  Stmt s(db_, "UPDATE investors SET fund_password_hash = ? WHERE broker = ? AND investor = ?");
+  Stmt s(Prepared("UPDATE investors SET fund_password_hash = ? WHERE broker = ? AND investor = ?"));
   return s.Text(hash).Text(broker).Text(investor).Run() && sqlite3_changes(db_) == 1;
 }
 
 bool Store::SetLoginFailures(const std::string& broker, const std::string& investor, int failures,
                              std::int64_t locked_until) {
-  Stmt s(db_, "UPDATE investors SET failed_logins = ?, locked_until = ? WHERE broker = ? AND investor = ?");
+  Stmt s(Prepared("UPDATE investors SET failed_logins = ?, locked_until = ? WHERE broker = ? AND investor = ?"));
   return s.Int(failures).Int(locked_until).Text(broker).Text(investor).Run();
 }
 
 bool Store::AddFunds(const std::string& broker, const std::string& investor, double deposit, double withdraw) {
-  Stmt s(db_,
-         "UPDATE investors SET deposit = deposit + ?, withdraw = withdraw + ? WHERE broker = ? AND investor = ?");
+  Stmt s(Prepared("UPDATE investors SET deposit = deposit + ?, withdraw = withdraw + ? WHERE broker = ? AND investor = ?"));
   return s.Real(deposit).Real(withdraw).Text(broker).Text(investor).Run() && sqlite3_changes(db_) == 1;
 }
 
 std::optional<std::string> Store::FindAppAuthHash(const std::string& app_id) {
-  Stmt s(db_, "SELECT auth_code_hash FROM app_auth WHERE app_id = ?");
+  Stmt s(Prepared("SELECT auth_code_hash FROM app_auth WHERE app_id = ?"));
   s.Text(app_id);
   if (!s.Row()) return std::nullopt;
   return s.ColText(0);
 }
 
 bool Store::SetAppAuth(const std::string& app_id, const std::string& hash) {
-  Stmt s(db_,
-         "INSERT INTO app_auth (app_id, auth_code_hash) VALUES (?, ?) "
-         "ON CONFLICT(app_id) DO UPDATE SET auth_code_hash = excluded.auth_code_hash");
+  Stmt s(Prepared("INSERT INTO app_auth (app_id, auth_code_hash) VALUES (?, ?) "
+         "ON CONFLICT(app_id) DO UPDATE SET auth_code_hash = excluded.auth_code_hash"));
   return s.Text(app_id).Text(hash).Run();
 }
 
 bool Store::PutStatement(const std::string& broker, const std::string& investor, const StatementRow& r) {
-  Stmt s(db_, "INSERT OR REPLACE INTO statements VALUES (?, ?, ?, ?, ?)");
+  Stmt s(Prepared("INSERT OR REPLACE INTO statements VALUES (?, ?, ?, ?, ?)"));
   return s.Text(broker).Text(investor).Text(r.trading_day).Int(r.settlement_id).Blob(r.content).Run();
 }
 
 std::optional<StatementRow> Store::FindStatement(const std::string& broker, const std::string& investor,
                                                  const std::string& day) {
-  Stmt s(db_,
-         "SELECT trading_day, settlement_id, content FROM statements WHERE broker = ? AND investor = ? "
-         "AND (? = '' OR trading_day = ?) ORDER BY trading_day DESC LIMIT 1");
+  Stmt s(Prepared("SELECT trading_day, settlement_id, content FROM statements WHERE broker = ? AND investor = ? "
+         "AND (? = '' OR trading_day = ?) ORDER BY trading_day DESC LIMIT 1"));
   s.Text(broker).Text(investor).Text(day).Text(day);
   if (!s.Row()) return std::nullopt;
   return StatementRow{s.ColText(0), static_cast<int>(s.ColInt(1)), s.ColText(2)};
 }
 
 bool Store::PutConfirmation(const std::string& broker, const std::string& investor, const ConfirmRow& r) {
-  Stmt s(db_, "INSERT OR REPLACE INTO confirmations VALUES (?, ?, ?, ?, ?, ?)");
+  Stmt s(Prepared("INSERT OR REPLACE INTO confirmations VALUES (?, ?, ?, ?, ?, ?)"));
   return s.Text(broker).Text(investor).Text(r.trading_day).Text(r.confirm_date).Text(r.confirm_time)
       .Int(r.settlement_id).Run();
 }
 
 std::optional<ConfirmRow> Store::FindConfirmation(const std::string& broker, const std::string& investor,
                                                   const std::string& day) {
-  Stmt s(db_,
-         "SELECT trading_day, confirm_date, confirm_time, settlement_id FROM confirmations "
-         "WHERE broker = ? AND investor = ? AND trading_day = ?");
+  Stmt s(Prepared("SELECT trading_day, confirm_date, confirm_time, settlement_id FROM confirmations "
+         "WHERE broker = ? AND investor = ? AND trading_day = ?"));
   s.Text(broker).Text(investor).Text(day);
   if (!s.Row()) return std::nullopt;
   return ConfirmRow{s.ColText(0), s.ColText(1), s.ColText(2), static_cast<int>(s.ColInt(3))};
 }
 
 std::int64_t Store::AppendFlow(const FlowRow& r) {
-  Stmt s(db_, "INSERT INTO flow (topic, broker, investor, trading_day, type, body) VALUES (?, ?, ?, ?, ?, ?)");
+  Stmt s(Prepared("INSERT INTO flow (topic, broker, investor, trading_day, type, body) VALUES (?, ?, ?, ?, ?, ?)"));
   if (!s.Int(static_cast<int>(r.topic)).Text(r.broker).Text(r.investor).Text(r.trading_day).Int(r.type)
            .Blob(r.body).Run())
     return 0;
@@ -261,10 +278,9 @@ std::int64_t Store::AppendFlow(const FlowRow& r) {
 
 std::vector<FlowRow> Store::ReadFlow(Topic topic, const std::string& broker, const std::string& investor,
                                      const std::string& day, std::int64_t after) {
-  Stmt s(db_,
-         "SELECT seq, topic, broker, investor, trading_day, type, body FROM flow "
+  Stmt s(Prepared("SELECT seq, topic, broker, investor, trading_day, type, body FROM flow "
          "WHERE trading_day = ? AND topic = ? AND seq > ? "
-         "AND (topic = 0 OR (broker = ? AND (investor = '' OR investor = ?))) ORDER BY seq");
+         "AND (topic = 0 OR (broker = ? AND (investor = '' OR investor = ?))) ORDER BY seq"));
   s.Text(day).Int(static_cast<int>(topic)).Int(after).Text(broker).Text(investor);
   std::vector<FlowRow> v;
   while (s.Row()) {
@@ -282,17 +298,17 @@ std::vector<FlowRow> Store::ReadFlow(Topic topic, const std::string& broker, con
 }
 
 std::int64_t Store::LastFlowSeq() {
-  Stmt s(db_, "SELECT COALESCE(MAX(seq), 0) FROM flow");
+  Stmt s(Prepared("SELECT COALESCE(MAX(seq), 0) FROM flow"));
   return s.Row() ? s.ColInt(0) : 0;
 }
 
 bool Store::SetInstrumentStatus(const std::string& instrument, char status, const std::string& enter_time) {
-  Stmt s(db_, "INSERT OR REPLACE INTO instrument_status VALUES (?, ?, ?)");
+  Stmt s(Prepared("INSERT OR REPLACE INTO instrument_status VALUES (?, ?, ?)"));
   return s.Text(instrument).Text(std::string(1, status)).Text(enter_time).Run();
 }
 
 std::vector<std::pair<std::string, char>> Store::InstrumentStatuses() {
-  Stmt s(db_, "SELECT instrument, status FROM instrument_status ORDER BY instrument");
+  Stmt s(Prepared("SELECT instrument, status FROM instrument_status ORDER BY instrument"));
   std::vector<std::pair<std::string, char>> v;
   while (s.Row()) {
     std::string st = s.ColText(1);

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace orvex::sim {
 
@@ -104,7 +106,9 @@ class Store {
  private:
   explicit Store(sqlite3* db) : db_(db) {}
   bool Exec(const char* sql);
+  sqlite3_stmt* Prepared(const char* sql);  // keyed by the address of a constant SQL text
   sqlite3* db_;
+  std::unordered_map<const char*, sqlite3_stmt*> statements_;
   std::string error_;
 };
 

@@ -1,0 +1,261 @@
+// One request/answer round trip through the SDK stand-in and a real orvex_simfront on loopback
+// (ReqQryInvestor -> OnRspQryInvestor, one record), against a raw loopback TCP ping-pong that
+// moves the same bytes each way, measured in the same run. The ratio is printed at the end.
+//
+//   orvex_network_bench [benchmark flags]
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "ThostFtdcTraderApi.h"
+#include "sdk/protocol/wire.h"
+
+namespace {
+
+namespace wire = orvex::wire;
+
+constexpr std::size_t kRequestBytes = wire::kHeaderSize + sizeof(CThostFtdcQryInvestorField);
+constexpr std::size_t kAnswerBytes = wire::kHeaderSize + sizeof(CThostFtdcInvestorField);
+
+// ---- raw TCP ping-pong ------------------------------------------------------------------------
+
+bool ReadFull(int fd, char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t r = ::recv(fd, p, n, 0);
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+bool WriteFull(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t r = ::send(fd, p, n, MSG_NOSIGNAL);
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+void NoDelay(int fd) {
+  int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+}
+
+void RawPingPong(benchmark::State& state) {
+  int ls = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof(a);
+  if (::bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || ::listen(ls, 1) != 0 ||
+      ::getsockname(ls, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    state.SkipWithError("cannot listen");
+    return;
+  }
+  std::thread echo([ls] {
+    int fd = ::accept(ls, nullptr, nullptr);
+    NoDelay(fd);
+    char in[kRequestBytes];
+    char out[kAnswerBytes] = {};
+    while (ReadFull(fd, in, sizeof(in)) && WriteFull(fd, out, sizeof(out))) {
+    }
+    ::close(fd);
+  });
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+  NoDelay(fd);
+  char req[kRequestBytes] = {};
+  char ans[kAnswerBytes];
+  for (auto _ : state) {
+    if (!WriteFull(fd, req, sizeof(req)) || !ReadFull(fd, ans, sizeof(ans))) {
+      state.SkipWithError("ping-pong broke");
+      break;
+    }
+  }
+  ::close(fd);
+  echo.join();
+  ::close(ls);
+  state.counters["bytes_each_way"] = benchmark::Counter(static_cast<double>(kRequestBytes));
+}
+BENCHMARK(RawPingPong)->UseRealTime()->MinTime(1.0);
+
+// ---- through the stand-in and the front -------------------------------------------------------
+
+class Front {
+ public:
+  Front() {
+    char pattern[] = "/tmp/orvex-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    dir_ = pattern;
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      dup2(out[1], STDOUT_FILENO);
+      const std::string data = dir_ + "/data";
+      execl(ORVEX_SIMFRONT_BIN, ORVEX_SIMFRONT_BIN, "--data", data.c_str(), "--listen", "127.0.0.1:0",
+            "--demo-password", "bench-pass-1", "--client-rate", "0", "--query-rate", "0", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buf[256];
+    pollfd p{out[0], POLLIN, 0};
+    while (text.find('\n') == std::string::npos && ::poll(&p, 1, 60000) > 0) {
+      ssize_t n = ::read(out[0], buf, sizeof(buf));
+      if (n <= 0) break;
+      text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    const std::string prefix = "listening ";
+    if (text.rfind(prefix, 0) == 0) address_ = text.substr(prefix.size(), text.find('\n') - prefix.size());
+  }
+  ~Front() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  const std::string& address() const { return address_; }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string dir_;
+  std::string address_;
+};
+
+// Counts finished answers; the benchmark thread sleeps on the counter, not spinning.
+class BenchSpi : public CThostFtdcTraderSpi {
+ public:
+  std::atomic<std::uint64_t> done{0};
+  std::atomic<int> last_error{0};
+  void Bump() {
+    done.fetch_add(1);
+    done.notify_one();
+  }
+  void OnFrontConnected() override { Bump(); }
+  void OnRspAuthenticate(CThostFtdcRspAuthenticateField*, CThostFtdcRspInfoField* i, int, bool) override {
+    last_error = i ? i->ErrorID : 0;
+    Bump();
+  }
+  void OnRspUserLogin(CThostFtdcRspUserLoginField*, CThostFtdcRspInfoField* i, int, bool) override {
+    last_error = i ? i->ErrorID : 0;
+    Bump();
+  }
+  void OnRspQryInvestor(CThostFtdcInvestorField*, CThostFtdcRspInfoField*, int, bool last) override {
+    if (last) Bump();
+  }
+};
+
+// Set-up only: waits until `spi.done` moves past `seen`, giving up after about 30 s
+// (atomic wait has no timeout, so this polls).
+bool Await(BenchSpi& spi, std::uint64_t seen) {
+  for (int i = 0; i < 3000 && spi.done.load() == seen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return spi.done.load() != seen;
+}
+
+void StandInRoundTrip(benchmark::State& state) {
+  Front front;
+  if (front.address().empty()) {
+    state.SkipWithError("the front did not start");
+    return;
+  }
+  const std::string flow = front.dir() + "/flow";
+  CThostFtdcTraderApi* api = CThostFtdcTraderApi::CreateFtdcTraderApi(flow.c_str(), true);
+  BenchSpi spi;
+  api->RegisterSpi(&spi);
+  std::string addr = front.address();
+  api->RegisterFront(addr.data());
+  api->Init();
+  bool ok = Await(spi, 0);
+  CThostFtdcReqAuthenticateField auth{};
+  wire::SetText(auth.BrokerID, "9999");
+  wire::SetText(auth.AppID, "retfcz_isvbbp_vhwx");
+  wire::SetText(auth.AuthCode, "5829173640281937");
+  ok = ok && api->ReqAuthenticate(&auth, 1) == 0 && Await(spi, 1) && spi.last_error == 0;
+  CThostFtdcReqUserLoginField login{};
+  wire::SetText(login.BrokerID, "9999");
+  wire::SetText(login.UserID, "100001");
+  wire::SetText(login.Password, "bench-pass-1");
+  ok = ok && api->ReqUserLogin(&login, 2) == 0 && Await(spi, 2) && spi.last_error == 0;
+  if (!ok) {
+    state.SkipWithError("cannot log in");
+    api->Release();
+    return;
+  }
+  CThostFtdcQryInvestorField q{};
+  wire::SetText(q.BrokerID, "9999");
+  wire::SetText(q.InvestorID, "100001");
+  int id = 10;
+  for (auto _ : state) {
+    const std::uint64_t seen = spi.done.load();
+    if (api->ReqQryInvestor(&q, ++id) != 0) {
+      state.SkipWithError("request refused");
+      break;
+    }
+    spi.done.wait(seen);
+  }
+  api->Release();
+  state.counters["bytes_each_way"] = benchmark::Counter(static_cast<double>(kRequestBytes));
+}
+BENCHMARK(StandInRoundTrip)->UseRealTime()->MinTime(1.0);
+
+// Remembers each benchmark's time per iteration to print their ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs) {
+      if (r.error_occurred) continue;
+      // With repetitions the mean stands for the benchmark; otherwise its one run.
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "mean") continue;
+      times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    double raw = 0, ours = 0;
+    if (times_.count("RawPingPong")) raw = times_["RawPingPong"];
+    if (times_.count("StandInRoundTrip")) ours = times_["StandInRoundTrip"];
+    if (raw > 0 && ours > 0)
+      std::printf("round trip through the stand-in and the front / raw loopback ping-pong of %zu+%zu bytes: %.2fx\n",
+                  kRequestBytes, kAnswerBytes, ours / raw);
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
