@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <regex>
 #include <set>
 
 #include "sdk/protocol/errors.h"
 #include "sdk/protocol/wire.h"
 #include "simfront/gbk.h"
 #include "simfront/tests/front_fixture.h"
+#include "simfront/tests/shape.h"
 
 namespace orvex::test {
 namespace {
@@ -95,7 +95,7 @@ TEST_F(RefDataTest, QueriesHonourTheirFiltersAndFlagOnlyTheLastRecord) {
        5000, is([](const Callback& c) { return std::strlen(c.As<CThostFtdcInstrumentField>().InstrumentID) > 0; })},
       {"soda ash contracts have three-digit months", "OnRspQryInstrument",
        [&](auto* a, int id) { return a->ReqQryInstrument(&inSa, id); }, 6, 12, is([](const Callback& c) {
-         return std::regex_match(c.As<CThostFtdcInstrumentField>().InstrumentID, std::regex("SA[0-9]{3}"));
+         return Shaped(c.As<CThostFtdcInstrumentField>().InstrumentID, "SA999");
        })},
       {"CFFEX instruments", "OnRspQryInstrument", [&](auto* a, int id) { return a->ReqQryInstrument(&inCffex, id); },
        10, 1000,
@@ -106,7 +106,7 @@ TEST_F(RefDataTest, QueriesHonourTheirFiltersAndFlagOnlyTheLastRecord) {
        [&](auto* a, int id) { return a->ReqQryDepthMarketData(&mdCzceOptions, id); }, 4, 1000,
        is([](const Callback& c) {
          auto m = c.As<CThostFtdcDepthMarketDataField>();
-         return std::regex_match(m.InstrumentID, std::regex("SR[0-9]{3}[CP][0-9]+"));
+         return Shaped(m.InstrumentID, "SR999C+") || Shaped(m.InstrumentID, "SR999P+");
        })},
       {"investor", "OnRspQryInvestor", [&](auto* a, int id) { return a->ReqQryInvestor(&inv, id); }, 1, 1,
        is([](const Callback& c) { return std::strcmp(c.As<CThostFtdcInvestorField>().InvestorID, "100001") == 0; })},
@@ -171,7 +171,7 @@ TEST_F(RefDataTest, OneInstrumentHasConsistentQuoteRatesAndOptions) {
     EXPECT_EQ(o.ProductClass, THOST_FTDC_PC_Options);
     EXPECT_GT(o.StrikePrice, 0);
     kinds.insert(o.OptionsType);
-    EXPECT_TRUE(std::regex_match(o.InstrumentID, std::regex("cu[0-9]{4}[CP][0-9]+"))) << o.InstrumentID;
+    EXPECT_TRUE(Shaped(o.InstrumentID, "cu9999C+") || Shaped(o.InstrumentID, "cu9999P+")) << o.InstrumentID;
     EXPECT_EQ(std::string(o.InstrumentID).rfind(o.UnderlyingInstrID, 0), 0u) << "named after its underlying";
   }
   EXPECT_EQ(kinds, (std::set<char>{THOST_FTDC_CP_CallOptions, THOST_FTDC_CP_PutOptions}));

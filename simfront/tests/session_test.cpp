@@ -5,12 +5,12 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 #include "sdk/protocol/errors.h"
 #include "sdk/protocol/wire.h"
 #include "simfront/gbk.h"
 #include "simfront/tests/front_fixture.h"
+#include "simfront/tests/shape.h"
 
 namespace orvex::test {
 namespace {
@@ -37,12 +37,12 @@ TEST_F(SessionTest, AuthenticationComesBeforeLoginAndLoginChecksThePassword) {
   EXPECT_STREQ(login.MaxOrderRef, "1");
   EXPECT_STREQ(login.BrokerID, "9999");
   EXPECT_STREQ(login.UserID, "100001");
-  EXPECT_TRUE(std::regex_match(login.TradingDay, std::regex("20[0-9]{6}")));
+  EXPECT_TRUE(Shaped(login.TradingDay, "20999999"));
   EXPECT_STREQ(c->api()->GetTradingDay(), login.TradingDay);
   EXPECT_GT(std::strlen(login.SystemName), 0u);
   for (const char* t : {login.LoginTime, login.SHFETime, login.DCETime, login.CZCETime, login.FFEXTime, login.INETime,
                         login.GFEXTime})
-    EXPECT_TRUE(std::regex_match(t, std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"))) << t;
+    EXPECT_TRUE(Shaped(t, "99:99:99")) << t;
 
   EXPECT_EQ(c->Login("100001", kDemoPassword), wire::kErrDuplicateLogin);
 
@@ -170,8 +170,7 @@ TEST_F(SessionTest, SettlementIsConfirmedPerInvestorAndTheStatementComesInPieces
       c->Call([&](auto* api, int id) { return api->ReqSettlementInfoConfirm(&confirm, id); }, "OnRspSettlementInfoConfirm");
   ASSERT_TRUE(confirmed);
   EXPECT_EQ(confirmed->front().error_id, 0);
-  EXPECT_TRUE(std::regex_match(confirmed->front().As<CThostFtdcSettlementInfoConfirmField>().ConfirmDate,
-                               std::regex("20[0-9]{6}")));
+  EXPECT_TRUE(Shaped(confirmed->front().As<CThostFtdcSettlementInfoConfirmField>().ConfirmDate, "20999999"));
 
   auto now = queryConfirm();
   ASSERT_TRUE(now);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <regex>
 #include <set>
 
 #include "simfront/calendar.h"
@@ -13,6 +12,7 @@
 #include "simfront/gbk.h"
 #include "simfront/refdata.h"
 #include "simfront/secrets.h"
+#include "simfront/tests/shape.h"
 
 namespace orvex::sim {
 namespace {
@@ -122,10 +122,10 @@ TEST_F(UniverseTest, InstrumentsFollowEachExchangesCodingAndQuotesAreConsistent)
   EXPECT_GE(u_.instruments.size(), 300u);
   std::set<std::string> ids;
   std::size_t options = 0;
-  const std::map<std::string, std::regex> futureCode = {
-      {"CZCE", std::regex("[A-Z]{2}[0-9]{3}")},    {"SHFE", std::regex("[a-z]{2}[0-9]{4}")},
-      {"DCE", std::regex("[a-z]{1,2}[0-9]{4}")},   {"CFFEX", std::regex("[A-Z]{1,2}[0-9]{4}")},
-      {"INE", std::regex("[a-z]{2}[0-9]{4}")},     {"GFEX", std::regex("[a-z]{2}[0-9]{4}")}};
+  // Contract codes: CZCE upper case with three-digit months, CFFEX upper case, the others lower case.
+  const std::map<std::string, std::vector<std::string>> futureCode = {
+      {"CZCE", {"AA999"}},  {"SHFE", {"aa9999"}},         {"DCE", {"a9999", "aa9999"}},
+      {"CFFEX", {"A9999", "AA9999"}}, {"INE", {"aa9999"}}, {"GFEX", {"aa9999"}}};
   for (const auto& i : u_.instruments) {
     const auto& f = i.field;
     const auto& m = i.market;
@@ -136,7 +136,9 @@ TEST_F(UniverseTest, InstrumentsFollowEachExchangesCodingAndQuotesAreConsistent)
       EXPECT_NE(u_.FindInstrument(f.UnderlyingInstrID), nullptr) << f.InstrumentID;
       EXPECT_GT(f.StrikePrice, 0) << f.InstrumentID;
     } else {
-      EXPECT_TRUE(std::regex_match(f.InstrumentID, futureCode.at(f.ExchangeID))) << f.InstrumentID;
+      bool coded = false;
+      for (const auto& shape : futureCode.at(f.ExchangeID)) coded |= orvex::test::Shaped(f.InstrumentID, shape);
+      EXPECT_TRUE(coded) << f.InstrumentID;
     }
     EXPECT_LT(std::strlen(f.InstrumentName), sizeof(f.InstrumentName)) << f.InstrumentID;
     EXPECT_LE(m.LowerLimitPrice, m.LowestPrice) << f.InstrumentID;
