@@ -58,6 +58,13 @@ constexpr double kBankBalance = 500000.00;
 
 void Reply::Error(int error_id, const void* body, std::size_t size) {
   CThostFtdcRspInfoField info = wire::MakeRspInfo(error_id);
+  // As on brokers' fronts, a refusal still carries a structure (zero-filled when there is
+  // nothing to echo): hosts commonly look at the error only when the structure is present.
+  alignas(std::max_align_t) char zero[wire::kMaxPayload] = {};
+  if (body == nullptr) {
+    body = zero;
+    size = wire::FindMessage(type_)->body_size;
+  }
   wire::AppendFrame(s_.out, type_, wire::kLast, request_id_, ref_, &info, body, size);
 }
 

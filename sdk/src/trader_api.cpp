@@ -9,6 +9,12 @@
 // Release from any thread but the callback thread stops both threads before it returns; events
 // still queued are dropped. Release from inside a callback stops the network thread at once and
 // lets the callback thread finish the current callback, drop the rest and destroy the instance.
+// Join blocks until the instance is released (Release waits for such callers to leave).
+//
+// Request results: 0 sent, -1 not connected (no completed handshake), -2 a query is still
+// waiting for the last part of its answer, -3 over the per-second limit the front announced.
+// Reconnection: after a drop the fronts are tried in turn, 100 ms after the loss, doubling up
+// to 2 s between attempts.
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
