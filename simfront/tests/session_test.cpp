@@ -86,6 +86,7 @@ TEST_F(SessionTest, RequestsBeforeLoginAreRefusedOnTheirOwnCallback) {
     ASSERT_TRUE(answer) << k.rsp;
     EXPECT_EQ(answer->front().error_id, wire::kErrNotLoggedIn) << k.rsp;
     EXPECT_TRUE(answer->front().last) << k.rsp;
+    EXPECT_TRUE(answer->front().has_body()) << k.rsp << ": hosts read the error only beside a structure";
   }
 }
 
