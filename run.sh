@@ -1,10 +1,28 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the main job: a host program that loads
-# liborvex_ctp.so and drives it through its operation table.
+# Installs what is missing, builds, starts the simulated trading front unless one already listens
+# on 127.0.0.1:10130, and runs a whole trading session through liborvex_ctp.so with the example
+# host, printing every notification as it comes.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc 2>/dev/null || echo 2)"
-./build/bin/hello_host ./build/bin/liborvex_ctp.so
+
+front_pid=""
+cleanup() { if [ -n "$front_pid" ]; then kill "$front_pid" 2>/dev/null || true; fi; }
+trap cleanup EXIT
+
+if ! (exec 3<>/dev/tcp/127.0.0.1/10130) 2>/dev/null; then
+  echo "Starting the simulated trading front (state in ./simfront-data, log in ./simfront-data/simfront.log)"
+  ./build/bin/orvex_simfront --data ./simfront-data > ./simfront.out 2>&1 &
+  front_pid=$!
+  for _ in $(seq 1 100); do
+    grep -q '^listening tcp://127.0.0.1:10130' ./simfront.out 2>/dev/null && break
+    sleep 0.1
+  done
+  cat ./simfront.out
+fi
+
+python3 examples/trading_session.py --library build/bin/liborvex_ctp.so --front tcp://127.0.0.1:10130 \
+  --workdir ./session-data

@@ -3,7 +3,9 @@
  * mode): connect, log in, confirm the settlement statement, query the account and the
  * positions, place a limit order that fills and one that rests, cancel the resting one, log out.
  *
- *   trading_session LIBRARY FRONT PASSWORD [INSTRUMENT EXCHANGE]
+ *   trading_session LIBRARY FRONT PASSWORD [PRODUCT]
+ *
+ * It trades the first listed contract of PRODUCT (default rb).
  */
 #include <dlfcn.h>
 #include <pthread.h>
@@ -25,6 +27,7 @@ typedef int32_t (*IntArgFn)(void*, int32_t);
 typedef int32_t (*OrderInsertFn)(void*, const char*, const char*, const char*, const char*, int32_t, double, int32_t,
                                  int32_t, int32_t, int32_t, int32_t, double);
 typedef int32_t (*OrderActionFn)(void*, const char*, const char*, int32_t);
+typedef int32_t (*QryInstrumentFn)(void*, const char*, const char*, const char*);
 typedef const char* (*TextResultFn)(void*);
 
 static void* g_object;
@@ -134,11 +137,12 @@ static int Cancelled(const Event* e) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    fprintf(stderr, "usage: %s LIBRARY FRONT PASSWORD [INSTRUMENT EXCHANGE]\n", argv[0]);
+    fprintf(stderr, "usage: %s LIBRARY FRONT PASSWORD [PRODUCT]\n", argv[0]);
     return 2;
   }
-  const char* instrument = argc > 4 ? argv[4] : "rb2610";
-  const char* exchange = argc > 5 ? argv[5] : "SHFE";
+  const char* product = argc > 4 ? argv[4] : "rb";
+  char instrument[81] = "";
+  char exchange[9] = "";
   void* lib = dlopen(argv[1], RTLD_NOW);
   if (lib == NULL) {
     fprintf(stderr, "%s\n", dlerror());
@@ -185,6 +189,16 @@ int main(int argc, char** argv) {
   Step("ReqQryInvestorPosition", ((TextArgFn)Slot(ORVEX_SLOT_REQ_QRY_INVESTOR_POSITION))(g_object, NULL));
   const int positions[] = {NOTIFY_QRY_POSITION, 0};
   Wait(positions, LastEvent, 3, &e);
+
+  Step("ReqQryInstrument", ((QryInstrumentFn)Slot(ORVEX_SLOT_REQ_QRY_INSTRUMENT))(g_object, NULL, product, NULL));
+  const int contracts[] = {NOTIFY_QRY_INSTRUMENT, 0};
+  if (!Wait(contracts, AnyEvent, 10, &e)) {
+    fprintf(stderr, "no contract of product %s\n", product);
+    return 1;
+  }
+  Field(e.text, 0, instrument, sizeof instrument);
+  Field(e.text, 2, exchange, sizeof exchange);
+  Wait(contracts, LastEvent, 10, &e);
 
   Step("ReqQryDepthMarketData", ((TextArgFn)Slot(ORVEX_SLOT_REQ_QRY_DEPTH_MARKET_DATA))(g_object, instrument));
   const int quote[] = {NOTIFY_QRY_DEPTH_MARKET_DATA, 0};

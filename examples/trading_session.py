@@ -29,6 +29,7 @@ SLOT_REQ_QRY_TRADING_ACCOUNT = 11
 SLOT_REQ_QRY_INVESTOR_POSITION = 12
 SLOT_REQ_ORDER_INSERT = 32
 SLOT_REQ_ORDER_ACTION = 33
+SLOT_REQ_QRY_INSTRUMENT = 41
 SLOT_REQ_QRY_DEPTH_MARKET_DATA = 42
 SLOT_GET_API_VERSION = 54
 SLOT_GET_LIBRARY_VERSION = 55
@@ -42,6 +43,7 @@ NOTIFY_LOGOUT = 97109
 NOTIFY_QRY_SETTLEMENT_CONFIRM = 97111
 NOTIFY_QRY_TRADING_ACCOUNT = 97203
 NOTIFY_QRY_POSITION = 97204
+NOTIFY_QRY_INSTRUMENT = 97303
 NOTIFY_QRY_DEPTH_MARKET_DATA = 97304
 NOTIFY_ORDER_INSERT = 97802
 NOTIFY_RTN_ORDER = 97810
@@ -69,6 +71,7 @@ SIGNATURES = {
     SLOT_REQ_ORDER_INSERT: (c_int32, [c_char_p, c_char_p, c_char_p, c_char_p, c_int32, c_double, c_int32,
                                       c_int32, c_int32, c_int32, c_int32, c_double]),
     SLOT_REQ_ORDER_ACTION: (c_int32, [c_char_p, c_char_p, c_int32]),
+    SLOT_REQ_QRY_INSTRUMENT: (c_int32, [c_char_p, c_char_p, c_char_p]),
     SLOT_REQ_QRY_DEPTH_MARKET_DATA: (c_int32, [c_char_p]),
     SLOT_GET_API_VERSION: (c_char_p, []),
     SLOT_GET_LIBRARY_VERSION: (c_char_p, []),
@@ -137,7 +140,8 @@ def main():
     parser.add_argument("--broker", default="9999")
     parser.add_argument("--investor", default="100001")
     parser.add_argument("--password", default=os.environ.get("ORVEX_SIM_PASSWORD", "orvex-sim-2026"))
-    parser.add_argument("--instrument", default="rb2610")
+    parser.add_argument("--product", default="rb", help="trade the first listed contract of this product")
+    parser.add_argument("--instrument", default=None, help="trade this contract instead")
     parser.add_argument("--exchange", default="SHFE")
     parser.add_argument("--workdir", default=None, help="folder for the flow and data files")
     args = parser.parse_args()
@@ -179,6 +183,13 @@ def main():
         step("ReqQryInvestorPosition", lib.call(SLOT_REQ_QRY_INVESTOR_POSITION, None))
         session.wait({NOTIFY_QRY_POSITION}, last=True, timeout=3)
 
+        if args.instrument is None:
+            step("ReqQryInstrument", lib.call(SLOT_REQ_QRY_INSTRUMENT, None, args.product.encode(), None))
+            first = session.wait({NOTIFY_QRY_INSTRUMENT})
+            if not first:
+                raise SystemExit(f"no contract of product {args.product}")
+            args.instrument = fields(first[3])[0]
+            session.wait({NOTIFY_QRY_INSTRUMENT}, last=True)
         step("ReqQryDepthMarketData", lib.call(SLOT_REQ_QRY_DEPTH_MARKET_DATA, args.instrument.encode()))
         quote = session.wait({NOTIFY_QRY_DEPTH_MARKET_DATA}, last=True)
         if quote:
