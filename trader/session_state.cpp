@@ -7,16 +7,9 @@
 
 namespace orvex::trader {
 
-SessionState::SessionState() {
-  CopyField(frontAddress, config::kDefaultFrontAddress);
-  CopyField(appId, config::kDefaultAppId);
-  CopyField(authCode, config::kDefaultAuthCode);
-  CopyField(brokerId, config::kDefaultBrokerId);
-  CopyField(investorId, config::kDefaultInvestorId);
-  CopyField(dataDir, config::kDefaultDataDir);
-}
+SessionState::SessionState() { SetDefaultTexts(); }
 
-void SessionState::ResetForTesting() {
+void SessionState::SetDefaultTexts() {
   for (char* field : {frontAddress, appId, authCode, brokerId, investorId, loginPassword, dataDir, flowPath}) {
     field[0] = '\0';
   }
@@ -26,6 +19,10 @@ void SessionState::ResetForTesting() {
   CopyField(brokerId, config::kDefaultBrokerId);
   CopyField(investorId, config::kDefaultInvestorId);
   CopyField(dataDir, config::kDefaultDataDir);
+}
+
+void SessionState::ResetForTesting() {
+  SetDefaultTexts();
   initialised = false;
   authenticated = false;
   loggedIn = false;

@@ -98,6 +98,8 @@ struct SessionState {
   void EraseOwnOrderRef(const char* ref);
 
  private:
+  void SetDefaultTexts();
+
   mutable std::mutex loginMutex_;
   LoginResults login_;
   mutable std::mutex ownRefsMutex_;

@@ -14,9 +14,11 @@
 #include "trader/session_state.h"
 #include "trader/storage/trade_log.h"
 #include "trader/tests/fake_trader_api.h"
-#include "trader/text_copy.h"
+#include "trader/tests/ctp_fields.h"
 
 namespace {
+
+using orvex::testing::Set;
 
 unsigned char g_sink[4096];
 
@@ -25,14 +27,8 @@ void HostCallback(int32_t, int32_t, intptr_t, void* data) {
   benchmark::DoNotOptimize(g_sink);
 }
 
-template <std::size_t N>
-void Set(char (&field)[N], const std::string& value) {
-  orvex::trader::CopyFieldCut(field, value.c_str());
-}
-
 CThostFtdcOrderField SampleOrder() {
-  CThostFtdcOrderField o;
-  std::memset(&o, 0, sizeof o);
+  auto o = orvex::testing::Zero<CThostFtdcOrderField>();
   Set(o.BrokerID, "9999");
   Set(o.InvestorID, "100001");
   Set(o.InstrumentID, "rb2605");
@@ -55,8 +51,7 @@ CThostFtdcOrderField SampleOrder() {
 }
 
 CThostFtdcInvestorPositionField SamplePosition() {
-  CThostFtdcInvestorPositionField p;
-  std::memset(&p, 0, sizeof p);
+  auto p = orvex::testing::Zero<CThostFtdcInvestorPositionField>();
   Set(p.InstrumentID, "rb2605");
   Set(p.BrokerID, "9999");
   Set(p.InvestorID, "100001");

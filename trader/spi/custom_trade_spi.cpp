@@ -560,76 +560,64 @@ void CustomTradeSpi::OnRspQryExchange(CThostFtdcExchangeField* p, CThostFtdcRspI
   Standard(NOTIFY_QRY_EXCHANGE, p, info, last, &CThostFtdcExchangeField::ExchangeID, Pace::NonLastByteRecord);
 }
 
-void CustomTradeSpi::OnRspQryProduct(CThostFtdcProductField* p, CThostFtdcRspInfoField* info, int, bool last) {
-  if (!Active() || p == nullptr) return;
-  if (ReportRspError(info, NOTIFY_QRY_PRODUCT)) {
-    std::lock_guard lock(productMutex_);
-    productBatch_.clear();
+template <class S, std::size_t N, class OnError, class OnComplete>
+void CustomTradeSpi::DeliverBatchRecord(std::int32_t code, const S* record, const CThostFtdcRspInfoField* info,
+                                        bool last, const char (S::*keyField)[N], Batch& batch, OnError onError,
+                                        OnComplete onComplete) {
+  if (!Active() || record == nullptr) return;
+  if (ReportRspError(info, code)) {
+    std::lock_guard lock(batch.mutex);
+    batch.records.clear();
+    onError();
     return;
   }
-  const Key key(p->ProductID);
-  std::array<std::uint8_t, kByteRecordSize<CThostFtdcProductField>> record;
-  PackByteRecord(*p, record.data());
+  const Key key(record->*keyField);
+  std::array<std::uint8_t, kByteRecordSize<S>> bytes;
+  PackByteRecord(*record, bytes.data());
   {
-    std::lock_guard lock(productMutex_);
-    productBatch_.insert(productBatch_.end(), record.begin(), record.end());
+    std::lock_guard lock(batch.mutex);
+    batch.records.insert(batch.records.end(), bytes.begin(), bytes.end());
   }
+  // In byte mode the host receives the file record itself.
   if (settings_.textMode) {
-    Deliver(NOTIFY_QRY_PRODUCT, *p, last, key.Info(), Pace::None);
+    Deliver(code, *record, last, key.Info(), Pace::None);
   } else {
-    Notify(NOTIFY_QRY_PRODUCT, last, key.Info(), record.data());
+    Notify(code, last, key.Info(), bytes.data());
   }
   if (!last) {
     PauseOneMillisecond();
     return;
   }
-  if (productFileRefresh_.load()) {
-    std::lock_guard lock(productMutex_);
-    const std::size_t count = productBatch_.size() / record.size();
-    storage::MergeProductFile(TheSession().dataDir, productBatch_.data(), count);
-    const std::string message = "批量写入品种信息： " + std::to_string(count) + " 条";
-    TradeLog::Instance().Write("品种信息", message);
-    NotifyStatus("品种信息", message.c_str());
+  if (batch.refresh.load()) {
+    std::lock_guard lock(batch.mutex);
+    onComplete(batch.records.data(), batch.records.size() / bytes.size());
   }
-  std::lock_guard lock(productMutex_);
-  productBatch_.clear();
+  std::lock_guard lock(batch.mutex);
+  batch.records.clear();
+}
+
+void CustomTradeSpi::OnRspQryProduct(CThostFtdcProductField* p, CThostFtdcRspInfoField* info, int, bool last) {
+  DeliverBatchRecord(
+      NOTIFY_QRY_PRODUCT, p, info, last, &CThostFtdcProductField::ProductID, products_, [] {},
+      [this](const std::uint8_t* records, std::size_t count) {
+        storage::MergeProductFile(TheSession().dataDir, records, count);
+        const std::string message = "批量写入品种信息： " + std::to_string(count) + " 条";
+        TradeLog::Instance().Write("品种信息", message);
+        NotifyStatus("品种信息", message.c_str());
+      });
 }
 
 void CustomTradeSpi::OnRspQryInstrument(CThostFtdcInstrumentField* p, CThostFtdcRspInfoField* info, int,
                                         bool last) {
-  if (!Active() || p == nullptr) return;
-  if (ReportRspError(info, NOTIFY_QRY_INSTRUMENT)) {
-    std::lock_guard lock(instrumentMutex_);
-    instrumentBatch_.clear();
-    TradeLog::Instance().Write("合约信息", "查询响应出错，已清空合约缓存");
-    return;
-  }
-  const Key key(p->InstrumentID);
-  std::array<std::uint8_t, kByteRecordSize<CThostFtdcInstrumentField>> record;
-  PackByteRecord(*p, record.data());
-  {
-    std::lock_guard lock(instrumentMutex_);
-    instrumentBatch_.insert(instrumentBatch_.end(), record.begin(), record.end());
-  }
-  if (settings_.textMode) {
-    Deliver(NOTIFY_QRY_INSTRUMENT, *p, last, key.Info(), Pace::None);
-  } else {
-    Notify(NOTIFY_QRY_INSTRUMENT, last, key.Info(), record.data());
-  }
-  if (!last) {
-    PauseOneMillisecond();
-    return;
-  }
-  if (instrumentFileRefresh_.load()) {
-    std::lock_guard lock(instrumentMutex_);
-    const std::size_t count = instrumentBatch_.size() / record.size();
-    storage::RewriteInstrumentFile(TheSession().dataDir, instrumentBatch_.data(), count);
-    const std::string n = std::to_string(count);
-    NotifyStatus("合约信息", ("批量写入合约信息完成，共处理 " + n + " 条").c_str());
-    TradeLog::Instance().Write("合约信息", "更新合约信息文件共： " + n + " 条");
-  }
-  std::lock_guard lock(instrumentMutex_);
-  instrumentBatch_.clear();
+  DeliverBatchRecord(
+      NOTIFY_QRY_INSTRUMENT, p, info, last, &CThostFtdcInstrumentField::InstrumentID, instruments_,
+      [] { TradeLog::Instance().Write("合约信息", "查询响应出错，已清空合约缓存"); },
+      [this](const std::uint8_t* records, std::size_t count) {
+        storage::RewriteInstrumentFile(TheSession().dataDir, records, count);
+        const std::string n = std::to_string(count);
+        NotifyStatus("合约信息", ("批量写入合约信息完成，共处理 " + n + " 条").c_str());
+        TradeLog::Instance().Write("合约信息", "更新合约信息文件共： " + n + " 条");
+      });
 }
 
 void CustomTradeSpi::OnRspQryDepthMarketData(CThostFtdcDepthMarketDataField* p, CThostFtdcRspInfoField* info, int,

@@ -39,8 +39,8 @@ class CustomTradeSpi : public CThostFtdcTraderSpi {
   const SpiSettings& Settings() const { return settings_; }
 
   // Set by the product and instrument queries: only an unfiltered answer refreshes the files.
-  void SetProductFileRefresh(bool on) { productFileRefresh_.store(on); }
-  void SetInstrumentFileRefresh(bool on) { instrumentFileRefresh_.store(on); }
+  void SetProductFileRefresh(bool on) { products_.refresh.store(on); }
+  void SetInstrumentFileRefresh(bool on) { instruments_.refresh.store(on); }
 
   // Status note (97100) when a callback is registered.
   void NotifyStatus(const char* tag, const char* message);
@@ -157,18 +157,25 @@ class CustomTradeSpi : public CThostFtdcTraderSpi {
                 const char (S::*keyField)[N], Pace pace);
   void WriteOrderRequestLine(const CThostFtdcInputOrderField& order, const CThostFtdcRspInfoField* info);
 
+  // Product or instrument answers: their file records, collected until the last record of an
+  // answer; only an unfiltered query (the refresh flag) writes them to the information file.
+  struct Batch {
+    std::mutex mutex;
+    std::vector<std::uint8_t> records;
+    std::atomic<bool> refresh{false};
+  };
+  template <class S, std::size_t N, class OnError, class OnComplete>
+  void DeliverBatchRecord(std::int32_t code, const S* record, const CThostFtdcRspInfoField* info, bool last,
+                          const char (S::*keyField)[N], Batch& batch, OnError onError, OnComplete onComplete);
+
   SpiSettings settings_;
-  std::atomic<bool> productFileRefresh_{false};
-  std::atomic<bool> instrumentFileRefresh_{false};
 
   std::string text_;  // reused text delivery buffer; grows for records longer than usual
 
   std::mutex settlementMutex_;
   std::string settlementText_;
-  std::mutex productMutex_;
-  std::vector<std::uint8_t> productBatch_;  // 301-byte product file records
-  std::mutex instrumentMutex_;
-  std::vector<std::uint8_t> instrumentBatch_;  // 599-byte instrument file records
+  Batch products_;     // 301-byte product file records
+  Batch instruments_;  // 599-byte instrument file records
 };
 
 }  // namespace orvex::trader

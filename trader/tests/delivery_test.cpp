@@ -14,7 +14,7 @@
 #include "trader/spi/gbk_text.h"
 #include "trader/storage/record_file.h"
 #include "trader/tests/session_fixture.h"
-#include "trader/text_copy.h"
+#include "trader/tests/ctp_fields.h"
 
 namespace orvex::testing {
 namespace {
@@ -27,18 +27,6 @@ double NowMs() {
 }
 
 std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
-
-template <class F>
-F Zero() {
-  F f;
-  std::memset(&f, 0, sizeof f);
-  return f;
-}
-
-template <std::size_t N>
-void Set(char (&field)[N], const std::string& value) {
-  orvex::trader::CopyFieldCut(field, value.c_str());
-}
 
 CThostFtdcRspInfoField Error(int id, const std::string& message) {
   auto e = Zero<CThostFtdcRspInfoField>();
