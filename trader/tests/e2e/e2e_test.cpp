@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "simfront/tests/harness.h"
 #include "trader/tests/e2e/library_host.h"
@@ -19,11 +20,21 @@ std::string ReadFile(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// A short heartbeat so that a silent front is noticed within a second.
+const std::vector<std::string> kFrontArgs = {"--heartbeat", "0.25"};
+
+bool HasStatusNote(const std::vector<Event>& all, const std::string& message) {
+  for (const auto& e : all) {
+    if (e.code == NOTIFY_STATUS && e.data == message) return true;
+  }
+  return false;
+}
+
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::make_unique<test::TempDir>();
-    ASSERT_TRUE(front_.Start());
+    ASSERT_TRUE(front_.Start(kFrontArgs));
     // The trade log lives in the current directory.
     ASSERT_NE(getcwd(previousDir_, sizeof previousDir_), nullptr);
     ASSERT_EQ(chdir(dir_->path().c_str()), 0);
@@ -205,16 +216,12 @@ TEST_F(EndToEnd, UnfilteredReferenceQueriesRefreshTheInformationFiles) {
 TEST_F(EndToEnd, ADisconnectionEndsTheLoginUntilTheNextOne) {
   LogIn();
   front_.Kill9();
-  ASSERT_TRUE(Events::Instance().WaitFor([](const std::vector<Event>& all) {
-    for (const auto& e : all) {
-      if (e.code == NOTIFY_STATUS && e.data == Gbk(u8"CTP连接已断开!")) return true;
-    }
-    return false;
-  }));
+  ASSERT_TRUE(Events::Instance().WaitFor(
+      [](const std::vector<Event>& all) { return HasStatusNote(all, Gbk(u8"CTP连接已断开!")); }));
   EXPECT_EQ(lib_.ReqOrderInsert("rb2701", "SHFE", "9", nullptr, '0', 3500, 1, '0', 1, '2', '1', 0), -1);
 
   const std::size_t mark = Events::Instance().Size();
-  ASSERT_TRUE(front_.Start({}, front_.port()));
+  ASSERT_TRUE(front_.Start(kFrontArgs, front_.port()));
   ASSERT_TRUE(Events::Instance().WaitCode(NOTIFY_FRONT_READY, mark, false, 30)) << "re-authenticated";
   EXPECT_EQ(lib_.ReqOrderInsert("rb2701", "SHFE", "9", nullptr, '0', 3500, 1, '0', 1, '2', '1', 0), -1)
       << "still refused before the new login";
@@ -222,6 +229,19 @@ TEST_F(EndToEnd, ADisconnectionEndsTheLoginUntilTheNextOne) {
   ASSERT_EQ(lib_.ReqUserLogin(nullptr), 0) << "the stored password is used again";
   ASSERT_TRUE(Events::Instance().WaitCode(NOTIFY_LOGIN, loginMark));
   EXPECT_NE(Events::Instance().WithCode(NOTIFY_LOGIN).back().info, 0);
+}
+
+TEST_F(EndToEnd, ASilentFrontRaisesTheHeartbeatWarning) {
+  LogIn();
+  front_.Pause();
+  const bool warned = Events::Instance().WaitFor(
+      [](const std::vector<Event>& all) { return HasStatusNote(all, Gbk(u8"CTP心跳超时警告!")); });
+  front_.Resume();
+  EXPECT_TRUE(warned);
+  const auto notes = Events::Instance().WithCode(NOTIFY_STATUS);
+  bool tagged = false;
+  for (const auto& n : notes) tagged |= n.infoText == Gbk(u8"心跳警告连接");
+  EXPECT_TRUE(tagged);
 }
 
 }  // namespace
