@@ -134,21 +134,22 @@ CommandResult AccountCommand(const std::string& cmd, const Flags& f, ControlEnv&
   }
   double amount = 0;
   if (!ParseAmount(f.Get("amount"), &amount)) return Fail(cmd + ": --amount wants a positive number");
+  CThostFtdcTradingAccountField acct{};
   if (cmd == "withdraw") {
-    auto inv = env.store.FindInvestor(broker, investor);
-    const double available = inv->pre_balance + inv->deposit - inv->withdraw;
-    if (amount > available + 1e-9) {
+    env.front.engine().TradingAccount(broker, investor, &acct);
+    if (amount > acct.WithdrawQuota + 1e-9) {
       char buf[96];
-      std::snprintf(buf, sizeof(buf), "withdrawal above the available %.2f", available);
+      std::snprintf(buf, sizeof(buf), "withdrawal above the withdraw quota %.2f", acct.WithdrawQuota);
       return Fail(buf);
     }
   }
   if (!env.store.AddFunds(broker, investor, cmd == "deposit" ? amount : 0, cmd == "withdraw" ? amount : 0))
     return Fail("store: " + env.store.last_error());
-  auto inv = env.store.FindInvestor(broker, investor);
+  env.front.engine().FundsChanged(broker, investor);
+  env.front.engine().TradingAccount(broker, investor, &acct);
   char buf[160];
   std::snprintf(buf, sizeof(buf), "%s %.2f for %s/%s; balance %.2f", cmd == "deposit" ? "deposited" : "withdrew",
-                amount, broker.c_str(), investor.c_str(), inv->pre_balance + inv->deposit - inv->withdraw);
+                amount, broker.c_str(), investor.c_str(), acct.Balance);
   env.log.Info("ctl: %s", buf);
   return Done(buf);
 }
@@ -241,9 +242,75 @@ CommandResult InstrumentStatus(const Flags& f, ControlEnv& env) {
   SetText(st.ExchangeInstID, id);
   SetText(st.InstrumentID, id);
   env.store.SetInstrumentStatus(id, status, now);
+  env.front.engine().SetStatus(id, status);
   env.front.Publish(Topic::kPublic, "", "", wire::kOnRtnInstrumentStatus, &st, sizeof(st));
   env.log.Info("ctl: status of %s set to %c", id.c_str(), status);
   return Done("status of " + id + " set");
+}
+
+bool ParsePrice(const std::string& s, double* out) {
+  if (s.empty()) return true;
+  char* end = nullptr;
+  const double v = std::strtod(s.c_str(), &end);
+  if (end == s.c_str() || *end != '\0' || !std::isfinite(v) || v <= 0) return false;
+  *out = v;
+  return true;
+}
+
+CommandResult Quote(const Flags& f, ControlEnv& env) {
+  const std::string id = f.Get("instrument");
+  const Universe& u = env.front.universe();
+  const Instrument* ins = u.FindInstrument(id);
+  if (ins == nullptr) return Fail("quote: no instrument " + id);
+  double last = 0, bid = 0, ask = 0;
+  if (!ParsePrice(f.Get("last"), &last) || !ParsePrice(f.Get("bid"), &bid) || !ParsePrice(f.Get("ask"), &ask))
+    return Fail("quote: --last, --bid and --ask want positive prices");
+  int volume = 0;
+  if (f.Has("volume")) {
+    const std::string v = f.Get("volume");
+    if (v.empty() || v.size() > 7 || v.find_first_not_of("0123456789") != std::string::npos)
+      return Fail("quote: --volume wants a number of lots");
+    volume = std::atoi(v.c_str());
+  }
+  const std::size_t i = static_cast<std::size_t>(ins - u.instruments.data());
+  const std::string why = env.front.engine().SetQuote(i, last, bid, ask, volume);
+  if (!why.empty()) return Fail("quote: " + why);
+  const auto& md = env.front.engine().Quote(i);
+  char buf[200];
+  std::snprintf(buf, sizeof(buf), "%s last %g bid %g x %d ask %g x %d", id.c_str(), md.LastPrice, md.BidPrice1,
+                md.BidVolume1, md.AskPrice1, md.AskVolume1);
+  env.log.Info("ctl: quote %s", buf);
+  return Done(buf);
+}
+
+CommandResult MarketWalk(const Flags& f, ControlEnv& env) {
+  const bool pause = f.Switch("pause"), resume = f.Switch("resume");
+  if (pause == resume) return Fail("market: --pause or --resume");
+  env.front.engine().market().set_paused(pause);
+  env.log.Info("ctl: market walk %s", pause ? "paused" : "resumed");
+  return Done(pause ? "market walk paused" : "market walk resumed");
+}
+
+CommandResult Settle(ControlEnv& env) {
+  const std::string day = env.front.trading_day();
+  std::string next;
+  const std::string why = env.front.engine().Settle(&next);
+  if (!why.empty()) return Fail("settle: " + why);
+  // Sessions log in again to see the new trading day, as after a broker's end-of-day restart.
+  std::vector<Session*> all;
+  for (auto& [fd, s] : env.sessions)
+    if (s->hello_done) all.push_back(s.get());
+  for (Session* s : all) env.disconnect(*s);
+  env.log.Info("ctl: settled %s, trading day now %s", day.c_str(), next.c_str());
+  return Done("settled " + day + "; trading day " + next);
+}
+
+CommandResult ReleaseParked(const Flags& f, ControlEnv& env) {
+  const std::string id = f.Get("instrument");
+  if (!id.empty() && env.front.universe().FindInstrument(id) == nullptr)
+    return Fail("release-parked: no instrument " + id);
+  const int n = env.front.engine().ReleaseParked(id);
+  return Done("released " + std::to_string(n) + " parked order(s)");
 }
 
 }  // namespace
@@ -260,7 +327,12 @@ const char* ControlUsage() {
          "  bulletin --exchange SHFE|DCE|CZCE|CFFEX|INE|GFEX --content TEXT [--abstract TEXT] [--urgent]\n"
          "  notice --content TEXT [--broker 9999] [--investor ID]   (no --investor: every investor of the broker)\n"
          "  instrument-status --instrument ID|PRODUCT --status before-trading|no-trading|continuous|\n"
-         "                    auction-ordering|auction-balance|auction-match|closed\n";
+         "                    auction-ordering|auction-balance|auction-match|closed\n"
+         "  quote --instrument ID [--last P] [--bid P] [--ask P] [--volume N]\n"
+         "      (five levels a tick apart from the bid and the ask, N lots each)\n"
+         "  market --pause | --resume       (the random walk of prices)\n"
+         "  release-parked [--instrument ID]\n"
+         "  settle                          (ends the trading day; every session is disconnected)\n";
 }
 
 std::string EncodeControlRequest(const std::vector<std::string>& args) {
@@ -301,7 +373,7 @@ Decode DecodeControlRequest(const std::string& buf, std::vector<std::string>* ar
 CommandResult ExecuteCommand(const std::vector<std::string>& args, ControlEnv& env) {
   if (args.empty()) return Fail(ControlUsage());
   const std::string& cmd = args[0];
-  Flags f = ParseFlags(args, {"urgent", "funds"});
+  Flags f = ParseFlags(args, {"urgent", "funds", "pause", "resume"});
   if (!f.error.empty()) return Fail(f.error + "\n" + ControlUsage());
   if (cmd == "add-account" || cmd == "reset-password" || cmd == "deposit" || cmd == "withdraw")
     return AccountCommand(cmd, f, env);
@@ -310,6 +382,10 @@ CommandResult ExecuteCommand(const std::vector<std::string>& args, ControlEnv& e
   if (cmd == "bulletin") return Bulletin(f, env);
   if (cmd == "notice") return Notice(f, env);
   if (cmd == "instrument-status") return InstrumentStatus(f, env);
+  if (cmd == "quote") return Quote(f, env);
+  if (cmd == "market") return MarketWalk(f, env);
+  if (cmd == "settle") return Settle(env);
+  if (cmd == "release-parked") return ReleaseParked(f, env);
   if (cmd == "help") return Done(ControlUsage());
   return Fail("unknown command " + cmd + "\n" + ControlUsage());
 }

@@ -84,13 +84,12 @@ void Reply::Flush(bool last) {
 
 // ---- Front ------------------------------------------------------------------------------------
 
-Front::Front(const Options& options, Store& store, const Universe& universe, Log& log, std::string trading_day)
+Front::Front(const Options& options, Store& store, const Universe& universe, Log& log, Engine& engine)
     : options_(options),
       store_(store),
       universe_(universe),
       log_(log),
-      trading_day_(std::move(trading_day)),
-      desk_(std::make_unique<OrderDesk>()),
+      engine_(engine),
       kdf_iterations_(options.kdf_iterations ? options.kdf_iterations : kDefaultKdfIterations) {}
 
 bool Front::OnHello(Session& s, const wire::Frame& f) {
@@ -109,7 +108,7 @@ bool Front::OnHello(Session& s, const wire::Frame& f) {
   ack.heartbeat_ms = static_cast<std::uint32_t>(options_.heartbeat_sec * 1000);
   ack.heartbeat_timeout_ms = ack.heartbeat_ms * 4;
   ack.max_requests_per_sec = options_.client_rate;
-  SetText(ack.trading_day, trading_day_);
+  SetText(ack.trading_day, trading_day());
   SetText(ack.front_name, kSystemName);
   wire::AppendFrame(s.out, wire::kHelloAck, 0, 0, 0, nullptr, &ack, sizeof(ack));
   s.hello_done = true;
@@ -132,6 +131,8 @@ bool Front::Own(const Session& s, const char* broker, const char* investor, Repl
   if (!ok) r.Error(error);
   return ok;
 }
+
+static Caller CallerOf(const Session& s) { return Caller{s.front_id, s.session_id, s.broker, s.investor}; }
 
 template <class T>
 static const T& As(const wire::Frame& f) {
@@ -214,60 +215,84 @@ void Front::OnRequest(Session& s, const wire::Frame& f) {
     case wire::kReqFromFutureToBankByFuture:
       return r.Error(wire::kErrTransferNotSupported, body, f.body_size);
     case wire::kReqOrderInsert: return InsertOrder(s, As<CThostFtdcInputOrderField>(copy), r);
-    case wire::kReqOrderAction: {
-      const auto& q = As<CThostFtdcInputOrderActionField>(copy);
-      if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
-      return r.Error(desk_->Action(q), body, f.body_size);
-    }
+    case wire::kReqOrderAction: return OrderAction(s, As<CThostFtdcInputOrderActionField>(copy), r);
     case wire::kReqBatchOrderAction: {
       const auto& q = As<CThostFtdcInputBatchOrderActionField>(copy);
       if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
-      return r.Error(desk_->BatchAction(q), body, f.body_size);
+      const int e = engine_.BatchAction(CallerOf(s), q);
+      return e ? r.Error(e, &q, sizeof(q)) : r.Ok(q);
     }
     case wire::kReqParkedOrderInsert: {
-      const auto& q = As<CThostFtdcParkedOrderField>(copy);
+      auto q = As<CThostFtdcParkedOrderField>(copy);
       if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
-      if (!store_.FindConfirmation(s.broker, s.investor, trading_day_))
-        return r.Error(wire::kErrSettlementNotConfirmed, body, f.body_size);
-      return r.Error(desk_->ParkedInsert(q), body, f.body_size);
+      if (!Confirmed(s)) return r.Error(wire::kErrSettlementNotConfirmed, &q, sizeof(q));
+      const int e = engine_.ParkedInsert(CallerOf(s), q);
+      return e ? r.Error(e, &q, sizeof(q)) : r.Ok(q);
     }
     case wire::kReqParkedOrderAction: {
-      const auto& q = As<CThostFtdcParkedOrderActionField>(copy);
+      auto q = As<CThostFtdcParkedOrderActionField>(copy);
       if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
-      return r.Error(desk_->ParkedAction(q), body, f.body_size);
+      const int e = engine_.ParkedAction(CallerOf(s), q);
+      return e ? r.Error(e, &q, sizeof(q)) : r.Ok(q);
     }
     case wire::kReqRemoveParkedOrder: {
       const auto& q = As<CThostFtdcRemoveParkedOrderField>(copy);
       if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
-      return r.Error(desk_->RemoveParked(q), body, f.body_size);
+      const int e = engine_.RemoveParked(CallerOf(s), q);
+      return e ? r.Error(e, &q, sizeof(q)) : r.Ok(q);
     }
     case wire::kReqRemoveParkedOrderAction: {
       const auto& q = As<CThostFtdcRemoveParkedOrderActionField>(copy);
       if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
-      return r.Error(desk_->RemoveParkedAction(q), body, f.body_size);
+      const int e = engine_.RemoveParkedAction(CallerOf(s), q);
+      return e ? r.Error(e, &q, sizeof(q)) : r.Ok(q);
     }
     case wire::kReqQryMaxOrderVolume: {
       auto q = As<CThostFtdcQryMaxOrderVolumeField>(copy);
       if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
-      return r.Error(desk_->MaxOrderVolume(&q), &q, sizeof(q));
+      const int e = engine_.MaxOrderVolume(CallerOf(s), &q);
+      return e ? r.Error(e, &q, sizeof(q)) : r.Ok(q);
     }
-    // Orders, trades, positions and parked orders: none until the matching engine exists.
-    case wire::kReqQryOrder:
-    case wire::kReqQryTrade:
-    case wire::kReqQryInvestorPosition:
-    case wire::kReqQryInvestorPositionDetail:
-    case wire::kReqQryInvestorPositionCombineDetail:
-    case wire::kReqQryParkedOrder:
-    case wire::kReqQryParkedOrderAction: {
-      // All these start with BrokerID and InvestorID.
-      const char* broker = body;
-      const char* investor = body + sizeof(TThostFtdcBrokerIDType);
-      char b[sizeof(TThostFtdcBrokerIDType)], i[sizeof(TThostFtdcInvestorIDType)];
-      std::memcpy(b, broker, sizeof(b));
-      std::memcpy(i, investor, sizeof(i));
-      b[sizeof(b) - 1] = i[sizeof(i) - 1] = '\0';
-      if (!Own(s, b, i, r)) return;
+    case wire::kReqQryOrder: {
+      const auto& q = As<CThostFtdcQryOrderField>(copy);
+      if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
+      engine_.Orders(CallerOf(s), q, [&](const CThostFtdcOrderField& x) { r.Part(x); });
       return r.Done();
+    }
+    case wire::kReqQryTrade: {
+      const auto& q = As<CThostFtdcQryTradeField>(copy);
+      if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
+      engine_.Trades(CallerOf(s), q, [&](const CThostFtdcTradeField& x) { r.Part(x); });
+      return r.Done();
+    }
+    case wire::kReqQryInvestorPosition: {
+      const auto& q = As<CThostFtdcQryInvestorPositionField>(copy);
+      if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
+      engine_.Positions(CallerOf(s), q, [&](const CThostFtdcInvestorPositionField& x) { r.Part(x); });
+      return r.Done();
+    }
+    case wire::kReqQryInvestorPositionDetail: {
+      const auto& q = As<CThostFtdcQryInvestorPositionDetailField>(copy);
+      if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
+      engine_.PositionDetails(CallerOf(s), q, [&](const CThostFtdcInvestorPositionDetailField& x) { r.Part(x); });
+      return r.Done();
+    }
+    case wire::kReqQryParkedOrder: {
+      const auto& q = As<CThostFtdcQryParkedOrderField>(copy);
+      if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
+      engine_.ParkedOrders(CallerOf(s), q, [&](const CThostFtdcParkedOrderField& x) { r.Part(x); });
+      return r.Done();
+    }
+    case wire::kReqQryParkedOrderAction: {
+      const auto& q = As<CThostFtdcQryParkedOrderActionField>(copy);
+      if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
+      engine_.ParkedActions(CallerOf(s), q, [&](const CThostFtdcParkedOrderActionField& x) { r.Part(x); });
+      return r.Done();
+    }
+    case wire::kReqQryInvestorPositionCombineDetail: {
+      const auto& q = As<CThostFtdcQryInvestorPositionCombineDetailField>(copy);
+      if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
+      return r.Done();  // no combinations are formed
     }
     default: return r.Error(wire::kErrNotSupported);
   }
@@ -327,14 +352,14 @@ void Front::Login(Session& s, CThostFtdcReqUserLoginField q, Reply& r) {
   s.session_id = static_cast<int>(store_.NextCounter("last_session_id", 10001) % 2000000000);
   s.login_time = LocalTime(now);
   CThostFtdcRspUserLoginField a{};
-  SetText(a.TradingDay, trading_day_);
+  SetText(a.TradingDay, trading_day());
   SetText(a.LoginTime, s.login_time);
   SetText(a.BrokerID, broker);
   SetText(a.UserID, user);
   SetText(a.SystemName, kSystemName);
   a.FrontID = s.front_id;
   a.SessionID = s.session_id;
-  SetText(a.MaxOrderRef, "1");
+  SetText(a.MaxOrderRef, engine_.MaxOrderRef(broker, user));
   const std::string t = LocalTime(now);
   SetText(a.SHFETime, t);
   SetText(a.DCETime, t);
@@ -411,8 +436,8 @@ void Front::ConfirmSettlement(Session& s, const CThostFtdcSettlementInfoConfirmF
   std::optional<StatementRow> st = store_.FindStatement(s.broker, s.investor, "");
   if (!st) return r.Error(wire::kErrNoStatement);
   const std::time_t now = std::time(nullptr);
-  ConfirmRow row{trading_day_, LocalDate(now), LocalTime(now), st->settlement_id};
-  if (std::optional<ConfirmRow> old = store_.FindConfirmation(s.broker, s.investor, trading_day_)) row = *old;
+  ConfirmRow row{trading_day(), LocalDate(now), LocalTime(now), st->settlement_id};
+  if (std::optional<ConfirmRow> old = store_.FindConfirmation(s.broker, s.investor, trading_day())) row = *old;
   else store_.PutConfirmation(s.broker, s.investor, row);
   CThostFtdcSettlementInfoConfirmField a{};
   SetText(a.BrokerID, s.broker);
@@ -422,13 +447,13 @@ void Front::ConfirmSettlement(Session& s, const CThostFtdcSettlementInfoConfirmF
   a.SettlementID = row.settlement_id;
   SetText(a.AccountID, s.investor);
   SetText(a.CurrencyID, "CNY");
-  log_.Info("settlement confirmed by %s/%s for %s", s.broker.c_str(), s.investor.c_str(), trading_day_.c_str());
+  log_.Info("settlement confirmed by %s/%s for %s", s.broker.c_str(), s.investor.c_str(), trading_day().c_str());
   r.Ok(a);
 }
 
 void Front::QueryConfirmation(Session& s, const CThostFtdcQrySettlementInfoConfirmField& q, Reply& r) {
   if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
-  if (std::optional<ConfirmRow> c = store_.FindConfirmation(s.broker, s.investor, trading_day_)) {
+  if (std::optional<ConfirmRow> c = store_.FindConfirmation(s.broker, s.investor, trading_day())) {
     CThostFtdcSettlementInfoConfirmField a{};
     SetText(a.BrokerID, s.broker);
     SetText(a.InvestorID, s.investor);
@@ -510,21 +535,8 @@ void Front::QueryTradingCode(Session& s, const CThostFtdcQryTradingCodeField& q,
 void Front::QueryAccount(Session& s, const CThostFtdcQryTradingAccountField& q, Reply& r) {
   if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
   if (!Empty(q.CurrencyID) && GetText(q.CurrencyID) != "CNY") return r.Done();
-  std::optional<InvestorRow> inv = store_.FindInvestor(s.broker, s.investor);
-  if (!inv) return r.Error(wire::kErrInvestorNotFound);
   CThostFtdcTradingAccountField a{};
-  SetText(a.BrokerID, s.broker);
-  SetText(a.AccountID, s.investor);
-  a.PreBalance = inv->pre_balance;
-  a.Deposit = inv->deposit;
-  a.Withdraw = inv->withdraw;
-  a.Balance = inv->pre_balance + inv->deposit - inv->withdraw;
-  a.Available = a.Balance;
-  a.WithdrawQuota = a.Balance;
-  SetText(a.TradingDay, trading_day_);
-  a.SettlementID = 1;
-  SetText(a.CurrencyID, "CNY");
-  a.BizType = THOST_FTDC_BZTP_Future;
+  if (!engine_.TradingAccount(s.broker, s.investor, &a)) return r.Error(wire::kErrInvestorNotFound);
   r.Part(a);
   r.Done();
 }
@@ -603,16 +615,18 @@ void Front::QueryInstrument(const CThostFtdcQryInstrumentField& q, Reply& r) {
 }
 
 void Front::QueryMarket(const CThostFtdcQryDepthMarketDataField& q, Reply& r) {
-  auto send = [&](const Instrument& i) {
-    CThostFtdcDepthMarketDataField md = i.market;
-    SetText(md.TradingDay, trading_day_);
-    SetText(md.ActionDay, trading_day_);
-    r.Part(md);
-  };
-  for (const auto& i : universe_.instruments) {
-    if (!Match(q.InstrumentID, i.field.InstrumentID) || !Match(q.ExchangeID, i.field.ExchangeID)) continue;
+  if (!Empty(q.InstrumentID)) {  // the common case: one instrument
+    const Instrument* i = universe_.FindInstrument(GetText(q.InstrumentID));
+    if (i != nullptr && Match(q.ExchangeID, i->field.ExchangeID) &&
+        (q.ProductClass == '\0' || q.ProductClass == i->field.ProductClass))
+      r.Part(engine_.Quote(static_cast<std::size_t>(i - universe_.instruments.data())));
+    return r.Done();
+  }
+  for (std::size_t k = 0; k < universe_.instruments.size(); ++k) {
+    const auto& i = universe_.instruments[k];
+    if (!Match(q.ExchangeID, i.field.ExchangeID)) continue;
     if (q.ProductClass != '\0' && q.ProductClass != i.field.ProductClass) continue;
-    send(i);
+    r.Part(engine_.Quote(k));
   }
   r.Done();
 }
@@ -753,7 +767,7 @@ void Front::QueryAccountRegister(Session& s, const CThostFtdcQryAccountregisterF
   std::optional<InvestorRow> inv = store_.FindInvestor(s.broker, s.investor);
   if (!inv) return r.Error(wire::kErrInvestorNotFound);
   CThostFtdcAccountregisterField a{};
-  SetText(a.TradeDay, trading_day_);
+  SetText(a.TradeDay, trading_day());
   SetText(a.BankID, "1");
   SetText(a.BankBranchID, "0000");
   SetText(a.BankAccount, "6222********" + ClientId(s.broker, s.investor, "bank").substr(4));
@@ -785,7 +799,7 @@ void Front::QueryBankBalance(Session& s, const CThostFtdcReqQueryAccountField& q
   SetText(n.BrokerID, s.broker);
   SetText(n.TradeDate, LocalDate(now));
   SetText(n.TradeTime, LocalTime(now));
-  SetText(n.TradingDay, trading_day_);
+  SetText(n.TradingDay, trading_day());
   n.SessionID = s.session_id;
   SetText(n.AccountID, s.investor);
   SetText(n.CurrencyID, "CNY");
@@ -797,18 +811,34 @@ void Front::QueryBankBalance(Session& s, const CThostFtdcReqQueryAccountField& q
 
 // ---- orders -----------------------------------------------------------------------------------
 
-void Front::InsertOrder(Session& s, const CThostFtdcInputOrderField& q, Reply& r) {
+bool Front::Confirmed(const Session& s) {
+  return store_.FindConfirmation(s.broker, s.investor, trading_day()).has_value();
+}
+
+// Refusals answer the request and also travel the private flow, as brokers' fronts do.
+void Front::InsertOrder(Session& s, CThostFtdcInputOrderField q, Reply& r) {
   if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
-  if (!store_.FindConfirmation(s.broker, s.investor, trading_day_))
-    return r.Error(wire::kErrSettlementNotConfirmed, &q, sizeof(q));
-  if (!Empty(q.InstrumentID) && universe_.FindInstrument(GetText(q.InstrumentID)) == nullptr)
-    return r.Error(wire::kErrInstrumentNotFound, &q, sizeof(q));
-  r.Error(desk_->Insert(q), &q, sizeof(q));
+  const int e = Confirmed(s) ? engine_.Insert(CallerOf(s), q) : wire::kErrSettlementNotConfirmed;
+  if (e == wire::kErrNone) return;
+  r.Error(e, &q, sizeof(q));
+  engine_.PushInsertError(CallerOf(s), q, e);
+}
+
+void Front::OrderAction(Session& s, const CThostFtdcInputOrderActionField& q, Reply& r) {
+  if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
+  CThostFtdcOrderActionField refused{};
+  const int e = engine_.Action(CallerOf(s), q, &refused);
+  if (e == wire::kErrNone) return;
+  CThostFtdcInputOrderActionField echo = q;
+  echo.FrontID = s.front_id;
+  echo.SessionID = s.session_id;
+  r.Error(e, &echo, sizeof(echo));
+  engine_.PushActionError(CallerOf(s), refused, e);
 }
 
 void Front::QueryTradingNotice(Session& s, const CThostFtdcQryTradingNoticeField& q, Reply& r) {
   if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
-  for (const FlowRow& row : store_.ReadFlow(Topic::kPrivate, s.broker, s.investor, trading_day_, 0)) {
+  for (const FlowRow& row : store_.ReadFlow(Topic::kPrivate, s.broker, s.investor, trading_day(), 0)) {
     if (row.type != wire::kOnRtnTradingNotice || row.body.size() != sizeof(CThostFtdcTradingNoticeInfoField)) continue;
     CThostFtdcTradingNoticeInfoField n;
     std::memcpy(&n, row.body.data(), sizeof(n));
@@ -837,6 +867,15 @@ bool Front::Subscribed(const Session& s, const FlowRow& row) const {
 
 void Front::SendPush(Session& s, const FlowRow& row) {
   const std::uint16_t topic = row.topic == Topic::kPrivate ? wire::kPrivateTopic : wire::kPublicTopic;
+  const wire::MessageInfo* m = wire::FindMessage(static_cast<std::uint16_t>(row.type));
+  // An error return is kept as its error block followed by its structure.
+  if (m != nullptr && m->kind == wire::Kind::kErrorReturn && row.body.size() > sizeof(CThostFtdcRspInfoField)) {
+    CThostFtdcRspInfoField info;
+    std::memcpy(&info, row.body.data(), sizeof(info));
+    wire::AppendFrame(s.out, static_cast<std::uint16_t>(row.type), topic, 0, static_cast<std::uint32_t>(row.seq),
+                      &info, row.body.data() + sizeof(info), row.body.size() - sizeof(info));
+    return;
+  }
   wire::AppendFrame(s.out, static_cast<std::uint16_t>(row.type), topic, 0, static_cast<std::uint32_t>(row.seq),
                     nullptr, row.body.data(), row.body.size());
 }
@@ -849,23 +888,24 @@ void Front::Replay(Session& s) {
     std::int64_t after = 0;
     if (resume == THOST_TERT_RESUME) {
       if (priv && GetText(s.hello.private_broker) == s.broker && GetText(s.hello.private_investor) == s.investor &&
-          GetText(s.hello.private_day) == trading_day_)
+          GetText(s.hello.private_day) == trading_day())
         after = s.hello.private_seq;
-      if (!priv && GetText(s.hello.public_day) == trading_day_) after = s.hello.public_seq;
+      if (!priv && GetText(s.hello.public_day) == trading_day()) after = s.hello.public_seq;
     }
-    for (const FlowRow& row : store_.ReadFlow(topic, s.broker, s.investor, trading_day_, after)) SendPush(s, row);
+    for (const FlowRow& row : store_.ReadFlow(topic, s.broker, s.investor, trading_day(), after)) SendPush(s, row);
   }
 }
 
 void Front::Publish(Topic topic, const std::string& broker, const std::string& investor, std::uint16_t type,
-                    const void* body, std::size_t size) {
+                    const void* body, std::size_t size, const CThostFtdcRspInfoField* info) {
   FlowRow row;
   row.topic = topic;
   row.broker = broker;
   row.investor = investor;
-  row.trading_day = trading_day_;
+  row.trading_day = trading_day();
   row.type = type;
-  row.body.assign(static_cast<const char*>(body), size);
+  if (info != nullptr) row.body.assign(reinterpret_cast<const char*>(info), sizeof(*info));
+  row.body.append(static_cast<const char*>(body), size);
   row.seq = store_.AppendFlow(row);
   if (row.seq == 0 || sessions_ == nullptr) return;
   for (auto& [fd, s] : *sessions_)

@@ -7,10 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "sdk/protocol/errors.h"
 #include "sdk/protocol/wire.h"
 #include "simfront/log.h"
 #include "simfront/options.h"
-#include "simfront/order_desk.h"
+#include "simfront/engine.h"
 #include "simfront/refdata.h"
 #include "simfront/session.h"
 #include "simfront/store.h"
@@ -51,12 +52,11 @@ class Reply {
 
 using SessionMap = std::map<int, std::unique_ptr<Session>>;
 
-class Front {
+class Front : public EngineSink {
  public:
-  Front(const Options& options, Store& store, const Universe& universe, Log& log, std::string trading_day);
+  Front(const Options& options, Store& store, const Universe& universe, Log& log, Engine& engine);
 
   void Attach(SessionMap* sessions) { sessions_ = sessions; }
-  void SetOrderDesk(std::unique_ptr<OrderDesk> desk) { desk_ = std::move(desk); }
 
   // The first frame of a connection. False: refuse and close (the refusal is queued).
   bool OnHello(Session& s, const wire::Frame& f);
@@ -64,11 +64,17 @@ class Front {
 
   // Stores a push in its flow and sends it to every logged-in session subscribed to it.
   // Private pushes go to `investor` of `broker`, or to all its investors when investor is empty.
+  // Error returns carry their error block (`info`).
   void Publish(Topic topic, const std::string& broker, const std::string& investor, std::uint16_t type,
-               const void* body, std::size_t size);
+               const void* body, std::size_t size, const CThostFtdcRspInfoField* info = nullptr);
+  void Push(const std::string& broker, const std::string& investor, std::uint16_t type,
+            const CThostFtdcRspInfoField* info, const void* body, std::size_t size) override {
+    Publish(Topic::kPrivate, broker, investor, type, body, size, info);
+  }
 
-  const std::string& trading_day() const { return trading_day_; }
+  const std::string& trading_day() const { return engine_.trading_day(); }
   const Universe& universe() const { return universe_; }
+  Engine& engine() { return engine_; }
 
  private:
   void SendPush(Session& s, const FlowRow& row);
@@ -105,15 +111,16 @@ class Front {
   void QueryAccountRegister(Session& s, const CThostFtdcQryAccountregisterField& q, Reply& r);
   void QueryTradingNotice(Session& s, const CThostFtdcQryTradingNoticeField& q, Reply& r);
   void QueryBankBalance(Session& s, const CThostFtdcReqQueryAccountField& q, Reply& r);
-  void InsertOrder(Session& s, const CThostFtdcInputOrderField& q, Reply& r);
+  void InsertOrder(Session& s, CThostFtdcInputOrderField q, Reply& r);
+  void OrderAction(Session& s, const CThostFtdcInputOrderActionField& q, Reply& r);
+  bool Confirmed(const Session& s);
 
   const Options& options_;
   Store& store_;
   const Universe& universe_;
   Log& log_;
-  std::string trading_day_;
+  Engine& engine_;
   SessionMap* sessions_ = nullptr;
-  std::unique_ptr<OrderDesk> desk_;
   unsigned kdf_iterations_;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "simfront/control.h"
+#include "simfront/engine.h"
 #include "simfront/front.h"
 #include "simfront/log.h"
 #include "simfront/options.h"
@@ -78,7 +79,14 @@ int main(int argc, char** argv) {
   log.Info("starting: trading day %s, %zu products, %zu instruments", state.trading_day.c_str(),
            universe.products.size(), universe.instruments.size());
 
-  Front front(options, *store, universe, log, state.trading_day);
+  Engine engine(*store, universe, log, state.seed, state.trading_day);
+  engine.set_tick_ms(options.tick_ms);
+  if (!engine.Load(&error)) {
+    std::fprintf(stderr, "orvex_simfront: %s\n", error.c_str());
+    return 1;
+  }
+  Front front(options, *store, universe, log, engine);
+  engine.SetSink(&front);
   Server server(options, *store, front, log);
   if (!server.Start(&error)) {
     log.Warn("%s", error.c_str());

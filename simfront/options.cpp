@@ -39,7 +39,9 @@ const char* UsageText() {
          "  --query-rate N         queries per second per session before error 90 (default 50; 0 = no limit)\n"
          "  --max-login-failures N failed logins before the account is locked (default 5)\n"
          "  --lockout SEC          how long a locked account stays locked (default 300)\n"
-         "  --kdf-iterations N     PBKDF2 cost of newly stored passwords (default 100000)\n";
+         "  --kdf-iterations N     PBKDF2 cost of newly stored passwords (default 100000)\n"
+         "  --tick-ms N            interval of the market's random walk (default 500; 0 = prices move\n"
+         "                         only with trades and the ctl quote command)\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options* o, std::string* error, bool* help) {
@@ -91,6 +93,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error, bool* h
       o->max_login_failures = static_cast<unsigned>(n);
     } else if (a == "--lockout" && ParseUnsigned(v, 86400 * 365, &n)) {
       o->lockout_sec = static_cast<unsigned>(n);
+    } else if (a == "--tick-ms" && ParseUnsigned(v, 3600000, &n)) {
+      o->tick_ms = static_cast<unsigned>(n);
     } else if (a == "--kdf-iterations" && ParseUnsigned(v, 10000000, &n) && n >= 1000) {
       o->kdf_iterations = static_cast<unsigned>(n);
     } else {

@@ -26,6 +26,7 @@ struct Options {
   unsigned max_login_failures = 5;
   unsigned lockout_sec = 300;
   unsigned kdf_iterations = 0;  // 0: the default cost
+  unsigned tick_ms = 500;       // step of the market's random walk; 0 = a still market
 };
 
 // Defaults: 127.0.0.1 on these ports, one session store for all.

@@ -149,12 +149,19 @@ void Server::Run() {
       log_.Warn("epoll_wait: %s", std::strerror(errno));
       return;
     }
+    // One transaction per batch, committed before anything of it is written to a client: what a
+    // client has seen is on disk, and the disk is synced once per batch, not once per change.
+    const bool txn = store_.Begin();
+    if (!txn) log_.Warn("store: cannot begin a transaction: %s", store_.last_error().c_str());
     for (int i = 0; i < n; ++i) {
       const int fd = events[i].data.fd;
       if (fd == signals_) {
         signalfd_siginfo si{};
         [[maybe_unused]] ssize_t r = ::read(signals_, &si, sizeof(si));
         log_.Info("signal %u: stopping", si.ssi_signo);
+        if (txn) store_.Commit();
+        for (auto& [sfd, s] : sessions_)
+          if (s->out_sent < s->out.size()) Flush(*s);
         return;
       }
       if (fd == control_) {
@@ -174,6 +181,13 @@ void Server::Run() {
       if (it != sessions_.end()) OnSessionEvent(*it->second, events[i].events);
     }
     if (NowMs() - last_tick_ms_ >= kTickMs) Tick();
+    front_.engine().Tick(NowMs());
+    if (txn && !store_.Commit()) {
+      // Nothing of this batch may reach a client: it is not durable.
+      log_.Warn("store: commit failed (%s): dropping the connections of this batch", store_.last_error().c_str());
+      for (auto& [fd, s] : sessions_)
+        if (s->out_sent < s->out.size()) Close(*s, "state not stored");
+    }
     for (auto& [fd, s] : sessions_)
       if (s->out_sent < s->out.size()) Flush(*s);
     for (int fd : doomed_) {
@@ -226,9 +240,9 @@ void Server::Close(Session& s, const char* why) {
   doomed_.push_back(s.fd);
 }
 
+// Writes wait for the end of the batch (see Run).
 void Server::OnSessionEvent(Session& s, std::uint32_t events) {
   if (std::find(doomed_.begin(), doomed_.end(), s.fd) != doomed_.end()) return;
-  if (events & EPOLLOUT) Flush(s);
   if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) ReadSession(s);
 }
 
@@ -268,7 +282,6 @@ void Server::ReadSession(Session& s) {
     log_.Warn("malformed frame from %s: %s", s.peer.c_str(), wire::CheckName(c));
     return Close(s, "malformed frame");
   }
-  Flush(s);
 }
 
 void Server::Flush(Session& s) {

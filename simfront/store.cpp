@@ -27,6 +27,13 @@ CREATE TABLE IF NOT EXISTS flow (
   seq INTEGER PRIMARY KEY AUTOINCREMENT, topic INTEGER NOT NULL, broker TEXT NOT NULL,
   investor TEXT NOT NULL, trading_day TEXT NOT NULL, type INTEGER NOT NULL, body BLOB NOT NULL);
 CREATE INDEX IF NOT EXISTS flow_day ON flow (trading_day, topic, seq);
+CREATE TABLE IF NOT EXISTS parked (
+  kind TEXT NOT NULL, id TEXT NOT NULL, broker TEXT NOT NULL, investor TEXT NOT NULL,
+  front_id INTEGER NOT NULL, session_id INTEGER NOT NULL, body BLOB NOT NULL, PRIMARY KEY (kind, id));
+CREATE TABLE IF NOT EXISTS lots (
+  broker TEXT NOT NULL, investor TEXT NOT NULL, instrument TEXT NOT NULL, direction TEXT NOT NULL,
+  hedge TEXT NOT NULL, open_date TEXT NOT NULL, trade_id TEXT NOT NULL, open_price REAL NOT NULL,
+  settlement REAL NOT NULL, volume INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS instrument_status (
   instrument TEXT PRIMARY KEY, status TEXT NOT NULL, enter_time TEXT NOT NULL);
 )sql";
@@ -297,6 +304,24 @@ std::vector<FlowRow> Store::ReadFlow(Topic topic, const std::string& broker, con
   return v;
 }
 
+std::vector<FlowRow> Store::ReadPrivateDay(const std::string& day) {
+  Stmt s(Prepared("SELECT seq, broker, investor, type, body FROM flow WHERE trading_day = ? AND topic = 1 ORDER BY seq"));
+  s.Text(day);
+  std::vector<FlowRow> v;
+  while (s.Row()) {
+    FlowRow r;
+    r.seq = s.ColInt(0);
+    r.topic = Topic::kPrivate;
+    r.broker = s.ColText(1);
+    r.investor = s.ColText(2);
+    r.trading_day = day;
+    r.type = static_cast<int>(s.ColInt(3));
+    r.body = s.ColText(4);
+    v.push_back(std::move(r));
+  }
+  return v;
+}
+
 std::int64_t Store::LastFlowSeq() {
   Stmt s(Prepared("SELECT COALESCE(MAX(seq), 0) FROM flow"));
   return s.Row() ? s.ColInt(0) : 0;
@@ -315,6 +340,74 @@ std::vector<std::pair<std::string, char>> Store::InstrumentStatuses() {
     v.emplace_back(s.ColText(0), st.empty() ? '2' : st[0]);
   }
   return v;
+}
+
+bool Store::PutParked(const ParkedRow& r) {
+  Stmt s(Prepared("INSERT OR REPLACE INTO parked VALUES (?, ?, ?, ?, ?, ?, ?)"));
+  return s.Text(std::string(1, r.kind)).Text(r.id).Text(r.broker).Text(r.investor).Int(r.front_id).Int(r.session_id)
+      .Blob(r.body).Run();
+}
+
+std::vector<ParkedRow> Store::ListParked() {
+  Stmt s(Prepared("SELECT kind, id, broker, investor, front_id, session_id, body FROM parked ORDER BY rowid"));
+  std::vector<ParkedRow> v;
+  while (s.Row()) {
+    ParkedRow r;
+    const std::string kind = s.ColText(0);
+    r.kind = kind.empty() ? 'o' : kind[0];
+    r.id = s.ColText(1);
+    r.broker = s.ColText(2);
+    r.investor = s.ColText(3);
+    r.front_id = static_cast<int>(s.ColInt(4));
+    r.session_id = static_cast<int>(s.ColInt(5));
+    r.body = s.ColText(6);
+    v.push_back(std::move(r));
+  }
+  return v;
+}
+
+bool Store::DeleteParked(char kind, const std::string& id) {
+  Stmt s(Prepared("DELETE FROM parked WHERE kind = ? AND id = ?"));
+  return s.Text(std::string(1, kind)).Text(id).Run();
+}
+
+bool Store::ReplaceLots(const std::vector<LotRow>& rows) {
+  if (!Exec("DELETE FROM lots")) return false;
+  for (const LotRow& r : rows) {
+    Stmt s(Prepared("INSERT INTO lots VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    if (!s.Text(r.broker).Text(r.investor).Text(r.instrument).Text(std::string(1, r.direction))
+             .Text(std::string(1, r.hedge)).Text(r.open_date).Text(r.trade_id).Real(r.open_price).Real(r.settlement)
+             .Int(r.volume).Run())
+      return false;
+  }
+  return true;
+}
+
+std::vector<LotRow> Store::ListLots() {
+  Stmt s(Prepared("SELECT broker, investor, instrument, direction, hedge, open_date, trade_id, open_price, "
+                  "settlement, volume FROM lots ORDER BY rowid"));
+  std::vector<LotRow> v;
+  while (s.Row()) {
+    LotRow r;
+    r.broker = s.ColText(0);
+    r.investor = s.ColText(1);
+    r.instrument = s.ColText(2);
+    const std::string d = s.ColText(3), h = s.ColText(4);
+    r.direction = d.empty() ? '0' : d[0];
+    r.hedge = h.empty() ? '1' : h[0];
+    r.open_date = s.ColText(5);
+    r.trade_id = s.ColText(6);
+    r.open_price = s.ColReal(7);
+    r.settlement = s.ColReal(8);
+    r.volume = static_cast<int>(s.ColInt(9));
+    v.push_back(std::move(r));
+  }
+  return v;
+}
+
+bool Store::CarryBalance(const std::string& broker, const std::string& investor, double balance) {
+  Stmt s(Prepared("UPDATE investors SET pre_balance = ?, deposit = 0, withdraw = 0 WHERE broker = ? AND investor = ?"));
+  return s.Real(balance).Text(broker).Text(investor).Run();
 }
 
 }  // namespace orvex::sim

@@ -54,6 +54,31 @@ struct FlowRow {
   std::string body;
 };
 
+// A parked order ('o') or parked cancel ('a') with its structure and the session that sent it.
+struct ParkedRow {
+  char kind = 'o';
+  std::string id;
+  std::string broker;
+  std::string investor;
+  int front_id = 0;
+  int session_id = 0;
+  std::string body;
+};
+
+// What is left of an opening trade at a settlement.
+struct LotRow {
+  std::string broker;
+  std::string investor;
+  std::string instrument;
+  char direction = '0';
+  char hedge = '1';
+  std::string open_date;
+  std::string trade_id;
+  double open_price = 0;
+  double settlement = 0;  // settlement price it was carried at
+  int volume = 0;
+};
+
 class Store {
  public:
   // Opens or creates the database; null with a message on failure.
@@ -97,9 +122,21 @@ class Store {
   std::vector<FlowRow> ReadFlow(Topic topic, const std::string& broker, const std::string& investor,
                                 const std::string& day, std::int64_t after);
   std::int64_t LastFlowSeq();
+  // Every private row of `day`, all investors, in order.
+  std::vector<FlowRow> ReadPrivateDay(const std::string& day);
 
   bool SetInstrumentStatus(const std::string& instrument, char status, const std::string& enter_time);
   std::vector<std::pair<std::string, char>> InstrumentStatuses();
+
+  bool PutParked(const ParkedRow& row);
+  std::vector<ParkedRow> ListParked();
+  bool DeleteParked(char kind, const std::string& id);
+
+  // The positions carried into the current trading day.
+  bool ReplaceLots(const std::vector<LotRow>& rows);
+  std::vector<LotRow> ListLots();
+  // A settled account: the new balance carried forward, the day's cash movements cleared.
+  bool CarryBalance(const std::string& broker, const std::string& investor, double balance);
 
   const std::string& last_error() const { return error_; }
 

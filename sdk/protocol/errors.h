@@ -19,18 +19,34 @@ enum ErrorId : int {
   kErrInvestorNotFound = 13,
   kErrOldPasswordMismatch = 14,
   kErrInstrumentNotFound = 16,
+  kErrInstrumentNotTrading = 17,
   kErrDuplicateOrderRef = 22,
+  kErrBadActionField = 23,
+  kErrOrderNotFound = 25,
+  kErrUnsuitableOrderStatus = 26,  // already filled or cancelled
+  kErrUnsupportedFunction = 27,
+  kErrOverClosePosition = 30,
+  kErrInsufficientMoney = 31,
   kErrSettlementNotConfirmed = 42,
+  kErrParkedOrderNotFound = 45,
+  kErrParkedOrderSent = 46,
+  kErrParkedOrderDeleted = 47,
+  kErrOverCloseTodayPosition = 50,
+  kErrOverCloseYesterdayPosition = 51,
   kErrAuthFailed = 63,
   kErrTooManyLoginFailures = 75,
   kErrQueryNotReady = 90,
   kErrNotAuthenticated = 9001,    // login before authentication
-  kErrNotSupported = 9002,        // order functions come with the matching engine
+  kErrNotSupported = 9002,        // a request the simulated front does not serve
   kErrWeakPassword = 9003,
   kErrSamePassword = 9004,
   kErrBadField = 9005,            // a required field is empty or malformed
   kErrNoStatement = 9006,         // confirmation without a statement to confirm
   kErrTransferNotSupported = 9007,
+  kErrPriceNotOnTick = 9008,
+  kErrPriceOutsideLimits = 9009,
+  kErrVolumeOutOfRange = 9010,
+  kErrMarketOrderNotAllowed = 9011,  // SHFE and INE take limit orders only
 };
 
 struct ErrorEntry {

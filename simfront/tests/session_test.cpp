@@ -34,7 +34,7 @@ TEST_F(SessionTest, AuthenticationComesBeforeLoginAndLoginChecksThePassword) {
   const CThostFtdcRspUserLoginField login = c->last_login();
   EXPECT_EQ(login.FrontID, 1);
   EXPECT_GT(login.SessionID, 0);
-  EXPECT_STREQ(login.MaxOrderRef, "1");
+  EXPECT_STREQ(login.MaxOrderRef, "           1") << "no order yet today; twelve characters as brokers send";
   EXPECT_STREQ(login.BrokerID, "9999");
   EXPECT_STREQ(login.UserID, "100001");
   EXPECT_TRUE(Shaped(login.TradingDay, "20999999"));
@@ -177,7 +177,7 @@ TEST_F(SessionTest, SettlementIsConfirmedPerInvestorAndTheStatementComesInPieces
   ASSERT_TRUE(now);
   ASSERT_TRUE(now->front().has_body());
   EXPECT_EQ(now->front().As<CThostFtdcSettlementInfoConfirmField>().SettlementID, settlementId);
-  EXPECT_EQ(ErrorOf(insert()), wire::kErrNotSupported) << "confirmed: orders reach the (absent) matching engine";
+  EXPECT_EQ(ErrorOf(insert()), wire::kErrBadField) << "confirmed: the engine checks the order (no volume)";
   SetText(order.InstrumentID, "xx9999");
   EXPECT_EQ(ErrorOf(insert()), wire::kErrInstrumentNotFound);
 }
