@@ -75,5 +75,251 @@ TEST_F(OrderTest, ABuyFillsAtTheAskLevelByLevelAndTheRestQueuesUntilTheMarketCom
   ExpectIdentities(Account(*trader_));
 }
 
+TEST_F(OrderTest, ImmediateOrdersCancelWhatDoesNotTradeAndFillOrKillTradesAllOrNothing) {
+  const Listed m = First(*trader_, "m");  // DCE
+  ASSERT_FALSE(m.id.empty());
+  const double p = m.pre_settlement;
+  Quote(m, p - 1, p, 2);  // asks p, p+1, p+2 ...
+  struct Case {
+    const char* ref;
+    char volume_condition;
+    double price;
+    int volume;
+    int traded;
+    std::size_t trades;
+  } cases[] = {
+      {"11", THOST_FTDC_VC_AV, p, 5, 2, 1},      // FAK: the two lots at p, the rest cancelled
+      {"12", THOST_FTDC_VC_CV, p + 2, 5, 0, 0},  // FOK: only four lots left up to p+2
+      {"13", THOST_FTDC_VC_CV, p + 2, 4, 4, 2},  // FOK: exactly those four, on two levels
+  };
+  for (const auto& k : cases) {
+    auto o = Order(m, k.ref, THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, k.price, k.volume);
+    o.TimeCondition = THOST_FTDC_TC_IOC;
+    o.VolumeCondition = k.volume_condition;
+    ASSERT_EQ(Send(*trader_, o), 0);
+    const char final = k.traded == k.volume ? THOST_FTDC_OST_AllTraded : THOST_FTDC_OST_Canceled;
+    ASSERT_TRUE(WaitStatus(*trader_, k.ref, final)) << k.ref;
+    ASSERT_TRUE(WaitTrades(*trader_, k.ref, k.trades)) << k.ref;
+    const auto last = OrderReturns(trader_->spi().Snapshot(), k.ref).back();
+    EXPECT_EQ(last.VolumeTraded, k.traded) << k.ref;
+    int traded = 0;
+    for (const auto& t : TradeReturns(trader_->spi().Snapshot(), k.ref)) traded += t.Volume;
+    EXPECT_EQ(traded, k.traded) << k.ref;
+  }
+  const auto a = Account(*trader_);
+  EXPECT_NEAR(a.FrozenMargin, 0, 1e-6) << "nothing is left waiting";
+  ExpectIdentities(a);
+}
+
+TEST_F(OrderTest, CancelsByEitherKeyReleaseFrozenFundsAndARefusedCancelIsAnsweredTwice) {
+  const Listed rb = First(*trader_, "rb");
+  const double p = rb.pre_settlement;
+  Quote(rb, p - 1, p, 5);
+  ASSERT_EQ(Send(*trader_, Order(rb, "21", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, p - 10, 2)), 0);
+  ASSERT_EQ(Send(*trader_, Order(rb, "22", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, p - 11, 3)), 0);
+  ASSERT_TRUE(WaitStatus(*trader_, "21", THOST_FTDC_OST_NoTradeQueueing));
+  ASSERT_TRUE(WaitStatus(*trader_, "22", THOST_FTDC_OST_NoTradeQueueing));
+  const auto before = Account(*trader_);
+  // Margin on the previous settlement price: 5 lots x multiple x 9%.
+  EXPECT_NEAR(before.FrozenMargin, p * rb.multiple * 5 * 0.09, 1e-6);
+  EXPECT_GT(before.FrozenCommission, 0);
+  ExpectIdentities(before);
+
+  const auto queued = OrderReturns(trader_->spi().Snapshot(), "21").back();
+  CThostFtdcInputOrderActionField bySys{};
+  SetText(bySys.BrokerID, "9999");
+  SetText(bySys.InvestorID, "100001");
+  SetText(bySys.ExchangeID, "SHFE");
+  std::memcpy(bySys.OrderSysID, queued.OrderSysID, sizeof(bySys.OrderSysID));
+  bySys.ActionFlag = THOST_FTDC_AF_Delete;
+  ASSERT_EQ(trader_->api()->ReqOrderAction(&bySys, 0), 0);
+  CThostFtdcInputOrderActionField byRef{};
+  SetText(byRef.BrokerID, "9999");
+  SetText(byRef.InvestorID, "100001");
+  byRef.FrontID = trader_->last_login().FrontID;
+  byRef.SessionID = trader_->last_login().SessionID;
+  SetText(byRef.InstrumentID, rb.id);
+  SetText(byRef.OrderRef, "22");
+  byRef.ActionFlag = THOST_FTDC_AF_Delete;
+  ASSERT_EQ(trader_->api()->ReqOrderAction(&byRef, 0), 0);
+  ASSERT_TRUE(WaitStatus(*trader_, "21", THOST_FTDC_OST_Canceled));
+  ASSERT_TRUE(WaitStatus(*trader_, "22", THOST_FTDC_OST_Canceled));
+  const auto cancelled = OrderReturns(trader_->spi().Snapshot(), "21").back();
+  EXPECT_STRNE(cancelled.CancelTime, "");
+  EXPECT_STREQ(cancelled.OrderSysID, queued.OrderSysID);
+  const auto after = Account(*trader_);
+  EXPECT_NEAR(after.FrozenMargin, 0, 1e-6);
+  EXPECT_NEAR(after.FrozenCommission, 0, 1e-6);
+  EXPECT_NEAR(after.Available, before.Available + before.FrozenMargin + before.FrozenCommission, 1e-6);
+
+  struct Case {
+    const char* name;
+    CThostFtdcInputOrderActionField action;
+    int error;
+  } cases[] = {{"already cancelled", bySys, wire::kErrUnsuitableOrderStatus}, {"unknown", bySys, wire::kErrOrderNotFound}};
+  SetText(cases[1].action.OrderSysID, "999999");
+  for (auto& k : cases) {
+    auto a = trader_->Call([&](auto* api, int id) { return api->ReqOrderAction(&k.action, id); }, "OnRspOrderAction");
+    ASSERT_TRUE(a) << k.name;
+    EXPECT_EQ(a->front().error_id, k.error) << k.name;
+    const auto echo = a->front().As<CThostFtdcInputOrderActionField>();
+    EXPECT_EQ(echo.FrontID, trader_->last_login().FrontID) << k.name << ": the requesting session's, even by exchange key";
+    EXPECT_EQ(echo.SessionID, trader_->last_login().SessionID) << k.name;
+  }
+  ASSERT_TRUE(trader_->spi().WaitCount("OnErrRtnOrderAction", 2));
+  for (const auto& k : trader_->spi().Snapshot()) {
+    if (k.name != "OnErrRtnOrderAction") continue;
+    const auto a = k.As<CThostFtdcOrderActionField>();
+    EXPECT_EQ(a.FrontID, trader_->last_login().FrontID);
+    EXPECT_EQ(a.SessionID, trader_->last_login().SessionID);
+    EXPECT_EQ(a.OrderActionStatus, THOST_FTDC_OAS_Rejected);
+    EXPECT_TRUE(k.error_id == wire::kErrUnsuitableOrderStatus || k.error_id == wire::kErrOrderNotFound) << k.error_id;
+  }
+}
+
+// Every refusal answers the request (OnRspOrderInsert) and travels the private flow
+// (OnErrRtnOrderInsert) with the same error; nothing is booked.
+TEST_F(OrderTest, EachValidationErrorRefusesTheOrderOnBothCallbacks) {
+  const Listed rb = First(*trader_, "rb");
+  const double p = rb.pre_settlement;
+  Quote(rb, p - 1, p, 5);
+  ASSERT_EQ(Send(*trader_, Order(rb, "30", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, p - 20, 1)), 0);
+  ASSERT_TRUE(WaitStatus(*trader_, "30", THOST_FTDC_OST_NoTradeQueueing));
+  const auto start = Account(*trader_);
+
+  auto order = [&](const char* ref) { return Order(rb, ref, THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, p, 1); };
+  struct Case {
+    const char* name;
+    CThostFtdcInputOrderField order;
+    int error;
+  } cases[] = {
+      {"unknown instrument", order("31"), wire::kErrInstrumentNotFound},
+      {"wrong exchange", order("32"), wire::kErrInstrumentNotFound},
+      {"off the tick", order("33"), wire::kErrPriceNotOnTick},
+      {"above the limit", order("34"), wire::kErrPriceOutsideLimits},
+      {"no volume", order("35"), wire::kErrBadField},
+      {"above the maximum volume", order("36"), wire::kErrVolumeOutOfRange},
+      {"funds", order("37"), wire::kErrInsufficientMoney},
+      {"close without position", order("38"), wire::kErrOverClosePosition},
+      {"close today without position", order("39"), wire::kErrOverCloseTodayPosition},
+      {"duplicate reference", order("30"), wire::kErrDuplicateOrderRef},
+      {"market order on SHFE", order("40"), wire::kErrMarketOrderNotAllowed},
+      {"good till cancelled", order("41"), wire::kErrUnsupportedFunction},
+  };
+  SetText(cases[0].order.InstrumentID, "zz9999");
+  SetText(cases[1].order.ExchangeID, "DCE");
+  cases[2].order.LimitPrice = p + rb.tick / 2;
+  cases[3].order.LimitPrice = rb.upper + rb.tick;
+  cases[4].order.VolumeTotalOriginal = 0;
+  cases[5].order.VolumeTotalOriginal = 1001;
+  cases[6].order.VolumeTotalOriginal = 1000;  // 1000 lots of margin are far above a million
+  cases[7].order.CombOffsetFlag[0] = THOST_FTDC_OF_Close;
+  cases[8].order.CombOffsetFlag[0] = THOST_FTDC_OF_CloseToday;
+  cases[10].order.OrderPriceType = THOST_FTDC_OPT_AnyPrice;
+  cases[10].order.TimeCondition = THOST_FTDC_TC_IOC;
+  cases[11].order.TimeCondition = THOST_FTDC_TC_GTC;
+  for (auto& k : cases) {
+    auto a = trader_->Call([&](auto* api, int id) { return api->ReqOrderInsert(&k.order, id); }, "OnRspOrderInsert");
+    ASSERT_TRUE(a) << k.name;
+    EXPECT_EQ(a->front().error_id, k.error) << k.name;
+    EXPECT_STREQ(a->front().As<CThostFtdcInputOrderField>().OrderRef, k.order.OrderRef) << k.name;
+    EXPECT_FALSE(a->front().error_msg.empty()) << k.name;
+    const std::string ref = k.order.OrderRef;
+    ASSERT_TRUE(trader_->spi().WaitFor([&](const std::vector<Callback>& calls) {
+      for (const auto& c : calls)
+        if (c.name == "OnErrRtnOrderInsert" && GetText(c.As<CThostFtdcInputOrderField>().OrderRef) == ref &&
+            c.error_id == k.error)
+          return true;
+      return false;
+    })) << k.name;
+  }
+  // A closed instrument takes no orders.
+  ASSERT_EQ(front_.Ctl({"instrument-status", "--instrument", rb.id, "--status", "closed"}).exit_code, 0);
+  auto closed = order("42");
+  EXPECT_EQ(ErrorOf(trader_->Call([&](auto* api, int id) { return api->ReqOrderInsert(&closed, id); }, "OnRspOrderInsert")),
+            wire::kErrInstrumentNotTrading);
+  // Nor does an investor who has not confirmed the day's statement.
+  AddAccount("100002", "second-pass-2");
+  auto other = LoggedIn("100002", "second-pass-2");
+  auto unconfirmed = order("43");
+  SetText(unconfirmed.InvestorID, "100002");
+  SetText(unconfirmed.ExchangeID, "");  // the library may leave it empty
+  EXPECT_EQ(ErrorOf(other->Call([&](auto* api, int id) { return api->ReqOrderInsert(&unconfirmed, id); },
+                                "OnRspOrderInsert")),
+            wire::kErrSettlementNotConfirmed);
+
+  const auto end = Account(*trader_);
+  EXPECT_DOUBLE_EQ(end.FrozenMargin, start.FrozenMargin) << "refusals book nothing";
+  EXPECT_DOUBLE_EQ(end.Commission, start.Commission);
+  EXPECT_EQ(OrderReturns(trader_->spi().Snapshot(), "31").size(), 0u);
+}
+
+TEST_F(OrderTest, PositionAndAccountFiguresAfterOpenPartialCloseAndClose) {
+  const Listed i = First(*trader_, "i");  // DCE iron ore: fees by money, tick 0.5, multiple 100
+  ASSERT_FALSE(i.id.empty());
+  const double p = i.pre_settlement;
+  const double ratio = 0.0001, margin = 0.13;  // the product's fee ratio and broker margin
+  Quote(i, p - i.tick, p, 10);
+  ASSERT_EQ(Send(*trader_, Order(i, "51", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, p, 4)), 0);
+  ASSERT_TRUE(WaitTrades(*trader_, "51", 1));
+  Quote(i, p + 10, p + 10.5, 10, p + 10);  // the market rises ten
+  auto a = Account(*trader_);
+  ExpectIdentities(a);
+  EXPECT_NEAR(a.CurrMargin, p * i.multiple * 4 * margin, 1e-6);
+  EXPECT_NEAR(a.PositionProfit, 10 * i.multiple * 4, 1e-6);
+  EXPECT_NEAR(a.Commission, ratio * p * i.multiple * 4, 1e-6);
+  EXPECT_NEAR(a.CloseProfit, 0, 1e-9);
+
+  // Close one at the bid (p + 10), then the rest.
+  ASSERT_EQ(Send(*trader_, Order(i, "52", THOST_FTDC_D_Sell, THOST_FTDC_OF_Close, p + 10, 1)), 0);
+  ASSERT_TRUE(WaitTrades(*trader_, "52", 1));
+  auto pos = PositionsOf(*trader_, i.id);
+  ASSERT_EQ(pos.size(), 1u);
+  EXPECT_EQ(pos[0].Position, 3);
+  EXPECT_EQ(pos[0].OpenVolume, 4);
+  EXPECT_EQ(pos[0].CloseVolume, 1);
+  EXPECT_NEAR(pos[0].CloseProfit, 10 * i.multiple, 1e-6);
+  EXPECT_NEAR(pos[0].PositionProfit, 10 * i.multiple * 3, 1e-6);
+  EXPECT_NEAR(pos[0].UseMargin, p * i.multiple * 3 * margin, 1e-6);
+  a = Account(*trader_);
+  ExpectIdentities(a);
+  EXPECT_NEAR(a.CloseProfit, 10 * i.multiple, 1e-6);
+  // DCE charges today's closes at the close-today rate (the same ratio here).
+  EXPECT_NEAR(a.Commission, ratio * i.multiple * (4 * p + (p + 10)), 1e-6);
+
+  ASSERT_EQ(Send(*trader_, Order(i, "53", THOST_FTDC_D_Sell, THOST_FTDC_OF_Close, p + 10, 3)), 0);
+  ASSERT_TRUE(WaitTrades(*trader_, "53", 1));
+  ASSERT_TRUE(WaitStatus(*trader_, "53", THOST_FTDC_OST_AllTraded));
+  pos = PositionsOf(*trader_, i.id);
+  ASSERT_EQ(pos.size(), 1u) << "the closed position still reports the day's figures";
+  EXPECT_EQ(pos[0].Position, 0);
+  EXPECT_EQ(pos[0].CloseVolume, 4);
+  a = Account(*trader_);
+  ExpectIdentities(a);
+  EXPECT_NEAR(a.CurrMargin, 0, 1e-6);
+  EXPECT_NEAR(a.PositionProfit, 0, 1e-6);
+  EXPECT_NEAR(a.CloseProfit, 40 * i.multiple, 1e-6);
+  EXPECT_NEAR(a.Balance, 1000000 + 40 * i.multiple - a.Commission, 1e-6);
+
+  // Closing more than is left is refused; the most that may be opened follows the funds.
+  CThostFtdcQryMaxOrderVolumeField q{};
+  SetText(q.InstrumentID, i.id);
+  q.Direction = THOST_FTDC_D_Sell;
+  q.OffsetFlag = THOST_FTDC_OF_Close;
+  q.HedgeFlag = THOST_FTDC_HF_Speculation;
+  auto most = trader_->Call([&](auto* api, int id) { return api->ReqQryMaxOrderVolume(&q, id); }, "OnRspQryMaxOrderVolume");
+  ASSERT_TRUE(most);
+  EXPECT_EQ(most->front().As<CThostFtdcQryMaxOrderVolumeField>().MaxVolume, 0);
+  q.Direction = THOST_FTDC_D_Buy;
+  q.OffsetFlag = THOST_FTDC_OF_Open;
+  most = trader_->Call([&](auto* api, int id) { return api->ReqQryMaxOrderVolume(&q, id); }, "OnRspQryMaxOrderVolume");
+  ASSERT_TRUE(most);
+  const int maxOpen = most->front().As<CThostFtdcQryMaxOrderVolumeField>().MaxVolume;
+  const double perLot = p * i.multiple * margin;
+  EXPECT_GT(maxOpen, 0);
+  EXPECT_LE(maxOpen * perLot, a.Available);
+  EXPECT_GT((maxOpen + 1) * (perLot + ratio * i.upper * i.multiple), a.Available);
+}
+
 }  // namespace
 }  // namespace orvex::test
