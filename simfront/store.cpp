@@ -177,7 +177,9 @@ std::int64_t Store::NextCounter(const std::string& key, std::int64_t first) {
 }
 
 std::optional<InvestorRow> Store::FindInvestor(const std::string& broker, const std::string& investor) {
-  std::string sql = std::string("SELECT ") + kInvestorColumns + " FROM investors WHERE broker = ? AND investor = ?";
+  // Statements are cached by the address of their text: built once, kept for the process.
+  static const std::string sql =
+      std::string("SELECT ") + kInvestorColumns + " FROM investors WHERE broker = ? AND investor = ?";
   Stmt s(Prepared(sql.c_str()));
   s.Text(broker).Text(investor);
   if (!s.Row()) return std::nullopt;
@@ -185,7 +187,7 @@ std::optional<InvestorRow> Store::FindInvestor(const std::string& broker, const 
 }
 
 std::vector<InvestorRow> Store::ListInvestors(const std::string& broker) {
-  std::string sql = std::string("SELECT ") + kInvestorColumns +
+  static const std::string sql = std::string("SELECT ") + kInvestorColumns +
                     " FROM investors WHERE ? = '' OR broker = ? ORDER BY broker, investor";
   Stmt s(Prepared(sql.c_str()));
   s.Text(broker).Text(broker);
@@ -195,7 +197,8 @@ std::vector<InvestorRow> Store::ListInvestors(const std::string& broker) {
 }
 
 bool Store::AddInvestor(const InvestorRow& r) {
-  std::string sql = std::string("INSERT INTO investors (") + kInvestorColumns + ") VALUES (?,?,?,?,?,?,?,?,?,?,?)";
+  static const std::string sql =
+      std::string("INSERT INTO investors (") + kInvestorColumns + ") VALUES (?,?,?,?,?,?,?,?,?,?,?)";
   Stmt s(Prepared(sql.c_str()));
   return s.Text(r.broker)
       .Text(r.investor)

@@ -1,0 +1,308 @@
+// The trading day around the orders: conditional and parked orders, returns shared by the
+// sessions of an account and replayed at login, the end-of-day settlement and what survives a
+// kill -9 of the front.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "simfront/gbk.h"
+#include "simfront/tests/engine_fixture.h"
+
+namespace orvex::test {
+namespace {
+
+class DayTest : public EngineTest {};
+
+TEST_F(DayTest, ConditionalOrdersWaitUntilTouchedAndThoseFailingValidationThenAreReported) {
+  const Listed rb = First(*trader_, "rb");
+  const double p = rb.pre_settlement;
+  Quote(rb, p - 1, p, 10, p);
+  // A buy stop above the market, and a touch that would need far more funds than there are.
+  auto stop = Order(rb, "61", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, p + 6, 2);
+  stop.ContingentCondition = THOST_FTDC_CC_Touch;
+  stop.StopPrice = p + 5;
+  auto big = Order(rb, "62", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, p + 6, 900);
+  big.ContingentCondition = THOST_FTDC_CC_LastPriceGreaterEqualStopPrice;
+  big.StopPrice = p + 5;
+  ASSERT_EQ(Send(*trader_, stop), 0);
+  ASSERT_EQ(Send(*trader_, big), 0);
+  ASSERT_TRUE(WaitStatus(*trader_, "61", THOST_FTDC_OST_NotTouched));
+  ASSERT_TRUE(WaitStatus(*trader_, "62", THOST_FTDC_OST_NotTouched));
+  EXPECT_STRNE(OrderReturns(trader_->spi().Snapshot(), "61").back().OrderSysID, "");
+  EXPECT_NEAR(Account(*trader_).FrozenMargin, 0, 1e-9) << "nothing is frozen before the touch";
+
+  Quote(rb, p + 3, p + 4, 10, p + 4);  // not yet
+  Quote(rb, p + 4, p + 5, 10, p + 5);  // touched: the stop buys up to p + 6
+  ASSERT_TRUE(WaitStatus(*trader_, "61", THOST_FTDC_OST_AllTraded));
+  ASSERT_TRUE(WaitTrades(*trader_, "61", 1));
+  EXPECT_DOUBLE_EQ(TradeReturns(trader_->spi().Snapshot(), "61")[0].Price, p + 5);
+
+  ASSERT_TRUE(trader_->spi().WaitCount("OnRtnErrorConditionalOrder", 1));
+  ASSERT_TRUE(WaitStatus(*trader_, "62", THOST_FTDC_OST_Canceled));
+  for (const auto& k : trader_->spi().Snapshot())
+    if (k.name == "OnRtnErrorConditionalOrder") {
+      const auto e = k.As<CThostFtdcErrorConditionalOrderField>();
+      EXPECT_STREQ(e.OrderRef, "62");
+      EXPECT_EQ(e.ErrorID, wire::kErrInsufficientMoney);
+      EXPECT_STRNE(e.ErrorMsg, "");
+    }
+  EXPECT_EQ(TradeReturns(trader_->spi().Snapshot(), "62").size(), 0u);
+  ExpectIdentities(Account(*trader_));
+}
+
+TEST_F(DayTest, ParkedOrdersWaitForTheMarketToOpenAndKeepTheirStatus) {
+  const Listed rb = First(*trader_, "rb");
+  const double p = rb.pre_settlement;
+  Quote(rb, p - 1, p, 10);
+  ASSERT_EQ(front_.Ctl({"instrument-status", "--instrument", rb.id, "--status", "closed"}).exit_code, 0);
+  auto park = [&](int volume) {
+    CThostFtdcParkedOrderField q{};
+    SetText(q.BrokerID, "9999");
+    SetText(q.InvestorID, "100001");
+    SetText(q.InstrumentID, rb.id);
+    SetText(q.OrderRef, trader_->last_login().MaxOrderRef);
+    q.Direction = THOST_FTDC_D_Buy;
+    q.CombOffsetFlag[0] = THOST_FTDC_OF_Open;
+    q.CombHedgeFlag[0] = THOST_FTDC_HF_Speculation;
+    q.OrderPriceType = THOST_FTDC_OPT_LimitPrice;
+    q.LimitPrice = p;
+    q.VolumeTotalOriginal = volume;
+    q.TimeCondition = THOST_FTDC_TC_GFD;
+    q.VolumeCondition = THOST_FTDC_VC_AV;
+    q.ContingentCondition = THOST_FTDC_CC_Immediately;
+    q.MinVolume = 1;
+    q.ForceCloseReason = THOST_FTDC_FCC_NotForceClose;
+    auto a = trader_->Call([&](auto* api, int id) { return api->ReqParkedOrderInsert(&q, id); }, "OnRspParkedOrderInsert");
+    EXPECT_EQ(ErrorOf(a), 0);
+    return a ? a->front().As<CThostFtdcParkedOrderField>() : CThostFtdcParkedOrderField{};
+  };
+  const auto kept = park(2);
+  const auto dropped = park(3);
+  EXPECT_EQ(kept.Status, THOST_FTDC_PAOS_NotSend);
+  EXPECT_STRNE(kept.ParkedOrderID, "");
+  EXPECT_STRNE(kept.ParkedOrderID, dropped.ParkedOrderID);
+
+  CThostFtdcRemoveParkedOrderField rm{};
+  SetText(rm.BrokerID, "9999");
+  SetText(rm.InvestorID, "100001");
+  std::memcpy(rm.ParkedOrderID, dropped.ParkedOrderID, sizeof(rm.ParkedOrderID));
+  auto remove = [&] {
+    return ErrorOf(trader_->Call([&](auto* api, int id) { return api->ReqRemoveParkedOrder(&rm, id); },
+                                 "OnRspRemoveParkedOrder"));
+  };
+  EXPECT_EQ(remove(), 0);
+  EXPECT_EQ(remove(), wire::kErrParkedOrderDeleted);
+  SetText(rm.ParkedOrderID, "424242");
+  EXPECT_EQ(remove(), wire::kErrParkedOrderNotFound);
+
+  // Trading opens: the parked order becomes an order; the removed one stays removed.
+  ASSERT_EQ(front_.Ctl({"instrument-status", "--instrument", rb.id, "--status", "continuous"}).exit_code, 0);
+  const std::string ref = kept.OrderRef;
+  ASSERT_TRUE(WaitStatus(*trader_, ref, THOST_FTDC_OST_AllTraded));
+  CThostFtdcQryParkedOrderField q{};
+  auto list = trader_->Call([&](auto* api, int id) { return api->ReqQryParkedOrder(&q, id); }, "OnRspQryParkedOrder");
+  ASSERT_TRUE(list);
+  std::map<std::string, char> status;
+  for (const auto& k : *list) status[k.As<CThostFtdcParkedOrderField>().ParkedOrderID] = k.As<CThostFtdcParkedOrderField>().Status;
+  EXPECT_EQ(status[kept.ParkedOrderID], THOST_FTDC_PAOS_Send);
+  EXPECT_EQ(status[dropped.ParkedOrderID], THOST_FTDC_PAOS_Deleted);
+  std::memcpy(rm.ParkedOrderID, kept.ParkedOrderID, sizeof(rm.ParkedOrderID));
+  EXPECT_EQ(remove(), wire::kErrParkedOrderSent);
+}
+
+TEST_F(DayTest, EverySessionOfTheAccountGetsTheReturnsAndALaterRestartLoginReplaysThem) {
+  auto second = LoggedIn();
+  const Listed m = First(*trader_, "m");
+  const double p = m.pre_settlement;
+  Quote(m, p - 1, p, 3);
+  ASSERT_EQ(Send(*trader_, Order(m, "71", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, p, 5)), 0);
+  ASSERT_TRUE(WaitTrades(*trader_, "71", 1));
+  ASSERT_TRUE(WaitTrades(*second, "71", 1)) << "orders of one session reach the others";
+  ASSERT_TRUE(WaitStatus(*second, "71", THOST_FTDC_OST_PartTradedQueueing));
+  const auto seen = OrderReturns(trader_->spi().Snapshot(), "71").size();
+
+  // The other session's login saw the first session's order: its MaxOrderRef is fresh.
+  auto third = LoggedIn();
+  EXPECT_STREQ(third->last_login().MaxOrderRef, "          72");
+  ASSERT_TRUE(WaitTrades(*third, "71", 1)) << "RESTART replays the day";
+  ASSERT_TRUE(third->spi().WaitFor(
+      [&](const std::vector<Callback>& calls) { return OrderReturns(calls, "71").size() == seen; }));
+
+  // Another investor sees none of it.
+  AddAccount("100002", "second-pass-2");
+  auto stranger = LoggedIn("100002", "second-pass-2");
+  CThostFtdcQryOrderField qo{};
+  auto none = stranger->Call([&](auto* api, int id) { return api->ReqQryOrder(&qo, id); }, "OnRspQryOrder");
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(none->front().has_body());
+  EXPECT_EQ(OrderReturns(stranger->spi().Snapshot(), "71").size(), 0u);
+}
+
+// Opens on one day, settles, and trades the carried position on the next: SHFE closes today's
+// and yesterday's lots apart, DCE closes the older lots first.
+TEST_F(DayTest, SettlementWritesTheStatementCarriesPositionsAndOpensTheNextDay) {
+  const Listed rb = First(*trader_, "rb");
+  const Listed m = First(*trader_, "m");
+  const double prb = rb.pre_settlement, pm = m.pre_settlement;
+  Quote(rb, prb - 1, prb, 10);
+  Quote(m, pm - 1, pm, 10);
+  ASSERT_EQ(Send(*trader_, Order(rb, "1", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, prb, 3)), 0);
+  ASSERT_EQ(Send(*trader_, Order(m, "2", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, pm, 3)), 0);
+  ASSERT_EQ(Send(*trader_, Order(rb, "3", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, prb - 50, 1)), 0);  // never fills
+  ASSERT_TRUE(WaitStatus(*trader_, "1", THOST_FTDC_OST_AllTraded));
+  ASSERT_TRUE(WaitStatus(*trader_, "2", THOST_FTDC_OST_AllTraded));
+  ASSERT_TRUE(WaitStatus(*trader_, "3", THOST_FTDC_OST_NoTradeQueueing));
+  Quote(rb, prb + 9, prb + 10, 10, prb + 10);  // settles at prb + 10
+  const std::string day = trader_->last_login().TradingDay;
+  const auto before = Account(*trader_);
+
+  CtlResult r = front_.Ctl({"settle"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_TRUE(trader_->spi().WaitCount("OnFrontDisconnected", 1)) << "sessions log in again on the new day";
+  trader_.reset();
+
+  auto c = LoggedIn();
+  const std::string next = c->last_login().TradingDay;
+  EXPECT_GT(next, day);
+  EXPECT_STREQ(c->api()->GetTradingDay(), next.c_str());
+  // The statement of the settled day, in pieces.
+  CThostFtdcQrySettlementInfoField qs{};
+  auto pieces = c->Call([&](auto* api, int id) { return api->ReqQrySettlementInfo(&qs, id); }, "OnRspQrySettlementInfo");
+  ASSERT_TRUE(pieces);
+  std::string text;
+  for (const auto& k : *pieces) {
+    EXPECT_STREQ(k.As<CThostFtdcSettlementInfoField>().TradingDay, day.c_str());
+    text += k.As<CThostFtdcSettlementInfoField>().Content;
+  }
+  const std::string utf8 = sim::GbkToUtf8(text);
+  for (const std::string& want : {std::string("成交记录"), std::string("持仓汇总"), std::string("平仓明细"), rb.id, m.id})
+    EXPECT_NE(utf8.find(want), std::string::npos) << want;
+  // The balance carried forward is the settled balance (marked at the settlement price).
+  const auto after = Account(*c);
+  EXPECT_NEAR(after.PreBalance, before.Balance, 1e-6);
+  EXPECT_NEAR(after.Commission, 0, 1e-9);
+  ExpectIdentities(after);
+
+  // Confirmation again for the new day; yesterday's order did not survive it.
+  auto again = Order(rb, "1", THOST_FTDC_D_Sell, THOST_FTDC_OF_CloseYesterday, prb + 10, 1);
+  EXPECT_EQ(ErrorOf(c->Call([&](auto* api, int id) { return api->ReqOrderInsert(&again, id); }, "OnRspOrderInsert")),
+            wire::kErrSettlementNotConfirmed);
+  Confirm(*c);
+  CThostFtdcQryOrderField qo{};
+  auto orders = c->Call([&](auto* api, int id) { return api->ReqQryOrder(&qo, id); }, "OnRspQryOrder");
+  ASSERT_TRUE(orders);
+  EXPECT_FALSE(orders->front().has_body()) << "orders belong to their trading day";
+
+  auto pos = PositionsOf(*c, rb.id);
+  ASSERT_EQ(pos.size(), 1u);
+  EXPECT_EQ(pos[0].PositionDate, THOST_FTDC_PSD_History);
+  EXPECT_EQ(pos[0].YdPosition, 3);
+  EXPECT_DOUBLE_EQ(pos[0].PreSettlementPrice, prb + 10);
+
+  // SHFE: two more today, then each kind of close against its own lots.
+  const Listed rb2 = First(*c, "rb");
+  Quote(rb2, prb + 9, prb + 10, 10);
+  ASSERT_EQ(Send(*c, Order(rb2, "11", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, prb + 10, 2)), 0);
+  ASSERT_TRUE(WaitStatus(*c, "11", THOST_FTDC_OST_AllTraded));
+  struct Case {
+    const char* ref;
+    char offset;
+    int volume;
+    int error;
+  } cases[] = {
+      {"12", THOST_FTDC_OF_CloseToday, 3, wire::kErrOverCloseTodayPosition},
+      {"13", THOST_FTDC_OF_CloseYesterday, 4, wire::kErrOverCloseYesterdayPosition},
+      {"14", THOST_FTDC_OF_CloseToday, 2, 0},
+      {"15", THOST_FTDC_OF_CloseYesterday, 3, 0},
+  };
+  for (const auto& k : cases) {
+    auto o = Order(rb2, k.ref, THOST_FTDC_D_Sell, k.offset, prb + 9, k.volume);
+    if (k.error != 0) {
+      EXPECT_EQ(ErrorOf(c->Call([&](auto* api, int id) { return api->ReqOrderInsert(&o, id); }, "OnRspOrderInsert")),
+                k.error)
+          << k.ref;
+      continue;
+    }
+    ASSERT_EQ(Send(*c, o), 0);
+    ASSERT_TRUE(WaitStatus(*c, k.ref, THOST_FTDC_OST_AllTraded)) << k.ref;
+  }
+  for (const auto& x : PositionsOf(*c, rb2.id)) EXPECT_EQ(x.Position, 0) << x.PositionDate;
+
+  // DCE: the carried three and two new ones; a close of four takes the old three first.
+  const Listed m2 = First(*c, "m");
+  Quote(m2, m2.pre_settlement - 1, m2.pre_settlement, 10);
+  ASSERT_EQ(Send(*c, Order(m2, "21", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, m2.pre_settlement, 2)), 0);
+  ASSERT_TRUE(WaitStatus(*c, "21", THOST_FTDC_OST_AllTraded));
+  ASSERT_EQ(Send(*c, Order(m2, "22", THOST_FTDC_D_Sell, THOST_FTDC_OF_Close, m2.pre_settlement - 1, 4)), 0);
+  ASSERT_TRUE(WaitStatus(*c, "22", THOST_FTDC_OST_AllTraded));
+  pos = PositionsOf(*c, m2.id);
+  ASSERT_EQ(pos.size(), 1u) << "DCE reports one record";
+  EXPECT_EQ(pos[0].Position, 1);
+  EXPECT_EQ(pos[0].TodayPosition, 1) << "the older lots went first";
+  ExpectIdentities(Account(*c));
+}
+
+// Orders in a burst; the front is killed in the middle and restarted on the same data.
+TEST_F(DayTest, NothingAClientSawIsLostWhenTheFrontIsKilled) {
+  const Listed m = First(*trader_, "m");
+  const double p = m.pre_settlement;
+  Quote(m, p - 1, p, 4);
+  const int burst = 200;
+  for (int k = 1; k <= burst; ++k) {
+    // Alternately a buy that trades, a sell that closes, and a buy that rests.
+    const char dir = k % 3 == 2 ? THOST_FTDC_D_Sell : THOST_FTDC_D_Buy;
+    const char offset = k % 3 == 2 ? THOST_FTDC_OF_Close : THOST_FTDC_OF_Open;
+    const double price = k % 3 == 0 ? p - 5 : k % 3 == 1 ? p + 5 : p - 5;
+    auto o = Order(m, std::to_string(k), dir, offset, price, 1);
+    while (Send(*trader_, o) == -3) std::this_thread::yield();  // the front's request rate
+    if (k == burst / 2) {
+      ASSERT_TRUE(trader_->spi().WaitCount("OnRtnOrder", 10));
+      front_.Kill9();
+      break;
+    }
+  }
+  const auto seen = trader_->spi().Snapshot();
+  std::set<std::string> seenOrders, seenTrades;
+  for (const auto& k : seen) {
+    if (k.name == "OnRtnOrder" && k.As<CThostFtdcOrderField>().OrderSysID[0] != '\0')
+      seenOrders.insert(k.As<CThostFtdcOrderField>().OrderSysID);
+    if (k.name == "OnRtnTrade") seenTrades.insert(k.As<CThostFtdcTradeField>().TradeID);
+  }
+  ASSERT_FALSE(seenOrders.empty());
+  trader_.reset();
+
+  ASSERT_TRUE(front_.Start(FrontArgs()));
+  auto c = LoggedIn();
+  CThostFtdcQryOrderField qo{};
+  auto orders = c->Call([&](auto* api, int id) { return api->ReqQryOrder(&qo, id); }, "OnRspQryOrder");
+  ASSERT_TRUE(orders);
+  std::set<std::string> stored;
+  for (const auto& k : *orders) stored.insert(k.As<CThostFtdcOrderField>().OrderSysID);
+  for (const auto& id : seenOrders) EXPECT_TRUE(stored.count(id)) << "order " << id;
+  CThostFtdcQryTradeField qt{};
+  auto trades = c->Call([&](auto* api, int id) { return api->ReqQryTrade(&qt, id); }, "OnRspQryTrade");
+  ASSERT_TRUE(trades);
+  std::set<std::string> storedTrades;
+  int bought = 0, sold = 0;
+  for (const auto& k : *trades) {
+    if (!k.has_body()) continue;
+    const auto t = k.As<CThostFtdcTradeField>();
+    storedTrades.insert(t.TradeID);
+    (t.Direction == THOST_FTDC_D_Buy ? bought : sold) += t.Volume;
+  }
+  for (const auto& id : seenTrades) EXPECT_TRUE(storedTrades.count(id)) << "trade " << id;
+  // Positions rebuilt from the stored trades, funds consistent with them.
+  int held = 0;
+  for (const auto& x : PositionsOf(*c, m.id)) held += x.Position;
+  EXPECT_EQ(held, bought - sold);
+  ExpectIdentities(Account(*c));
+  // Orders keep their numbers: a new one gets the next exchange number.
+  Confirm(*c);
+  ASSERT_EQ(Send(*c, Order(m, "9000", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, p - 5, 1)), 0);
+  ASSERT_TRUE(WaitStatus(*c, "9000", THOST_FTDC_OST_NoTradeQueueing));
+  const std::string fresh = OrderReturns(c->spi().Snapshot(), "9000").back().OrderSysID;
+  EXPECT_EQ(stored.count(fresh), 0u);
+}
+
+}  // namespace
+}  // namespace orvex::test
