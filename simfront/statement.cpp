@@ -151,7 +151,7 @@ std::string BuildStatement(const StatementInput& in) {
   s += Line('-');
 
   const std::string posHead =
-      "|       品种       |      合约      |    买持     |    买均价   |     卖持     |    卖均价    |  昨结算  |  今结算  |持仓盯市盈亏|  保证金占用  |  投/保   |\n";
+      "|       品种       |      合约      |    买持     |    买均价   |     卖持     |    卖均价    |  昨结算  |  今结算  |持仓盯市盈亏|  保证金占用   |  投/保   |\n";
   const std::vector<int> pw = Widths(posHead);
   s += "\n" + Centered("持仓汇总 Positions");
   s += Line('-');

@@ -10,6 +10,9 @@
 #include "simfront/calendar.h"
 #include "simfront/control.h"
 #include "simfront/gbk.h"
+#include "simfront/ledger.h"
+#include "simfront/market.h"
+#include "simfront/statement.h"
 #include "simfront/refdata.h"
 #include "simfront/secrets.h"
 #include "simfront/tests/shape.h"
@@ -170,6 +173,115 @@ TEST_F(UniverseTest, SameDayAndSeedGiveTheSameUniverseAnotherSeedOtherPrices) {
   EXPECT_EQ(later.FindInstrument("rb2601"), nullptr);
   EXPECT_NE(later.FindInstrument("rb2602"), nullptr);
   EXPECT_NE(u_.FindInstrument("SA601"), nullptr);
+}
+
+TEST_F(UniverseTest, QuotesAreSetOnTheGridInsideTheLimitsAndTheWalkIsReproducible) {
+  Market a(u_, 11, "20260105"), b(u_, 11, "20260105");
+  std::size_t rb = 0;
+  while (std::string(u_.instruments[rb].field.ProductID) != "rb") ++rb;
+  const auto& md = a.at(rb).md;
+  const double tick = a.at(rb).tick;
+  const double p = md.PreSettlementPrice;
+  struct Case {
+    const char* name;
+    double last, bid, ask;
+    bool ok;
+  } cases[] = {
+      {"inside", p, p - tick, p + tick, true},
+      {"off the grid", p + tick / 2, 0, 0, false},
+      {"above the upper limit", 0, md.UpperLimitPrice, md.UpperLimitPrice + tick, false},
+      {"crossed", 0, p + tick, p, false},
+      {"at the limit", md.UpperLimitPrice, md.UpperLimitPrice - tick, md.UpperLimitPrice, true},
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(a.Set(rb, k.last, k.bid, k.ask, 7).empty(), k.ok) << k.name;
+    b.Set(rb, k.last, k.bid, k.ask, 7);
+  }
+  // The last accepted quote: the ask at the limit, nothing above it.
+  EXPECT_DOUBLE_EQ(md.AskPrice1, md.UpperLimitPrice);
+  EXPECT_EQ(md.AskVolume1, 7);
+  EXPECT_EQ(md.AskVolume2, 0) << "no level beyond the limit";
+  EXPECT_DOUBLE_EQ(md.BidPrice2, md.UpperLimitPrice - 2 * tick);
+
+  for (int step = 0; step < 50; ++step) {
+    std::vector<std::size_t> ma, mb;
+    a.Step(&ma);
+    b.Step(&mb);
+    ASSERT_EQ(ma, mb) << "same seed, same walk";
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto& s = a.at(i);
+    EXPECT_TRUE(OnGrid(s.md.LastPrice, s.tick)) << s.md.InstrumentID;
+    EXPECT_GE(s.md.LastPrice, s.md.LowerLimitPrice);
+    EXPECT_LE(s.md.LastPrice, s.md.UpperLimitPrice);
+    EXPECT_EQ(s.md.LastPrice, b.at(i).md.LastPrice);
+    for (const Level& l : s.asks) {
+      if (l.volume > 0) {
+        EXPECT_LE(l.price, s.md.UpperLimitPrice + s.tick / 2) << s.md.InstrumentID;
+      }
+    }
+  }
+}
+
+TEST(Ledger, ClosingTakesTheChosenLotsFirstInFirstOutAndValuesThemFromTheirBasis) {
+  Position p;
+  p.direction = '1';  // short
+  p.lots = {Lot{"20260102", "1", 100, 104, 2, false}, Lot{"20260105", "2", 101, 101, 3, true},
+            Lot{"20260105", "3", 99, 99, 1, true}};
+  // Four of today's lots bought back at 100: three from the first, one from the second.
+  const double profit = CloseLots(p, true, 4, 100, 10);
+  EXPECT_DOUBLE_EQ(profit, (101 - 100) * 10 * 3 + (99 - 100) * 10 * 1);
+  EXPECT_EQ(p.lots[0].volume, 2) << "yesterday's lots untouched";
+  EXPECT_EQ(p.lots[1].volume, 0);
+  EXPECT_EQ(p.lots[2].volume, 0);
+  EXPECT_EQ(p.TodayVolume(), 0);
+  EXPECT_EQ(p.YdVolume(), 2);
+  // Yesterday's lot: profit by date from the settlement price it was carried at, by trade from its open.
+  EXPECT_DOUBLE_EQ(CloseLots(p, false, 1, 102, 10), (104 - 102) * 10);
+  EXPECT_DOUBLE_EQ(p.lots[0].close_profit_by_trade, (100 - 102) * 10);
+  ProductRates money{0, 0.1, true, 0.0001, 0.0002, 0.0003, 0, 0};
+  ProductRates lots{0, 0.1, false, 3, 2, 1, 0, 0};
+  EXPECT_DOUBLE_EQ(Fee(money, FeeKind::kCloseToday, 3000, 2, 10), 0.0003 * 3000 * 10 * 2);
+  EXPECT_DOUBLE_EQ(Fee(lots, FeeKind::kOpen, 3000, 2, 10), 6);
+  EXPECT_DOUBLE_EQ(Margin(money, 3000, 2, 10), 6000);
+}
+
+TEST(Statement, TablesAreAlignedAndCarryTheDaysFigures) {
+  StatementInput in;
+  in.broker_name = Utf8ToGbk("经纪公司");
+  in.investor = "100001";
+  in.investor_name = Utf8ToGbk("模拟客户");
+  in.trading_day = "20260105";
+  in.creation_date = "20260105";
+  in.balance_bf = 1000000;
+  in.realized = 400;
+  in.mtm = -150;
+  in.commission = 12.5;
+  in.margin = 20000;
+  in.trades.push_back({"20260105", "SHFE", Utf8ToGbk("螺纹钢"), "rb2605", '0', '1', '0', 3150, 2, 63000, 6.3, 0});
+  in.trades.push_back({"20260105", "DCE", Utf8ToGbk("集运指数(欧线)扩展名称"), "m2605", '1', '1', '1', 2950, 1, 29500, 3, 400});
+  in.positions.push_back({Utf8ToGbk("螺纹钢"), "rb2605", 2, 3150, 0, 0, 3100, 3140, -150, 20000, '1'});
+  const std::string text = BuildStatement(in);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+    lines.push_back(text.substr(at, nl - at));
+  // Every row of a table is as wide (in bytes, the display width of GBK) as its header.
+  std::size_t width = 0;
+  int rows = 0;
+  for (const std::string& l : lines) {
+    if (l.empty() || l[0] != '|') {
+      width = 0;
+      continue;
+    }
+    if (width == 0) width = l.size();
+    EXPECT_EQ(l.size(), width) << GbkToUtf8(l);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 3 * 2 + 2 + 1 + 1) << "two header lines per table, two trades, one close, one position";
+  const std::string utf8 = GbkToUtf8(text);
+  EXPECT_NE(utf8.find("1000237.50"), std::string::npos) << "balance c/f = b/f + realized + MTM - commission";
+  EXPECT_NE(utf8.find("980237.50"), std::string::npos) << "available = balance - margin";
+  EXPECT_NE(utf8.find("rb2605"), std::string::npos);
 }
 
 }  // namespace
