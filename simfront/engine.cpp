@@ -224,12 +224,9 @@ Funds Engine::FundsOf(const Account& a) const {
     const std::size_t i = p.instrument;
     const auto& md = market_.at(i).md;
     const int mult = Multiple(i);
-    for (const Lot& l : p.lots) {
-      if (l.volume == 0) continue;
-      f.margin += Margin(Rates(i), md.PreSettlementPrice, l.volume, mult);
-      f.exchange_margin += ExchangeMargin(Rates(i), md.PreSettlementPrice, l.volume, mult);
-      f.position_profit += (md.LastPrice - l.basis) * mult * l.volume * p.Sign();
-    }
+    f.margin += Margin(Rates(i), md.PreSettlementPrice, p.live, mult);
+    f.exchange_margin += ExchangeMargin(Rates(i), md.PreSettlementPrice, p.live, mult);
+    f.position_profit += (md.LastPrice * p.live - p.basis_value) * mult * p.Sign();
   }
   f.balance = a.pre_balance + a.deposit - a.withdraw + a.close_profit + f.position_profit - a.commission;
   f.available = f.balance - f.margin - a.frozen_margin - a.frozen_commission;
@@ -725,7 +722,7 @@ std::pair<double, double> Engine::ApplyTrade(Account& a, const CThostFtdcTradeFi
     l.open_price = l.basis = t.Price;
     l.volume = n;
     l.today = true;
-    pos.lots.push_back(l);
+    AddLot(pos, l);
     pos.open_volume += n;
     pos.open_amount += t.Price * mult * n;
     fee = Fee(r, FeeKind::kOpen, t.Price, n, mult);
@@ -1375,7 +1372,7 @@ bool Engine::Load(std::string* error) {
     l.open_price = r.open_price;
     l.basis = r.settlement;
     l.volume = r.volume;
-    p.lots.push_back(l);
+    AddLot(p, l);
   }
   for (const FlowRow& row : store_.ReadPrivateDay(trading_day_)) {
     if (row.type == wire::kOnRtnOrder && row.body.size() == sizeof(CThostFtdcOrderField)) {

@@ -69,12 +69,11 @@ struct Position {
   double close_profit_by_trade = 0;
   int frozen_today = 0;  // volume held by pending closing orders
   int frozen_yd = 0;
+  // Sums over the open lots, kept as lots open and close: funds are figured at every order.
+  int live = 0;
+  double basis_value = 0;  // basis x volume
 
-  int Volume() const {
-    int v = 0;
-    for (const Lot& l : lots) v += l.volume;
-    return v;
-  }
+  int Volume() const { return live; }
   int TodayVolume() const {
     int v = 0;
     for (const Lot& l : lots) v += l.today ? l.volume : 0;
@@ -83,6 +82,12 @@ struct Position {
   int YdVolume() const { return Volume() - TodayVolume(); }
   double Sign() const { return direction == '0' ? 1.0 : -1.0; }
 };
+
+inline void AddLot(Position& p, const Lot& l) {
+  p.lots.push_back(l);
+  p.live += l.volume;
+  p.basis_value += l.basis * l.volume;
+}
 
 // Closes `volume` of `p` at `price`, today's or earlier lots as `today` says (first in, first
 // out). Returns the close profit by date; the lots, volumes and profits of `p` are updated.
@@ -95,6 +100,8 @@ inline double CloseLots(Position& p, bool today, int volume, double price, int m
     const double byDate = (price - l.basis) * multiple * n * p.Sign();
     const double byTrade = (price - l.open_price) * multiple * n * p.Sign();
     l.volume -= n;
+    p.live -= n;
+    p.basis_value -= l.basis * n;
     l.close_volume += n;
     l.close_amount += price * multiple * n;
     l.close_profit_by_date += byDate;

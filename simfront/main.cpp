@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvex_simfront: cannot write the log in %s\n", options.data_dir.c_str());
     return 1;
   }
-  std::unique_ptr<Store> store = Store::Open(options.data_dir + "/simfront.db", &error);
+  std::unique_ptr<Store> store = Store::Open(options.data_dir + "/simfront.db", &error, options.sync_full);
   if (!store) {
     std::fprintf(stderr, "orvex_simfront: state store: %s\n", error.c_str());
     return 1;

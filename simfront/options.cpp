@@ -40,6 +40,9 @@ const char* UsageText() {
          "  --max-login-failures N failed logins before the account is locked (default 5)\n"
          "  --lockout SEC          how long a locked account stays locked (default 300)\n"
          "  --kdf-iterations N     PBKDF2 cost of newly stored passwords (default 100000)\n"
+         "  --sync full|normal     full (default): each batch of changes is synced to the disk before\n"
+         "                         any client sees it, surviving a power cut; normal: written to the\n"
+         "                         system, surviving a kill -9 of the front, without a sync per batch\n"
          "  --tick-ms N            interval of the market's random walk (default 500; 0 = prices move\n"
          "                         only with trades and the ctl quote command)\n";
 }
@@ -93,6 +96,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error, bool* h
       o->max_login_failures = static_cast<unsigned>(n);
     } else if (a == "--lockout" && ParseUnsigned(v, 86400 * 365, &n)) {
       o->lockout_sec = static_cast<unsigned>(n);
+    } else if (a == "--sync" && (v == "full" || v == "normal")) {
+      o->sync_full = v == "full";
     } else if (a == "--tick-ms" && ParseUnsigned(v, 3600000, &n)) {
       o->tick_ms = static_cast<unsigned>(n);
     } else if (a == "--kdf-iterations" && ParseUnsigned(v, 10000000, &n) && n >= 1000) {

@@ -122,7 +122,7 @@ constexpr const char* kInvestorColumns =
 
 }  // namespace
 
-std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error) {
+std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error, bool power_safe) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                       nullptr) != SQLITE_OK) {
@@ -132,7 +132,7 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error) 
   }
   std::unique_ptr<Store> s(new Store(db));
   sqlite3_busy_timeout(db, 5000);
-  if (!s->Exec("PRAGMA journal_mode=WAL") || !s->Exec("PRAGMA synchronous=FULL") || !s->Exec(kSchema)) {
+  if (!s->Exec("PRAGMA journal_mode=WAL") || !s->Exec(power_safe ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL") || !s->Exec(kSchema)) {
     *error = s->error_;
     return nullptr;
   }

@@ -81,8 +81,10 @@ struct LotRow {
 
 class Store {
  public:
-  // Opens or creates the database; null with a message on failure.
-  static std::unique_ptr<Store> Open(const std::string& path, std::string* error);
+  // Opens or creates the database; null with a message on failure. `power_safe`: every commit
+  // is synced to the disk (survives a power cut); otherwise it is handed to the system (survives
+  // a kill -9 of the front, costs no disk sync per commit).
+  static std::unique_ptr<Store> Open(const std::string& path, std::string* error, bool power_safe = true);
   ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;

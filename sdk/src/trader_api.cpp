@@ -195,6 +195,8 @@ class TraderApi final : public CThostFtdcTraderApi {
   Ms heartbeat_{5000};
   Ms heartbeatTimeout_{20000};
   orvex::sdk::FlowPositions flow_;
+  bool flowDirty_ = false;
+  std::vector<Event> batch_;  // events of the current read, posted once its positions are saved
   std::string loginBroker_, loginInvestor_, loginDay_;
 
   std::mutex dayMu_;
@@ -490,10 +492,17 @@ void TraderApi::ServeConnection() {
       warned_ = false;
       wire::Frame f;
       wire::Check c;
-      while ((c = reader_.Next(&f)) == wire::Check::kOk) {
-        if (!HandleFrame(f)) return Drop(kBadPacket);
+      // Flow positions are written once per read, before its callbacks run: a burst of
+      // pushes costs one file update.
+      bool good = true;
+      while (good && (c = reader_.Next(&f)) == wire::Check::kOk) good = HandleFrame(f);
+      if (flowDirty_) {
+        orvex::sdk::SaveFlowPositions(flowPath_, flow_);
+        flowDirty_ = false;
       }
-      if (c != wire::Check::kNeedMore) return Drop(kBadPacket);
+      for (Event& e : batch_) Post(std::move(e));
+      batch_.clear();
+      if (!good || c != wire::Check::kNeedMore) return Drop(kBadPacket);
     }
   }
 }
@@ -516,7 +525,7 @@ bool TraderApi::HandleFrame(const wire::Frame& f) {
     announced_ = true;
     Event e;
     e.kind = Event::kConnected;
-    Post(std::move(e));
+    batch_.push_back(std::move(e));
     return true;
   }
   if (!ready_) return false;
@@ -554,7 +563,7 @@ bool TraderApi::HandleFrame(const wire::Frame& f) {
       }
       flow_.public_seq = std::max(flow_.public_seq, h.ref);
     }
-    orvex::sdk::SaveFlowPositions(flowPath_, flow_);
+    flowDirty_ = true;
   }
   Event e;
   e.kind = Event::kFrame;
@@ -572,7 +581,7 @@ bool TraderApi::HandleFrame(const wire::Frame& f) {
     e.body.reset(new std::max_align_t[cells]);
     std::memcpy(e.body.get(), f.body, f.body_size);
   }
-  Post(std::move(e));
+  batch_.push_back(std::move(e));
   return true;
 }
 

@@ -226,8 +226,9 @@ TEST_F(UniverseTest, QuotesAreSetOnTheGridInsideTheLimitsAndTheWalkIsReproducibl
 TEST(Ledger, ClosingTakesTheChosenLotsFirstInFirstOutAndValuesThemFromTheirBasis) {
   Position p;
   p.direction = '1';  // short
-  p.lots = {Lot{"20260102", "1", 100, 104, 2, false}, Lot{"20260105", "2", 101, 101, 3, true},
-            Lot{"20260105", "3", 99, 99, 1, true}};
+  for (const Lot& l : {Lot{"20260102", "1", 100, 104, 2, false}, Lot{"20260105", "2", 101, 101, 3, true},
+                       Lot{"20260105", "3", 99, 99, 1, true}})
+    AddLot(p, l);
   // Four of today's lots bought back at 100: three from the first, one from the second.
   const double profit = CloseLots(p, true, 4, 100, 10);
   EXPECT_DOUBLE_EQ(profit, (101 - 100) * 10 * 3 + (99 - 100) * 10 * 1);
@@ -236,6 +237,8 @@ TEST(Ledger, ClosingTakesTheChosenLotsFirstInFirstOutAndValuesThemFromTheirBasis
   EXPECT_EQ(p.lots[2].volume, 0);
   EXPECT_EQ(p.TodayVolume(), 0);
   EXPECT_EQ(p.YdVolume(), 2);
+  EXPECT_EQ(p.Volume(), 2);
+  EXPECT_DOUBLE_EQ(p.basis_value, 104 * 2) << "what the funds are figured from";
   // Yesterday's lot: profit by date from the settlement price it was carried at, by trade from its open.
   EXPECT_DOUBLE_EQ(CloseLots(p, false, 1, 102, 10), (104 - 102) * 10);
   EXPECT_DOUBLE_EQ(p.lots[0].close_profit_by_trade, (100 - 102) * 10);

@@ -1,0 +1,507 @@
+// The trading engine, measured two ways, each against a baseline of the same run:
+//   EngineInsert      limit orders into the engine in-process (validation, matching, positions,
+//                     funds, returns built) against PlainMapInsert, the same orders put into a
+//                     plain std::map price -> queue book;
+//   OrderFirstReturn  ReqOrderInsert through the SDK stand-in to its first OnRtnOrder from a real
+//                     orvex_simfront (median and 99th percentile) against RawPingPong, a loopback
+//                     TCP ping-pong of the same sizes;
+//   OrderBurst        orders sent back to back, each stored before its returns, until every
+//                     order's last return has arrived: persisted orders per second.
+// Ratios are printed at the end.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ThostFtdcTraderApi.h"
+#include "sdk/protocol/wire.h"
+#include "simfront/calendar.h"
+#include "simfront/engine.h"
+#include "simfront/log.h"
+#include "simfront/refdata.h"
+#include "simfront/state.h"
+#include "simfront/store.h"
+
+namespace {
+
+namespace wire = orvex::wire;
+namespace sim = orvex::sim;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint64_t kSeed = 20260101;
+
+std::string TempDir() {
+  char pattern[] = "/tmp/orvex-engine-bench-XXXXXX";
+  return mkdtemp(pattern) != nullptr ? pattern : "";
+}
+
+// The first listed rebar contract of the universe a new data folder makes today.
+const sim::Instrument* Rebar(const sim::Universe& u) {
+  for (const auto& i : u.instruments)
+    if (std::string(i.field.ProductID) == "rb") return &i;
+  return nullptr;
+}
+
+struct Draft {
+  bool buy;
+  double price;
+  int volume;
+};
+
+// Limit orders scattered around the price level: about half cross the other side.
+std::vector<Draft> Drafts(std::size_t n, double level, double tick) {
+  std::mt19937_64 rng(kSeed);
+  std::vector<Draft> v;
+  v.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const bool buy = rng() & 1;
+    const int offset = static_cast<int>(rng() % 21) - 10;
+    v.push_back({buy, level + offset * tick, 1 + static_cast<int>(rng() % 5)});
+  }
+  return v;
+}
+
+class CountingSink : public sim::EngineSink {
+ public:
+  std::size_t pushes = 0;
+  void Push(const std::string&, const std::string&, std::uint16_t, const CThostFtdcRspInfoField*, const void*,
+            std::size_t) override {
+    ++pushes;
+  }
+};
+
+constexpr std::size_t kBatch = 20000;
+
+void EngineInsert(benchmark::State& state) {
+  const std::string dir = TempDir();
+  std::string error;
+  auto store = sim::Store::Open(dir + "/bench.db", &error);
+  sim::Log log;
+  const std::string day = sim::TradingDayAt(std::time(nullptr));
+  const sim::Universe universe = sim::BuildUniverse(day, kSeed);
+  sim::NewAccount acct{"9999", "100001", "bench", "bench-pass-1", 1e12};
+  if (!store || !sim::CreateAccount(*store, acct, day, 1000, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const sim::Instrument* rb = Rebar(universe);
+  const auto drafts = Drafts(kBatch, rb->market.PreSettlementPrice, rb->field.PriceTick);
+  const sim::Caller caller{1, 1, "9999", "100001"};
+  std::size_t orders = 0, refused = 0, pushes = 0;
+  long long ref = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    sim::Engine engine(*store, universe, log, kSeed, day);
+    CountingSink sink;
+    engine.SetSink(&sink);
+    state.ResumeTiming();
+    for (const Draft& d : drafts) {
+      CThostFtdcInputOrderField q{};
+      std::memcpy(q.InstrumentID, rb->field.InstrumentID, sizeof(q.InstrumentID));
+      wire::SetText(q.OrderRef, std::to_string(++ref));
+      q.OrderPriceType = THOST_FTDC_OPT_LimitPrice;
+      q.Direction = d.buy ? THOST_FTDC_D_Buy : THOST_FTDC_D_Sell;
+      q.CombOffsetFlag[0] = THOST_FTDC_OF_Open;
+      q.CombHedgeFlag[0] = THOST_FTDC_HF_Speculation;
+      q.LimitPrice = d.price;
+      q.VolumeTotalOriginal = d.volume;
+      q.TimeCondition = THOST_FTDC_TC_GFD;
+      q.VolumeCondition = THOST_FTDC_VC_AV;
+      q.ContingentCondition = THOST_FTDC_CC_Immediately;
+      refused += engine.Insert(caller, q) != 0;
+    }
+    orders += drafts.size();
+    pushes += sink.pushes;
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(orders));
+  state.counters["refused"] = static_cast<double>(refused);
+  state.counters["returns_per_order"] = orders ? static_cast<double>(pushes) / static_cast<double>(orders) : 0;
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(EngineInsert)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void PlainMapInsert(benchmark::State& state) {
+  const std::string day = sim::TradingDayAt(std::time(nullptr));
+  const sim::Universe universe = sim::BuildUniverse(day, kSeed);
+  const sim::Instrument* rb = Rebar(universe);
+  const auto drafts = Drafts(kBatch, rb->market.PreSettlementPrice, rb->field.PriceTick);
+  std::size_t orders = 0;
+  for (auto _ : state) {
+    std::map<std::int64_t, std::deque<std::size_t>> bids, asks;
+    std::size_t id = 0;
+    for (const Draft& d : drafts) {
+      const auto ticks = static_cast<std::int64_t>(d.price / rb->field.PriceTick + 0.5);
+      (d.buy ? bids[-ticks] : asks[ticks]).push_back(++id);
+    }
+    benchmark::DoNotOptimize(bids);
+    benchmark::DoNotOptimize(asks);
+    orders += drafts.size();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(orders));
+}
+BENCHMARK(PlainMapInsert)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// ---- raw loopback ping-pong -------------------------------------------------------------------
+
+constexpr std::size_t kRequestBytes = wire::kHeaderSize + sizeof(CThostFtdcInputOrderField);
+constexpr std::size_t kAnswerBytes = wire::kHeaderSize + sizeof(CThostFtdcOrderField);
+
+bool ReadFull(int fd, char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t r = ::recv(fd, p, n, 0);
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+bool WriteFull(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t r = ::send(fd, p, n, MSG_NOSIGNAL);
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+void NoDelay(int fd) {
+  int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+}
+
+double Percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+}
+
+void RawPingPong(benchmark::State& state) {
+  int ls = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof(a);
+  if (::bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || ::listen(ls, 1) != 0 ||
+      ::getsockname(ls, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    state.SkipWithError("cannot listen");
+    return;
+  }
+  std::thread echo([ls] {
+    int fd = ::accept(ls, nullptr, nullptr);
+    NoDelay(fd);
+    char in[kRequestBytes];
+    char out[kAnswerBytes] = {};
+    while (ReadFull(fd, in, sizeof(in)) && WriteFull(fd, out, sizeof(out))) {
+    }
+    ::close(fd);
+  });
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+  NoDelay(fd);
+  char req[kRequestBytes] = {};
+  char ans[kAnswerBytes];
+  std::vector<double> us;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    if (!WriteFull(fd, req, sizeof(req)) || !ReadFull(fd, ans, sizeof(ans))) {
+      state.SkipWithError("ping-pong broke");
+      break;
+    }
+    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+  }
+  ::close(fd);
+  echo.join();
+  ::close(ls);
+  state.counters["median_us"] = Percentile(us, 0.5);
+  state.counters["p99_us"] = Percentile(us, 0.99);
+}
+BENCHMARK(RawPingPong)->UseRealTime()->MinTime(1.0);
+
+// ---- through the stand-in and the front -------------------------------------------------------
+
+class Front {
+ public:
+  explicit Front(const char* sync) {
+    dir_ = TempDir();
+    int out[2];
+    if (dir_.empty() || pipe2(out, O_CLOEXEC) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      dup2(out[1], STDOUT_FILENO);
+      const std::string data = dir_ + "/data";
+      execl(ORVEX_SIMFRONT_BIN, ORVEX_SIMFRONT_BIN, "--data", data.c_str(), "--listen", "127.0.0.1:0",
+            "--demo-password", "bench-pass-1", "--client-rate", "0", "--query-rate", "0", "--tick-ms", "0",
+            "--kdf-iterations", "1000", "--sync", sync, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buf[256];
+    pollfd p{out[0], POLLIN, 0};
+    while (text.find('\n') == std::string::npos && ::poll(&p, 1, 60000) > 0) {
+      ssize_t n = ::read(out[0], buf, sizeof(buf));
+      if (n <= 0) break;
+      text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    const std::string prefix = "listening ";
+    if (text.rfind(prefix, 0) == 0) address_ = text.substr(prefix.size(), text.find('\n') - prefix.size());
+  }
+  ~Front() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  const std::string& address() const { return address_; }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string dir_;
+  std::string address_;
+};
+
+// A counter the benchmark thread sleeps on until it passes a value.
+class Counter {
+ public:
+  void Bump() {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      ++n_;
+    }
+    cv_.notify_all();
+  }
+  std::uint64_t load() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return n_;
+  }
+  // False after 30 s without reaching `target`.
+  bool WaitFor(std::uint64_t target) {
+    std::unique_lock<std::mutex> lock(mu_);
+    return cv_.wait_for(lock, std::chrono::seconds(30), [&] { return n_ >= target; });
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::uint64_t n_ = 0;
+};
+
+class BenchSpi : public CThostFtdcTraderSpi {
+ public:
+  Counter done;    // answers to the set-up requests
+  Counter ended;   // orders whose last return (cancelled) arrived
+  Counter firsts;  // first returns of orders
+  std::atomic<int> last_error{0};
+  void OnFrontConnected() override { done.Bump(); }
+  void OnRspAuthenticate(CThostFtdcRspAuthenticateField*, CThostFtdcRspInfoField* i, int, bool) override {
+    last_error = i ? i->ErrorID : 0;
+    done.Bump();
+  }
+  void OnRspUserLogin(CThostFtdcRspUserLoginField*, CThostFtdcRspInfoField* i, int, bool) override {
+    last_error = i ? i->ErrorID : 0;
+    done.Bump();
+  }
+  void OnRspSettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField*, CThostFtdcRspInfoField* i, int, bool) override {
+    last_error = i ? i->ErrorID : 0;
+    done.Bump();
+  }
+  void OnRspOrderInsert(CThostFtdcInputOrderField*, CThostFtdcRspInfoField* i, int, bool) override {
+    last_error = i ? i->ErrorID : -1;
+  }
+  void OnRtnOrder(CThostFtdcOrderField* o) override {
+    if (o->OrderStatus == THOST_FTDC_OST_Unknown) firsts.Bump();
+    if (o->OrderStatus == THOST_FTDC_OST_Canceled) ended.Bump();
+  }
+};
+
+bool Await(Counter& counter, std::uint64_t seen) { return counter.WaitFor(seen + 1); }
+
+// A logged-in, confirmed session, or null.
+CThostFtdcTraderApi* Open(const Front& front, BenchSpi& spi) {
+  if (front.address().empty()) return nullptr;
+  const std::string flow = front.dir() + "/flow";
+  CThostFtdcTraderApi* api = CThostFtdcTraderApi::CreateFtdcTraderApi(flow.c_str(), true);
+  api->RegisterSpi(&spi);
+  api->SubscribePrivateTopic(THOST_TERT_QUICK);
+  std::string addr = front.address();
+  api->RegisterFront(addr.data());
+  api->Init();
+  bool ok = Await(spi.done, 0);
+  CThostFtdcReqAuthenticateField auth{};
+  wire::SetText(auth.BrokerID, "9999");
+  wire::SetText(auth.AppID, "retfcz_isvbbp_vhwx");
+  wire::SetText(auth.AuthCode, "5829173640281937");
+  ok = ok && api->ReqAuthenticate(&auth, 1) == 0 && Await(spi.done, 1) && spi.last_error == 0;
+  CThostFtdcReqUserLoginField login{};
+  wire::SetText(login.BrokerID, "9999");
+  wire::SetText(login.UserID, "100001");
+  wire::SetText(login.Password, "bench-pass-1");
+  ok = ok && api->ReqUserLogin(&login, 2) == 0 && Await(spi.done, 2) && spi.last_error == 0;
+  CThostFtdcSettlementInfoConfirmField confirm{};
+  ok = ok && api->ReqSettlementInfoConfirm(&confirm, 3) == 0 && Await(spi.done, 3) && spi.last_error == 0;
+  if (!ok) {
+    api->Release();
+    return nullptr;
+  }
+  return api;
+}
+
+// A buy of one lot at the lower limit, immediate or cancel: it never trades and freezes nothing
+// for long, so that any number of them fit the account.
+CThostFtdcInputOrderField Unfilled(const sim::Instrument& rb, long long ref) {
+  CThostFtdcInputOrderField q{};
+  wire::SetText(q.BrokerID, "9999");
+  wire::SetText(q.InvestorID, "100001");
+  std::memcpy(q.InstrumentID, rb.field.InstrumentID, sizeof(q.InstrumentID));
+  wire::SetText(q.OrderRef, std::to_string(ref));
+  q.OrderPriceType = THOST_FTDC_OPT_LimitPrice;
+  q.Direction = THOST_FTDC_D_Buy;
+  q.CombOffsetFlag[0] = THOST_FTDC_OF_Open;
+  q.CombHedgeFlag[0] = THOST_FTDC_HF_Speculation;
+  q.LimitPrice = rb.market.LowerLimitPrice;
+  q.VolumeTotalOriginal = 1;
+  q.TimeCondition = THOST_FTDC_TC_IOC;
+  q.VolumeCondition = THOST_FTDC_VC_AV;
+  q.ContingentCondition = THOST_FTDC_CC_Immediately;
+  return q;
+}
+
+// Argument: 1 = --sync full, 0 = --sync normal.
+void OrderFirstReturn(benchmark::State& state) {
+  Front front(state.range(0) ? "full" : "normal");
+  BenchSpi spi;
+  CThostFtdcTraderApi* api = Open(front, spi);
+  const sim::Universe universe = sim::BuildUniverse(sim::TradingDayAt(std::time(nullptr)), kSeed);
+  if (api == nullptr) {
+    state.SkipWithError("cannot log in");
+    return;
+  }
+  std::vector<double> us;
+  long long ref = 0;
+  for (auto _ : state) {
+    auto q = Unfilled(*Rebar(universe), ++ref);
+    const std::uint64_t seen = spi.firsts.load();
+    const auto t0 = Clock::now();
+    if (api->ReqOrderInsert(&q, 0) != 0) {
+      state.SkipWithError("request refused");
+      break;
+    }
+    if (!Await(spi.firsts, seen)) {
+      state.SkipWithError(("no order return; error " + std::to_string(spi.last_error.load())).c_str());
+      break;
+    }
+    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+  }
+  api->Release();
+  state.counters["median_us"] = Percentile(us, 0.5);
+  state.counters["p99_us"] = Percentile(us, 0.99);
+}
+BENCHMARK(OrderFirstReturn)->Arg(1)->Arg(0)->UseRealTime()->MinTime(2.0);
+
+// Arguments: orders per burst; 1 = --sync full, 0 = --sync normal.
+void OrderBurst(benchmark::State& state) {
+  Front front(state.range(1) ? "full" : "normal");
+  BenchSpi spi;
+  CThostFtdcTraderApi* api = Open(front, spi);
+  const sim::Universe universe = sim::BuildUniverse(sim::TradingDayAt(std::time(nullptr)), kSeed);
+  if (api == nullptr) {
+    state.SkipWithError("cannot log in");
+    return;
+  }
+  const std::uint64_t burst = static_cast<std::uint64_t>(state.range(0));
+  long long ref = 0;
+  std::uint64_t sent = 0;
+  for (auto _ : state) {
+    const std::uint64_t base = spi.ended.load();
+    for (std::uint64_t k = 0; k < burst; ++k) {
+      auto q = Unfilled(*Rebar(universe), ++ref);
+      if (api->ReqOrderInsert(&q, 0) != 0) {
+        state.SkipWithError("request refused");
+        break;
+      }
+      ++sent;
+    }
+    if (!spi.ended.WaitFor(base + burst)) {
+      state.SkipWithError("returns missing");
+      break;
+    }
+  }
+  api->Release();
+  state.SetItemsProcessed(static_cast<std::int64_t>(sent));
+  state.counters["lost"] = static_cast<double>(sent - spi.ended.load());
+  state.counters["orders_per_s"] =
+      benchmark::Counter(static_cast<double>(sent), benchmark::Counter::kIsRate);
+}
+BENCHMARK(OrderBurst)->Args({10000, 1})->Args({10000, 0})->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs) {
+      if (r.error_occurred) continue;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "mean") continue;
+      const std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
+      times_[name] = r.GetAdjustedRealTime();
+      for (const auto& [k, c] : r.counters) counters_[name + "/" + k] = c.value;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    if (times_.count("EngineInsert") && times_.count("PlainMapInsert") && times_["PlainMapInsert"] > 0)
+      std::printf("engine insert / plain std::map insert of %zu orders: %.1fx the time\n", kBatch,
+                  times_["EngineInsert"] / times_["PlainMapInsert"]);
+    const double raw = counters_["RawPingPong/median_us"];
+    for (const char* sync : {"1", "0"}) {
+      const std::string k = std::string("OrderFirstReturn/") + sync;
+      const double ours = counters_[k + "/median_us"];
+      if (raw > 0 && ours > 0)
+        std::printf("--sync %s: first order return median %.1f us (p99 %.1f us) / raw ping-pong median %.1f us: %.2fx\n",
+                    sync[0] == '1' ? "full" : "normal", ours, counters_[k + "/p99_us"], raw, ours / raw);
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+  std::map<std::string, double> counters_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
