@@ -160,7 +160,20 @@ Engine::Engine(Store& store, const Universe& universe, Log& log, std::uint64_t s
       trading_day_(std::move(trading_day)),
       market_(universe, seed, trading_day_),
       books_(universe.instruments.size()),
-      waiting_(universe.instruments.size()) {}
+      waiting_(universe.instruments.size()) {
+  // After a settlement the market opens from its prices, not from the universe's snapshot.
+  const auto settled = store_.ListSettledPrices();
+  if (settled.empty()) return;
+  for (const auto& p : settled) {
+    const Instrument* ins = universe_.FindInstrument(p.instrument);
+    if (ins == nullptr) continue;
+    auto& md = market_.at(static_cast<std::size_t>(ins - universe_.instruments.data())).md;
+    md.SettlementPrice = p.settlement;
+    md.ClosePrice = p.close;
+    md.OpenInterest = p.open_interest;
+  }
+  market_.NewDay(trading_day_);
+}
 
 Engine::~Engine() = default;
 
@@ -1558,7 +1571,12 @@ std::string Engine::Settle(std::string* next_day) {
     if (!store_.PutStatement(inv.broker, inv.investor, row) || !store_.CarryBalance(inv.broker, inv.investor, balance))
       return "store: " + store_.last_error();
   }
-  if (!store_.ReplaceLots(carried) || !store_.SetMeta("trading_day", next))
+  std::vector<Store::SettledPrice> prices;
+  for (std::size_t i = 0; i < market_.size(); ++i) {
+    const auto& md = market_.at(i).md;
+    prices.push_back({universe_.instruments[i].field.InstrumentID, md.SettlementPrice, md.ClosePrice, md.OpenInterest});
+  }
+  if (!store_.ReplaceLots(carried) || !store_.PutSettledPrices(prices) || !store_.SetMeta("trading_day", next))
     return "store: " + store_.last_error();
 
   // The new day: yesterday's orders and trades stay in yesterday's flow.

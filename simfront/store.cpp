@@ -34,6 +34,8 @@ CREATE TABLE IF NOT EXISTS lots (
   broker TEXT NOT NULL, investor TEXT NOT NULL, instrument TEXT NOT NULL, direction TEXT NOT NULL,
   hedge TEXT NOT NULL, open_date TEXT NOT NULL, trade_id TEXT NOT NULL, open_price REAL NOT NULL,
   settlement REAL NOT NULL, volume INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS settled_prices (
+  instrument TEXT PRIMARY KEY, settlement REAL NOT NULL, close REAL NOT NULL, open_interest REAL NOT NULL);
 CREATE TABLE IF NOT EXISTS instrument_status (
   instrument TEXT PRIMARY KEY, status TEXT NOT NULL, enter_time TEXT NOT NULL);
 )sql";
@@ -328,6 +330,22 @@ std::vector<FlowRow> Store::ReadPrivateDay(const std::string& day) {
 std::int64_t Store::LastFlowSeq() {
   Stmt s(Prepared("SELECT COALESCE(MAX(seq), 0) FROM flow"));
   return s.Row() ? s.ColInt(0) : 0;
+}
+
+bool Store::PutSettledPrices(const std::vector<SettledPrice>& prices) {
+  if (!Exec("DELETE FROM settled_prices")) return false;
+  for (const SettledPrice& p : prices) {
+    Stmt s(Prepared("INSERT INTO settled_prices VALUES (?, ?, ?, ?)"));
+    if (!s.Text(p.instrument).Real(p.settlement).Real(p.close).Real(p.open_interest).Run()) return false;
+  }
+  return true;
+}
+
+std::vector<Store::SettledPrice> Store::ListSettledPrices() {
+  Stmt s(Prepared("SELECT instrument, settlement, close, open_interest FROM settled_prices"));
+  std::vector<SettledPrice> v;
+  while (s.Row()) v.push_back({s.ColText(0), s.ColReal(1), s.ColReal(2), s.ColReal(3)});
+  return v;
 }
 
 bool Store::SetInstrumentStatus(const std::string& instrument, char status, const std::string& enter_time) {

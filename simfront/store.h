@@ -127,6 +127,16 @@ class Store {
   // Every private row of `day`, all investors, in order.
   std::vector<FlowRow> ReadPrivateDay(const std::string& day);
 
+  // Prices of the last settlement, which the next trading day opens from.
+  struct SettledPrice {
+    std::string instrument;
+    double settlement = 0;
+    double close = 0;
+    double open_interest = 0;
+  };
+  bool PutSettledPrices(const std::vector<SettledPrice>& prices);
+  std::vector<SettledPrice> ListSettledPrices();
+
   bool SetInstrumentStatus(const std::string& instrument, char status, const std::string& enter_time);
   std::vector<std::pair<std::string, char>> InstrumentStatuses();
 

@@ -199,6 +199,18 @@ TEST_F(DayTest, SettlementWritesTheStatementCarriesPositionsAndOpensTheNextDay) 
   EXPECT_EQ(pos[0].YdPosition, 3);
   EXPECT_DOUBLE_EQ(pos[0].PreSettlementPrice, prb + 10);
 
+  // A restart opens the day from the settlement prices as well.
+  c.reset();
+  front_.Stop();
+  ASSERT_TRUE(front_.Start(FrontArgs()));
+  c = LoggedIn();
+  EXPECT_EQ(std::string(c->last_login().TradingDay), next);
+  EXPECT_DOUBLE_EQ(MarketOf(*c, rb.id).PreSettlementPrice, prb + 10);
+  pos = PositionsOf(*c, rb.id);
+  ASSERT_EQ(pos.size(), 1u);
+  EXPECT_EQ(pos[0].YdPosition, 3);
+  ExpectIdentities(Account(*c));
+
   // SHFE: two more today, then each kind of close against its own lots.
   const Listed rb2 = First(*c, "rb");
   Quote(rb2, prb + 9, prb + 10, 10);
