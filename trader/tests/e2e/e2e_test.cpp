@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,7 +22,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 // A short heartbeat so that a silent front is noticed within a second.
-const std::vector<std::string> kFrontArgs = {"--heartbeat", "0.25"};
+// The market stands still: prices move only by trades and `ctl quote`.
+const std::vector<std::string> kFrontArgs = {"--heartbeat", "0.25", "--tick-ms", "0"};
 
 bool HasStatusNote(const std::vector<Event>& all, const std::string& message) {
   for (const auto& e : all) {
@@ -242,6 +244,173 @@ TEST_F(EndToEnd, ASilentFrontRaisesTheHeartbeatWarning) {
   bool tagged = false;
   for (const auto& n : notes) tagged |= n.infoText == Gbk(u8"心跳警告连接");
   EXPECT_TRUE(tagged);
+}
+
+// Orders placed through the library against the front's matching engine.
+class Orders : public EndToEnd {
+ protected:
+  void SetUp() override {
+    EndToEnd::SetUp();
+    LogIn();
+    ConfirmStatement();
+    instrument_ = FirstInstrument("rb");
+    ASSERT_FALSE(instrument_.empty());
+    day_ = lib_.GetTradingDay();
+    const auto login = Fields(Events::Instance().WithCode(NOTIFY_LOGIN).back().data, "\t ");
+    sessionId_ = std::stoi(login.at(12));
+
+    // Prices of the tests sit around the middle of the day's limits (rb moves by whole yuan).
+    const std::size_t mark = Events::Instance().Size();
+    ASSERT_EQ(lib_.OneText(ORVEX_SLOT_REQ_QRY_DEPTH_MARKET_DATA, instrument_.c_str()), 0);
+    ASSERT_TRUE(Events::Instance().WaitCode(NOTIFY_QRY_DEPTH_MARKET_DATA, mark, true));
+    const auto quote = Fields(Events::Instance().WithCode(NOTIFY_QRY_DEPTH_MARKET_DATA).back().data);
+    const double upper = std::stod(quote.at(20)), lower = std::stod(quote.at(21));
+    base_ = std::floor((upper + lower) / 2);
+    ASSERT_GT(upper - base_, 60);
+    ASSERT_GT(base_ - lower, 60);
+  }
+
+  void ConfirmStatement() {
+    std::size_t mark = Events::Instance().Size();
+    ASSERT_EQ(lib_.ReqQrySettlementInfo(), 0);
+    ASSERT_TRUE(Events::Instance().WaitCode(NOTIFY_SETTLEMENT_INFO, mark, true));
+    const int id = std::stoi(Fields(Events::Instance().WithCode(NOTIFY_SETTLEMENT_INFO).back().data).at(1));
+    mark = Events::Instance().Size();
+    ASSERT_EQ(lib_.ReqSettlementInfoConfirm(id), 0);
+    ASSERT_TRUE(Events::Instance().WaitCode(NOTIFY_SETTLEMENT_CONFIRM, mark));
+  }
+
+  // Five ask levels from `ask` up and five bid levels from `bid` down, a tick apart, `lots` each.
+  void Quote(double bid, double ask, int lots) {
+    auto r = front_.Ctl({"quote", "--instrument", instrument_, "--bid", std::to_string(bid), "--ask",
+                         std::to_string(ask), "--volume", std::to_string(lots)});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+  }
+
+  std::int32_t Buy(const char* ref, double price, int volume, char condition = '1', double stop = 0) {
+    return lib_.ReqOrderInsert(instrument_.c_str(), "SHFE", ref, nullptr, '0', price, volume, '0', 1, '2', condition,
+                               stop);
+  }
+
+  // Order returns of `ref` delivered to the host (fields of the order text record).
+  static std::vector<std::vector<std::string>> Returns(const std::string& ref, const std::vector<Event>& all) {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& e : all) {
+      if (e.code != NOTIFY_RTN_ORDER) continue;
+      auto f = Fields(e.data);
+      if (f.size() == 63 && f[18] == ref) out.push_back(std::move(f));
+    }
+    return out;
+  }
+  static std::vector<std::vector<std::string>> Returns(const std::string& ref) {
+    return Returns(ref, Events::Instance().WithCode(NOTIFY_RTN_ORDER));
+  }
+  static std::string StatusCode(char status) { return std::to_string(static_cast<int>(status)); }
+  static bool WaitStatus(const std::string& ref, char status) {
+    return Events::Instance().WaitFor([&](const std::vector<Event>& all) {
+      for (const auto& f : Returns(ref, all)) {
+        if (f[38] == StatusCode(status)) return true;
+      }
+      return false;
+    });
+  }
+  int Cached(bool trades) {
+    void* records = nullptr;
+    const int n = trades ? lib_.Call<std::int32_t>(ORVEX_SLOT_GET_CACHED_TRADES, "", "", "", &records)
+                         : lib_.Call<std::int32_t>(ORVEX_SLOT_GET_CACHED_ORDERS, "", "", "", &records);
+    lib_.ReleaseBlock(records);
+    return n;
+  }
+  static std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+
+  std::string instrument_;
+  std::string day_;
+  int sessionId_ = 0;
+  double base_ = 0;
+};
+
+TEST_F(Orders, AnOwnOrderFilledInThreePartsIsRecordedOnce) {
+  Quote(base_, base_ + 1, 1);
+  ASSERT_EQ(Buy("101", base_ + 3, 3), 0);
+  ASSERT_TRUE(Events::Instance().WaitFor([](const std::vector<Event>& all) {
+    int trades = 0;
+    for (const auto& e : all) trades += e.code == NOTIFY_RTN_TRADE;
+    return trades == 3;
+  }));
+  ASSERT_TRUE(WaitStatus("101", '0'));
+  for (const auto& t : Events::Instance().WithCode(NOTIFY_RTN_TRADE)) EXPECT_EQ(t.infoText, "100001");
+  EXPECT_EQ(Cached(true), 1) << "only the first fill of an own order is recorded";
+  EXPECT_EQ(Count(ReadFile("UserTradelog.log"), reinterpret_cast<const char*>(u8"|成交记录 | ")), 1u);
+  for (const auto& f : Returns("101")) EXPECT_EQ(f[25], day_) << "returns carry the login's trading day";
+}
+
+TEST_F(Orders, RestingOrdersAreCancelledByEitherKey) {
+  Quote(base_, base_ + 1, 5);
+  ASSERT_EQ(Buy("201", base_ - 50, 1), 0);
+  ASSERT_EQ(Buy("202", base_ - 50, 1), 0);
+  ASSERT_TRUE(WaitStatus("201", THOST_FTDC_OST_NoTradeQueueing));
+  ASSERT_TRUE(WaitStatus("202", THOST_FTDC_OST_NoTradeQueueing));
+
+  const auto queued = Returns("201").back();
+  ASSERT_EQ(lib_.ReqOrderAction(queued[2].c_str(), queued[16].c_str(), 0), 0);
+  ASSERT_TRUE(WaitStatus("201", THOST_FTDC_OST_Canceled));
+  ASSERT_EQ(lib_.ReqOrderAction(instrument_.c_str(), "202", sessionId_), 0);
+  ASSERT_TRUE(WaitStatus("202", THOST_FTDC_OST_Canceled));
+
+  // Each own order is recorded when it is cancelled (and when reported with unknown status); the
+  // record is appended right after the host has been told.
+  for (int i = 0; i < 500 && Cached(false) < 2; ++i) usleep(10 * 1000);
+  EXPECT_GE(Cached(false), 2);
+  void* found = nullptr;
+  EXPECT_EQ(lib_.Call<std::int32_t>(ORVEX_SLOT_GET_CACHED_ORDERS, "", "", queued[16].c_str(), &found), 1);
+  lib_.ReleaseBlock(found);
+}
+
+TEST_F(Orders, ARefusedCancelIsReportedToThisSession) {
+  const std::size_t mark = Events::Instance().Size();
+  ASSERT_EQ(lib_.ReqOrderAction("SHFE", "99999999", 0), 0);
+  ASSERT_TRUE(Events::Instance().WaitCode(NOTIFY_ORDER_ACTION, mark));
+  const auto refused = Events::Instance().WithCode(NOTIFY_ORDER_ACTION).back();
+  EXPECT_EQ(refused.info, 0);
+  EXPECT_EQ(refused.data.rfind(Gbk(u8"报单操作请求响应错误："), 0), 0u) << refused.data;
+  EXPECT_TRUE(Events::Instance().WaitCode(NOTIFY_ORDER_ACTION_ERROR, mark, false, 5));
+}
+
+TEST_F(Orders, ARefusedOrderIsReportedOnTheInsertCodes) {
+  const std::size_t mark = Events::Instance().Size();
+  ASSERT_EQ(lib_.ReqOrderInsert("xx9999", "SHFE", "301", nullptr, '0', 1, 1, '0', 1, '2', '1', 0), 0);
+  ASSERT_TRUE(Events::Instance().WaitCode(NOTIFY_ORDER_INSERT, mark));
+  EXPECT_EQ(Events::Instance().WithCode(NOTIFY_ORDER_INSERT).back().data.rfind(Gbk(u8"报单录入错误：16"), 0), 0u);
+}
+
+TEST_F(Orders, AConditionalOrderWaitsForItsPrice) {
+  Quote(base_, base_ + 1, 5);
+  ASSERT_EQ(Buy("401", base_ + 30, 1, THOST_FTDC_CC_LastPriceGreaterThanStopPrice, base_ + 20), 0);
+  ASSERT_TRUE(WaitStatus("401", THOST_FTDC_OST_NotTouched));
+  auto r = front_.Ctl({"quote", "--instrument", instrument_, "--last", std::to_string(base_ + 25), "--bid",
+                       std::to_string(base_ + 24), "--ask", std::to_string(base_ + 25), "--volume", "5"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(WaitStatus("401", THOST_FTDC_OST_AllTraded));
+}
+
+TEST_F(Orders, ParkedOrdersAreAnsweredAndListed) {
+  std::size_t mark = Events::Instance().Size();
+  ASSERT_EQ(lib_.Call<std::int32_t>(ORVEX_SLOT_REQ_PARKED_ORDER_INSERT, instrument_.c_str(), "SHFE", "", base_ - 50,
+                                    std::int32_t{1}, std::int32_t{'0'}, std::int32_t{'0'}),
+            0);
+  ASSERT_TRUE(Events::Instance().WaitCode(NOTIFY_PARKED_ORDER_INSERT, mark));
+  const auto parked = Fields(Events::Instance().WithCode(NOTIFY_PARKED_ORDER_INSERT).back().data);
+  ASSERT_EQ(parked.size(), 31u);
+  EXPECT_FALSE(parked[13].empty()) << "the front assigns a parked order ID";
+
+  mark = Events::Instance().Size();
+  ASSERT_EQ(lib_.OneText(ORVEX_SLOT_REQ_QRY_PARKED_ORDER, nullptr), 0);
+  ASSERT_TRUE(Events::Instance().WaitCode(NOTIFY_QRY_PARKED_ORDER, mark, true));
+  EXPECT_EQ(Fields(Events::Instance().WithCode(NOTIFY_QRY_PARKED_ORDER).back().data).at(13), parked[13]);
 }
 
 }  // namespace
