@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -368,6 +369,45 @@ TEST_F(Orders, RestingOrdersAreCancelledByEitherKey) {
   void* found = nullptr;
   EXPECT_EQ(lib_.Call<std::int32_t>(ORVEX_SLOT_GET_CACHED_ORDERS, "", "", queued[16].c_str(), &found), 1);
   lib_.ReleaseBlock(found);
+}
+
+TEST_F(Orders, OrdersOfAnotherSessionOfTheAccountAreDeliveredButNotRecorded) {
+  Quote(base_, base_ + 1, 5);
+  test::Client other(front_.address(), dir_->path() + "/other-flow");
+  ASSERT_TRUE(other.WaitConnected());
+  ASSERT_TRUE(other.Open());
+  CThostFtdcInputOrderField order{};
+  std::strcpy(order.BrokerID, "9999");
+  std::strcpy(order.InvestorID, "100001");
+  std::strcpy(order.UserID, "100001");
+  std::strcpy(order.InstrumentID, instrument_.c_str());
+  std::strcpy(order.ExchangeID, "SHFE");
+  std::strcpy(order.OrderRef, "777");
+  order.OrderPriceType = THOST_FTDC_OPT_LimitPrice;
+  order.Direction = THOST_FTDC_D_Buy;
+  order.CombOffsetFlag[0] = THOST_FTDC_OF_Open;
+  order.CombHedgeFlag[0] = THOST_FTDC_HF_Speculation;
+  order.LimitPrice = base_ - 50;
+  order.VolumeTotalOriginal = 1;
+  order.TimeCondition = THOST_FTDC_TC_GFD;
+  order.VolumeCondition = THOST_FTDC_VC_AV;
+  order.ContingentCondition = THOST_FTDC_CC_Immediately;
+  order.ForceCloseReason = THOST_FTDC_FCC_NotForceClose;
+  ASSERT_EQ(other.api()->ReqOrderInsert(&order, 1), 0);
+  ASSERT_TRUE(WaitStatus("777", THOST_FTDC_OST_NoTradeQueueing)) << "the other session's order reaches this host";
+
+  const auto queued = Returns("777").back();
+  CThostFtdcInputOrderActionField cancel{};
+  std::strcpy(cancel.BrokerID, "9999");
+  std::strcpy(cancel.InvestorID, "100001");
+  std::strcpy(cancel.UserID, "100001");
+  std::strcpy(cancel.ExchangeID, queued[2].c_str());
+  std::strcpy(cancel.OrderSysID, queued[16].c_str());
+  cancel.ActionFlag = THOST_FTDC_AF_Delete;
+  ASSERT_EQ(other.api()->ReqOrderAction(&cancel, 2), 0);
+  ASSERT_TRUE(WaitStatus("777", THOST_FTDC_OST_Canceled));
+  EXPECT_EQ(Cached(false), 0) << "not this library's order";
+  EXPECT_EQ(ReadFile("UserTradelog.log").find(reinterpret_cast<const char*>(u8"|报单记录 | ")), std::string::npos);
 }
 
 TEST_F(Orders, ARefusedCancelIsReportedToThisSession) {
