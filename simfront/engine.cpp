@@ -1204,6 +1204,18 @@ int Engine::ParkedAction(const Caller& c, CThostFtdcParkedOrderActionField& q) {
   char id[24];
   std::snprintf(id, sizeof(id), "%12lld", next_parked_++);
   SetText(q.ParkedOrderActionID, id);
+  // A cancel keyed by exchange number names no instrument: take its order's, so that it goes
+  // out when that instrument opens.
+  if (q.InstrumentID[0] == '\0' && q.OrderSysID[0] != '\0') {
+    for (const auto& [key, n] : by_sys_) {
+      const Order& o = orders_[n];
+      if (Trim(q.OrderSysID) == GetText(o.f.OrderSysID) &&
+          (q.ExchangeID[0] == '\0' || GetText(q.ExchangeID) == GetText(o.f.ExchangeID))) {
+        std::memcpy(q.InstrumentID, o.f.InstrumentID, sizeof(q.InstrumentID));
+        break;
+      }
+    }
+  }
   q.UserType = THOST_FTDC_UT_Investor;
   q.Status = THOST_FTDC_PAOS_NotSend;
   q.ErrorID = 0;

@@ -3,6 +3,7 @@
 // kill -9 of the front.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "simfront/gbk.h"
@@ -108,6 +109,79 @@ TEST_F(DayTest, ParkedOrdersWaitForTheMarketToOpenAndKeepTheirStatus) {
   EXPECT_EQ(status[dropped.ParkedOrderID], THOST_FTDC_PAOS_Deleted);
   std::memcpy(rm.ParkedOrderID, kept.ParkedOrderID, sizeof(rm.ParkedOrderID));
   EXPECT_EQ(remove(), wire::kErrParkedOrderSent);
+}
+
+// A parked cancel names a resting order; it is sent when trading opens, and one naming an order
+// that is gone by then is reported like any refused cancel.
+TEST_F(DayTest, ParkedCancelsAreSentWhenTradingOpensAndBatchCancelTakesTheRest) {
+  const Listed rb = First(*trader_, "rb");
+  const double p = rb.pre_settlement;
+  Quote(rb, p - 1, p, 10);
+  for (const char* ref : {"81", "82", "83"})
+    ASSERT_EQ(Send(*trader_, Order(rb, ref, THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, p - 30, 1)), 0);
+  ASSERT_TRUE(WaitStatus(*trader_, "83", THOST_FTDC_OST_NoTradeQueueing));
+  const auto first = OrderReturns(trader_->spi().Snapshot(), "81").back();
+  ASSERT_EQ(front_.Ctl({"instrument-status", "--instrument", rb.id, "--status", "closed"}).exit_code, 0);
+  auto parkCancel = [&](const std::function<void(CThostFtdcParkedOrderActionField&)>& fill) {
+    CThostFtdcParkedOrderActionField q{};
+    SetText(q.BrokerID, "9999");
+    SetText(q.InvestorID, "100001");
+    q.ActionFlag = THOST_FTDC_AF_Delete;
+    fill(q);
+    auto a = trader_->Call([&](auto* api, int id) { return api->ReqParkedOrderAction(&q, id); }, "OnRspParkedOrderAction");
+    EXPECT_EQ(ErrorOf(a), 0);
+    return a ? a->front().As<CThostFtdcParkedOrderActionField>() : CThostFtdcParkedOrderActionField{};
+  };
+  const auto bySys = parkCancel([&](CThostFtdcParkedOrderActionField& q) {
+    SetText(q.ExchangeID, "SHFE");
+    std::memcpy(q.OrderSysID, first.OrderSysID, sizeof(q.OrderSysID));  // and no instrument, as hosts send it
+  });
+  const auto byRef = parkCancel([&](CThostFtdcParkedOrderActionField& q) {
+    q.FrontID = trader_->last_login().FrontID;
+    q.SessionID = trader_->last_login().SessionID;
+    SetText(q.InstrumentID, rb.id);
+    SetText(q.OrderRef, "82");
+  });
+  const auto stale = parkCancel([&](CThostFtdcParkedOrderActionField& q) {
+    q.FrontID = trader_->last_login().FrontID;
+    q.SessionID = trader_->last_login().SessionID;
+    SetText(q.InstrumentID, rb.id);
+    SetText(q.OrderRef, "89");  // no such order
+  });
+  EXPECT_EQ(bySys.Status, THOST_FTDC_PAOS_NotSend);
+  EXPECT_STREQ(bySys.InstrumentID, rb.id.c_str()) << "the order's instrument";
+  EXPECT_STRNE(bySys.ParkedOrderActionID, byRef.ParkedOrderActionID);
+  EXPECT_EQ(OrderReturns(trader_->spi().Snapshot(), "81").back().OrderStatus, THOST_FTDC_OST_NoTradeQueueing)
+      << "nothing is sent while the market is closed";
+
+  ASSERT_EQ(front_.Ctl({"instrument-status", "--instrument", rb.id, "--status", "continuous"}).exit_code, 0);
+  ASSERT_TRUE(WaitStatus(*trader_, "81", THOST_FTDC_OST_Canceled));
+  ASSERT_TRUE(WaitStatus(*trader_, "82", THOST_FTDC_OST_Canceled));
+  ASSERT_TRUE(trader_->spi().WaitCount("OnErrRtnOrderAction", 1)) << "the stale one is refused";
+  CThostFtdcQryParkedOrderActionField q{};
+  auto list = trader_->Call([&](auto* api, int id) { return api->ReqQryParkedOrderAction(&q, id); },
+                            "OnRspQryParkedOrderAction");
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 3u);
+  for (const auto& k : *list) {
+    const auto a = k.As<CThostFtdcParkedOrderActionField>();
+    EXPECT_EQ(a.Status, THOST_FTDC_PAOS_Send);
+    const bool isStale = std::string(a.ParkedOrderActionID) == stale.ParkedOrderActionID;
+    EXPECT_EQ(a.ErrorID, isStale ? wire::kErrOrderNotFound : 0) << a.ParkedOrderActionID;
+  }
+
+  // The third order is still there; a batch cancel of the session takes it.
+  EXPECT_EQ(OrderReturns(trader_->spi().Snapshot(), "83").back().OrderStatus, THOST_FTDC_OST_NoTradeQueueing);
+  CThostFtdcInputBatchOrderActionField batch{};
+  SetText(batch.BrokerID, "9999");
+  SetText(batch.InvestorID, "100001");
+  batch.FrontID = trader_->last_login().FrontID;
+  batch.SessionID = trader_->last_login().SessionID;
+  EXPECT_EQ(ErrorOf(trader_->Call([&](auto* api, int id) { return api->ReqBatchOrderAction(&batch, id); },
+                                  "OnRspBatchOrderAction")),
+            0);
+  ASSERT_TRUE(WaitStatus(*trader_, "83", THOST_FTDC_OST_Canceled));
+  EXPECT_NEAR(Account(*trader_).FrozenMargin, 0, 1e-6);
 }
 
 TEST_F(DayTest, EverySessionOfTheAccountGetsTheReturnsAndALaterRestartLoginReplaysThem) {
