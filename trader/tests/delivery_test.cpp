@@ -239,6 +239,30 @@ TEST_F(Delivery, OwnOrderIsRecordedOnceAndOnlyItsFirstFill) {
   EXPECT_EQ(fills, 1u);
 }
 
+TEST_F(Delivery, CancelAnswersOfOtherSessionsRaiseOnlyTheDebugNote) {
+  CThostFtdcTraderSpi* spi = Start(true);
+  ASSERT_EQ(object_->ReqOrderInsert("rb2605", "SHFE", "44", nullptr, '0', 3512.5, 1, '0', 1, '2', '1', 0.0), 0);
+  auto action = Zero<CThostFtdcInputOrderActionField>();
+  Set(action.OrderRef, "44");
+  action.FrontID = 1;
+  action.SessionID = 78;  // not ours (77)
+  auto error = Error(25, "no such order");
+  spi->OnRspOrderAction(&action, &error, 1, true);
+  auto errorReturn = Zero<CThostFtdcOrderActionField>();
+  errorReturn.FrontID = 2;
+  errorReturn.SessionID = 77;
+  spi->OnErrRtnOrderAction(&errorReturn, &error);
+  const auto all = Notifications::Instance().All();
+  ASSERT_EQ(all.size(), 2u);
+  for (const auto& n : all) EXPECT_EQ(n.code, NOTIFY_STATUS) << "debug notes only";
+  EXPECT_TRUE(trader::TheSession().IsOwnOrderRef("44"));
+
+  action.SessionID = 77;
+  spi->OnRspOrderAction(&action, nullptr, 1, true);
+  EXPECT_EQ(Notifications::Instance().WithCode(NOTIFY_ORDER_ACTION).size(), 1u);
+  EXPECT_FALSE(trader::TheSession().IsOwnOrderRef("44")) << "an accepted action of this session ends the reference";
+}
+
 TEST_F(Delivery, OrdersOfAnotherTradingDayAreNotDeliveredButOwnOnesAreLogged) {
   CThostFtdcTraderSpi* spi = Start(true);
   ASSERT_EQ(object_->ReqOrderInsert("rb2605", "SHFE", "43", nullptr, '0', 3512.5, 1, '0', 1, '2', '1', 0.0), 0);

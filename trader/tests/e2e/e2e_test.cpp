@@ -247,6 +247,44 @@ TEST_F(EndToEnd, ASilentFrontRaisesTheHeartbeatWarning) {
   EXPECT_TRUE(tagged);
 }
 
+// A host in byte mode receives the packed records; market data blocks are its own to release.
+class ByteMode : public EndToEnd {
+ protected:
+  void SetUp() override {
+    dir_ = std::make_unique<test::TempDir>();
+    ASSERT_TRUE(front_.Start(kFrontArgs));
+    ASSERT_NE(getcwd(previousDir_, sizeof previousDir_), nullptr);
+    ASSERT_EQ(chdir(dir_->path().c_str()), 0);
+    Events::Instance().Clear();
+    ASSERT_TRUE(lib_.loaded());
+    const int32_t r = lib_.Initialize("flow", "data/", &Events::Callback, 1, 0, 1);
+    ASSERT_TRUE(r != 0 && r != -1 && r != -2);
+  }
+};
+
+TEST_F(ByteMode, RecordsArriveInTheirPackedForm) {
+  LogIn();
+  const auto login = Events::Instance().WithCode(NOTIFY_LOGIN).back();
+  EXPECT_EQ(login.data, lib_.GetTradingDay()) << "the login record starts with the trading day";
+
+  const std::string instrument = FirstInstrument("rb");
+  ASSERT_FALSE(instrument.empty());
+  const std::size_t mark = Events::Instance().Size();
+  ASSERT_EQ(lib_.OneText(ORVEX_SLOT_REQ_QRY_DEPTH_MARKET_DATA, instrument.c_str()), 0);
+  ASSERT_TRUE(Events::Instance().WaitCode(NOTIFY_QRY_DEPTH_MARKET_DATA, mark, true));
+  for (const auto& quote : Events::Instance().WithCode(NOTIFY_QRY_DEPTH_MARKET_DATA)) {
+    const auto* block = static_cast<const unsigned char*>(quote.raw);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block)), instrument);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block) + 162), "SHFE");
+    double upper = 0, bid = 0;
+    std::memcpy(&upper, block + 302, 8);
+    std::memcpy(&bid, block + 350, 8);
+    EXPECT_GT(upper, 0);
+    EXPECT_LE(bid, upper);
+    lib_.ReleaseBlock(quote.raw);
+  }
+}
+
 // Orders placed through the library against the front's matching engine.
 class Orders : public EndToEnd {
  protected:

@@ -23,7 +23,8 @@ struct Event {
   int isLast = 0;
   intptr_t info = 0;
   std::string infoText;
-  std::string data;  // text record or message (the library runs in text mode here)
+  std::string data;  // text record or message; in byte mode the record's first text field
+  void* raw = nullptr;  // valid after the call only for the blocks handed over (byte-mode market data)
 };
 
 class Events {
@@ -33,7 +34,7 @@ class Events {
     return e;
   }
   static void Callback(int32_t code, int32_t isLast, intptr_t info, void* data) {
-    Event e{code, isLast, info, {}, data != nullptr ? static_cast<const char*>(data) : ""};
+    Event e{code, isLast, info, {}, data != nullptr ? static_cast<const char*>(data) : "", data};
     if (info > 0xFFFF && code != NOTIFY_LOGIN) e.infoText = reinterpret_cast<const char*>(info);
     Instance().Add(std::move(e));
   }
