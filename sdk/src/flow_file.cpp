@@ -51,18 +51,17 @@ FlowPositions LoadFlowPositions(const std::string& folder) {
 }
 
 bool SaveFlowPositions(const std::string& folder, const FlowPositions& p) {
-  const std::string path = PathIn(folder, kFlowFileName);
-  const std::string tmp = path + ".tmp";
   std::ostringstream text;
   text << "public " << Field(p.public_day) << ' ' << p.public_seq << '\n'
        << "private " << Field(p.private_broker) << ' ' << Field(p.private_investor) << ' '
        << Field(p.private_day) << ' ' << p.private_seq << '\n';
-  const std::string s = text.str();
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::string s = text.str();
+  if (s.size() > kFlowRecordSize) return false;
+  s.resize(kFlowRecordSize, '\n');  // blank lines pad the record to its fixed size
+  int fd = ::open(PathIn(folder, kFlowFileName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  bool ok = ::write(fd, s.data(), s.size()) == static_cast<ssize_t>(s.size());
-  ok = ::close(fd) == 0 && ok;
-  return ok && std::rename(tmp.c_str(), path.c_str()) == 0;
+  const bool ok = ::pwrite(fd, s.data(), s.size(), 0) == static_cast<ssize_t>(s.size());
+  return ::close(fd) == 0 && ok;
 }
 
 }  // namespace orvex::sdk

@@ -2,6 +2,7 @@
 // subscription continues after the last push this folder's owner received.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,7 +22,10 @@ inline constexpr const char* kFlowFileName = "orvex_flow.pos";
 
 // Missing or unreadable file: all positions empty.
 FlowPositions LoadFlowPositions(const std::string& folder);
-// Written to a temporary file and renamed, so a crash leaves the old or the new positions.
+// Overwritten in place as one record of fixed size, smaller than a disk sector: a crash leaves
+// the old or the new positions, and no update allocates or frees blocks (a rename per push freed
+// them, and on discarding file systems waited for the disk each time).
+inline constexpr std::size_t kFlowRecordSize = 256;
 bool SaveFlowPositions(const std::string& folder, const FlowPositions& p);
 
 }  // namespace orvex::sdk
