@@ -43,6 +43,10 @@ TEST_F(AdminTest, CommandsRefuseBadInputWithoutTouchingState) {
       {"unknown exchange", {"bulletin", "--exchange", "NYSE", "--content", "x"}, "", 1},
       {"unknown instrument", {"instrument-status", "--instrument", "zz0000", "--status", "closed"}, "", 1},
       {"unknown status", {"instrument-status", "--instrument", "rb", "--status", "sleeping"}, "", 1},
+      {"quote of an unknown instrument", {"quote", "--instrument", "zz0000", "--last", "1"}, "", 1},
+      {"quote with a bad price", {"quote", "--instrument", "zz0000", "--bid", "abc"}, "", 1},
+      {"walk neither paused nor resumed", {"market"}, "", 1},
+      {"release of an unknown instrument", {"release-parked", "--instrument", "zz0000"}, "", 1},
   };
   for (const auto& k : cases) {
     CtlResult r = front_.Ctl(k.args, k.input);

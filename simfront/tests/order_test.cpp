@@ -106,6 +106,17 @@ TEST_F(OrderTest, ImmediateOrdersCancelWhatDoesNotTradeAndFillOrKillTradesAllOrN
     for (const auto& t : TradeReturns(trader_->spi().Snapshot(), k.ref)) traded += t.Volume;
     EXPECT_EQ(traded, k.traded) << k.ref;
   }
+  // DCE takes market orders: they trade what is there, up to the limit, and the rest is cancelled.
+  auto market = Order(m, "14", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, 0, 30);
+  market.OrderPriceType = THOST_FTDC_OPT_AnyPrice;
+  market.TimeCondition = THOST_FTDC_TC_IOC;
+  ASSERT_EQ(Send(*trader_, market), 0);
+  ASSERT_TRUE(WaitStatus(*trader_, "14", THOST_FTDC_OST_Canceled));
+  const auto md = MarketOf(*trader_, m.id);
+  const auto done = OrderReturns(trader_->spi().Snapshot(), "14").back();
+  EXPECT_EQ(done.VolumeTraded, 10) << "the five displayed levels of two lots";
+  EXPECT_DOUBLE_EQ(md.LastPrice, p + 7) << "levels p+3 to p+7 were left after the cases above";
+
   const auto a = Account(*trader_);
   EXPECT_NEAR(a.FrozenMargin, 0, 1e-6) << "nothing is left waiting";
   ExpectIdentities(a);
