@@ -43,10 +43,11 @@ class EndToEnd : public ::testing::Test {
     ASSERT_EQ(chdir(dir_->path().c_str()), 0);
     Events::Instance().Clear();
     ASSERT_TRUE(lib_.loaded());
-    const int32_t r = lib_.Initialize("flow", "data/", &Events::Callback, 1, 1, 1);
+    const int32_t r = lib_.Initialize("flow", "data/", &Events::Callback, 1, TextMode() ? 1 : 0, 1);
     ASSERT_TRUE(r != 0 && r != -1 && r != -2);
   }
   void TearDown() override { ASSERT_EQ(chdir(previousDir_), 0); }
+  virtual bool TextMode() const { return true; }
 
   // Every argument is given: the library keeps what an earlier Connect in this process stored.
   void ConnectAndWaitReady(const char* authCode = test::kAuthCode) {
@@ -250,16 +251,7 @@ TEST_F(EndToEnd, ASilentFrontRaisesTheHeartbeatWarning) {
 // A host in byte mode receives the packed records; market data blocks are its own to release.
 class ByteMode : public EndToEnd {
  protected:
-  void SetUp() override {
-    dir_ = std::make_unique<test::TempDir>();
-    ASSERT_TRUE(front_.Start(kFrontArgs));
-    ASSERT_NE(getcwd(previousDir_, sizeof previousDir_), nullptr);
-    ASSERT_EQ(chdir(dir_->path().c_str()), 0);
-    Events::Instance().Clear();
-    ASSERT_TRUE(lib_.loaded());
-    const int32_t r = lib_.Initialize("flow", "data/", &Events::Callback, 1, 0, 1);
-    ASSERT_TRUE(r != 0 && r != -1 && r != -2);
-  }
+  bool TextMode() const override { return false; }
 };
 
 TEST_F(ByteMode, RecordsArriveInTheirPackedForm) {
