@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "ThostFtdcTraderApi.h"
+#include "bench/common/bench_front.h"
 #include "sdk/protocol/wire.h"
 #include "simfront/calendar.h"
 #include "simfront/engine.h"
@@ -244,50 +245,10 @@ BENCHMARK(RawPingPong)->UseRealTime()->MinTime(1.0);
 
 // ---- through the stand-in and the front -------------------------------------------------------
 
-class Front {
+// A front with a still market, syncing its journal as asked ("full" or "normal").
+class Front : public orvex::bench::BenchFront {
  public:
-  explicit Front(const char* sync) {
-    dir_ = TempDir();
-    int out[2];
-    if (dir_.empty() || pipe2(out, O_CLOEXEC) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      dup2(out[1], STDOUT_FILENO);
-      const std::string data = dir_ + "/data";
-      execl(ORVEX_SIMFRONT_BIN, ORVEX_SIMFRONT_BIN, "--data", data.c_str(), "--listen", "127.0.0.1:0",
-            "--demo-password", "bench-pass-1", "--client-rate", "0", "--query-rate", "0", "--tick-ms", "0",
-            "--kdf-iterations", "1000", "--sync", sync, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    ::close(out[1]);
-    std::string text;
-    char buf[256];
-    pollfd p{out[0], POLLIN, 0};
-    while (text.find('\n') == std::string::npos && ::poll(&p, 1, 60000) > 0) {
-      ssize_t n = ::read(out[0], buf, sizeof(buf));
-      if (n <= 0) break;
-      text.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(out[0]);
-    const std::string prefix = "listening ";
-    if (text.rfind(prefix, 0) == 0) address_ = text.substr(prefix.size(), text.find('\n') - prefix.size());
-  }
-  ~Front() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-  }
-  const std::string& address() const { return address_; }
-  const std::string& dir() const { return dir_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string dir_;
-  std::string address_;
+  explicit Front(const char* sync) : BenchFront({"--tick-ms", "0", "--kdf-iterations", "1000", "--sync", sync}) {}
 };
 
 // A counter the benchmark thread sleeps on until it passes a value.

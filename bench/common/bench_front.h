@@ -1,0 +1,76 @@
+// A simulated front started for a benchmark: a child process on a port the system chooses,
+// with a temporary data folder, limits off, stopped with the benchmark.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace orvex::bench {
+
+class BenchFront {
+ public:
+  // `extra` is added to the options of every benchmark front.
+  explicit BenchFront(const std::vector<std::string>& extra = {}) {
+    char pattern[] = "/tmp/orvex-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    dir_ = pattern;
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return;
+    std::vector<std::string> args = {ORVEX_SIMFRONT_BIN, "--data",        dir_ + "/data", "--listen",
+                                     "127.0.0.1:0",      "--demo-password", "bench-pass-1",  "--client-rate",
+                                     "0",                "--query-rate",  "0"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      dup2(out[1], STDOUT_FILENO);
+      execv(ORVEX_SIMFRONT_BIN, argv.data());
+      _exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buf[256];
+    pollfd p{out[0], POLLIN, 0};
+    while (text.find('\n') == std::string::npos && ::poll(&p, 1, 60000) > 0) {
+      const ssize_t n = ::read(out[0], buf, sizeof(buf));
+      if (n <= 0) break;
+      text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    const std::string prefix = "listening ";
+    if (text.rfind(prefix, 0) == 0) address_ = text.substr(prefix.size(), text.find('\n') - prefix.size());
+  }
+  ~BenchFront() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  BenchFront(const BenchFront&) = delete;
+  BenchFront& operator=(const BenchFront&) = delete;
+
+  const std::string& address() const { return address_; }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string dir_;
+  std::string address_;
+};
+
+}  // namespace orvex::bench
