@@ -149,8 +149,8 @@ void Server::Run() {
       log_.Warn("epoll_wait: %s", std::strerror(errno));
       return;
     }
-    // One transaction per batch, committed before anything of it is written to a client: what a
-    // client has seen is on disk, and the disk is synced once per batch, not once per change.
+    // One transaction per batch, secured (see Store::Secure) before anything of it is written to
+    // a client: what a client has seen is stored, and stored once per batch, not once per change.
     const bool txn = store_.Begin();
     if (!txn) log_.Warn("store: cannot begin a transaction: %s", store_.last_error().c_str());
     for (int i = 0; i < n; ++i) {
@@ -182,7 +182,7 @@ void Server::Run() {
     }
     if (NowMs() - last_tick_ms_ >= kTickMs) Tick();
     front_.engine().Tick(NowMs());
-    if (txn && !store_.Commit()) {
+    if (txn && !store_.Secure()) {
       // Nothing of this batch may reach a client: it is not durable.
       log_.Warn("store: commit failed (%s): dropping the connections of this batch", store_.last_error().c_str());
       for (auto& [fd, s] : sessions_)
@@ -190,6 +190,9 @@ void Server::Run() {
     }
     for (auto& [fd, s] : sessions_)
       if (s->out_sent < s->out.size()) Flush(*s);
+    // A batch secured by the flow journal is committed after its returns went out.
+    if (txn && !store_.Commit())
+      log_.Warn("store: commit failed (%s): the flow journal keeps the returns sent", store_.last_error().c_str());
     for (int fd : doomed_) {
       auto it = sessions_.find(fd);
       if (it == sessions_.end()) continue;
@@ -223,11 +226,13 @@ void Server::Accept(const Listener& l) {
   }
 }
 
-void Server::WatchWrites(int fd, bool on) {
+void Server::WatchWrites(Session& s, bool on) {
+  if (s.watching_writes == on) return;
+  s.watching_writes = on;
   epoll_event ev{};
   ev.events = on ? (EPOLLIN | EPOLLOUT) : EPOLLIN;
-  ev.data.fd = fd;
-  epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev);
+  ev.data.fd = s.fd;
+  epoll_ctl(epoll_, EPOLL_CTL_MOD, s.fd, &ev);
 }
 
 void Server::Close(Session& s, const char* why) {
@@ -285,7 +290,6 @@ void Server::ReadSession(Session& s) {
 }
 
 void Server::Flush(Session& s) {
-  const bool hadBacklog = s.out_sent < s.out.size();
   while (s.out_sent < s.out.size()) {
     ssize_t n = ::send(s.fd, s.out.data() + s.out_sent, s.out.size() - s.out_sent, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
@@ -294,7 +298,7 @@ void Server::Flush(Session& s) {
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      WatchWrites(s.fd, true);
+      WatchWrites(s, true);
       return;
     } else {
       return Close(s, "write failure");
@@ -302,7 +306,7 @@ void Server::Flush(Session& s) {
   }
   s.out.clear();
   s.out_sent = 0;
-  if (hadBacklog) WatchWrites(s.fd, false);
+  WatchWrites(s, false);
 }
 
 void Server::Tick() {

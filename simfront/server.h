@@ -49,7 +49,7 @@ class Server {
   void AcceptControl();
   void OnControlEvent(int fd, std::uint32_t events);
   void CloseControl(int fd);
-  void WatchWrites(int fd, bool on);
+  void WatchWrites(Session& s, bool on);
 
   const Options& options_;
   Store& store_;

@@ -25,6 +25,7 @@ struct Session {
   std::string peer;  // address of the client
   std::string out;   // frames not yet written
   std::size_t out_sent = 0;
+  bool watching_writes = false;  // EPOLLOUT asked for: the socket did not take everything
   wire::FrameReader reader{wire::Sender::kClient};
   std::int64_t last_recv_ms = 0;
   std::int64_t last_send_ms = 0;

@@ -24,7 +24,7 @@ CREATE TABLE IF NOT EXISTS confirmations (
   confirm_date TEXT NOT NULL, confirm_time TEXT NOT NULL, settlement_id INTEGER NOT NULL,
   PRIMARY KEY (broker, investor, trading_day));
 CREATE TABLE IF NOT EXISTS flow (
-  seq INTEGER PRIMARY KEY AUTOINCREMENT, topic INTEGER NOT NULL, broker TEXT NOT NULL,
+  seq INTEGER PRIMARY KEY, topic INTEGER NOT NULL, broker TEXT NOT NULL,
   investor TEXT NOT NULL, trading_day TEXT NOT NULL, type INTEGER NOT NULL, body BLOB NOT NULL);
 CREATE INDEX IF NOT EXISTS flow_day ON flow (trading_day, topic, seq);
 CREATE TABLE IF NOT EXISTS parked (
@@ -39,6 +39,9 @@ CREATE TABLE IF NOT EXISTS settled_prices (
 CREATE TABLE IF NOT EXISTS instrument_status (
   instrument TEXT PRIMARY KEY, status TEXT NOT NULL, enter_time TEXT NOT NULL);
 )sql";
+
+// Past this size the journal is emptied after a commit that left nothing unsaved.
+constexpr std::uint64_t kJournalClearBytes = 16u << 20;
 
 }  // namespace
 
@@ -132,13 +135,43 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error, 
     sqlite3_close(db);
     return nullptr;
   }
-  std::unique_ptr<Store> s(new Store(db));
+  std::unique_ptr<Store> s(new Store(db, power_safe));
   sqlite3_busy_timeout(db, 5000);
-  if (!s->Exec("PRAGMA journal_mode=WAL") || !s->Exec(power_safe ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL") || !s->Exec(kSchema)) {
+  // Only this process opens the database (the data folder is locked), so it holds the file lock
+  // for good instead of taking and dropping it around every transaction.
+  if (!s->Exec("PRAGMA locking_mode=EXCLUSIVE") || !s->Exec("PRAGMA journal_mode=WAL") || !s->Exec(power_safe ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL") || !s->Exec(kSchema)) {
     *error = s->error_;
     return nullptr;
   }
+  s->journal_ = FlowJournal::Open(path + ".flow", error);
+  if (!s->journal_ || !s->RecoverJournal()) {
+    if (s->journal_) *error = "flow journal recovery: " + s->error_;
+    return nullptr;
+  }
   return s;
+}
+
+// Rows of the journal the database lacks were sent to clients but their commit never happened:
+// they go into the database before anything else runs.
+bool Store::RecoverJournal() {
+  const std::vector<FlowRow> rows = journal_->ReadAll();
+  if (!rows.empty()) {
+    if (!Exec("BEGIN IMMEDIATE")) return false;
+    for (const FlowRow& r : rows) {
+      if (!InsertFlow(r, true)) {
+        error_ = sqlite3_errmsg(db_);
+        Exec("ROLLBACK");
+        return false;
+      }
+    }
+    if (!Exec("COMMIT")) return false;
+  }
+  last_seq_ = LastFlowSeq();
+  if (!journal_->Clear()) {
+    error_ = "cannot empty the flow journal";
+    return false;
+  }
+  return true;
 }
 
 Store::~Store() {
@@ -156,8 +189,47 @@ bool Store::Exec(const char* sql) {
   return true;
 }
 
-bool Store::Begin() { return Exec("BEGIN IMMEDIATE"); }
-bool Store::Commit() { return Exec("COMMIT"); }
+bool Store::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+bool Store::Begin() {
+  if (!Exec("BEGIN IMMEDIATE")) return false;
+  changes_at_begin_ = sqlite3_total_changes64(db_);
+  txn_rows_.clear();
+  journal_->DropPending();
+  std::vector<FlowRow> still;
+  for (FlowRow& r : unsaved_rows_) (InsertFlow(r, false) ? txn_rows_ : still).push_back(std::move(r));
+  unsaved_rows_ = std::move(still);
+  return true;
+}
+
+bool Store::Secure() {
+  if (!InTransaction()) return true;
+  const auto changes = sqlite3_total_changes64(db_) - changes_at_begin_;
+  if (changes == 0) return true;  // nothing to lose; committed after the sends
+  if (changes == static_cast<std::int64_t>(txn_rows_.size()) && journal_->has_pending() &&
+      journal_->Write(power_safe_))
+    return true;
+  return Commit();
+}
+
+bool Store::Commit() {
+  if (!InTransaction()) return true;
+  journal_->DropPending();
+  if (Exec("COMMIT")) {
+    txn_rows_.clear();
+    // The database now holds every journaled row.
+    if (unsaved_rows_.empty() && journal_->size() > kJournalClearBytes) journal_->Clear();
+    return true;
+  }
+  const std::string why = error_;
+  if (InTransaction()) Exec("ROLLBACK");
+  error_ = why;
+  // Journaled rows may have reached clients: kept for the next transaction (and the journal
+  // keeps them for a restart). Rows of a batch committed directly were never sent.
+  for (FlowRow& r : txn_rows_) unsaved_rows_.push_back(std::move(r));
+  txn_rows_.clear();
+  return false;
+}
 
 std::optional<std::string> Store::GetMeta(const std::string& key) {
   Stmt s(Prepared("SELECT value FROM meta WHERE key = ?"));
@@ -280,12 +352,27 @@ std::optional<ConfirmRow> Store::FindConfirmation(const std::string& broker, con
   return ConfirmRow{s.ColText(0), s.ColText(1), s.ColText(2), static_cast<int>(s.ColInt(3))};
 }
 
-std::int64_t Store::AppendFlow(const FlowRow& r) {
-  Stmt s(Prepared("INSERT INTO flow (topic, broker, investor, trading_day, type, body) VALUES (?, ?, ?, ?, ?, ?)"));
-  if (!s.Int(static_cast<int>(r.topic)).Text(r.broker).Text(r.investor).Text(r.trading_day).Int(r.type)
-           .Blob(r.body).Run())
-    return 0;
-  return sqlite3_last_insert_rowid(db_);
+bool Store::InsertFlow(const FlowRow& r, bool if_missing) {
+  Stmt s(Prepared(if_missing ? "INSERT OR IGNORE INTO flow (seq, topic, broker, investor, trading_day, type, body) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?)"
+                             : "INSERT INTO flow (seq, topic, broker, investor, trading_day, type, body) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?)"));
+  return s.Int(r.seq).Int(static_cast<int>(r.topic)).Text(r.broker).Text(r.investor).Text(r.trading_day)
+      .Int(r.type).Blob(r.body).Run();
+}
+
+// Sequence numbers come from memory, not the database, so that rows whose commit is still to
+// come never share a number.
+std::int64_t Store::AppendFlow(const FlowRow& in) {
+  FlowRow r = in;
+  r.seq = last_seq_ + 1;
+  if (!InsertFlow(r, false)) return 0;
+  last_seq_ = r.seq;
+  if (InTransaction()) {
+    journal_->Add(r);
+    txn_rows_.push_back(std::move(r));
+  }
+  return last_seq_;
 }
 
 std::vector<FlowRow> Store::ReadFlow(Topic topic, const std::string& broker, const std::string& investor,

@@ -1,5 +1,6 @@
-// The front's durable state in SQLite (WAL journal, synchronous=FULL: a change acknowledged to a
-// client survives a kill -9 or a power cut). One Store per process, used from the event loop.
+// The front's durable state in SQLite (WAL journal, synchronous=FULL by default: a change
+// acknowledged to a client survives a kill -9 or a power cut), with a flow journal beside it for
+// batches that only add returns. One Store per process, used from the event loop.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,9 @@
 #include <unordered_map>
 #include <string>
 #include <vector>
+
+#include "simfront/flow_journal.h"
+#include "simfront/flow_row.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -39,19 +43,6 @@ struct ConfirmRow {
   std::string confirm_date;
   std::string confirm_time;
   int settlement_id = 0;
-};
-
-// Pushes of the public flow (investor and broker empty) and of investors' private flows
-// (investor empty: every investor of the broker).
-enum class Topic : int { kPublic = 0, kPrivate = 1 };
-struct FlowRow {
-  std::int64_t seq = 0;
-  Topic topic = Topic::kPublic;
-  std::string broker;
-  std::string investor;
-  std::string trading_day;
-  int type = 0;  // wire push type
-  std::string body;
 };
 
 // A parked order ('o') or parked cancel ('a') with its structure and the session that sent it.
@@ -94,7 +85,11 @@ class Store {
   // Atomically increments an integer kept in meta and returns the new value.
   std::int64_t NextCounter(const std::string& key, std::int64_t first);
 
+  // A batch of changes: Begin, the changes, Secure before anything of the batch is sent to a
+  // client, then Commit. Secure makes the batch durable: a batch that only added flow rows is
+  // written to the flow journal (one write), any other batch is committed there and then.
   bool Begin();
+  bool Secure();
   bool Commit();
 
   std::optional<InvestorRow> FindInvestor(const std::string& broker, const std::string& investor);
@@ -153,12 +148,22 @@ class Store {
   const std::string& last_error() const { return error_; }
 
  private:
-  explicit Store(sqlite3* db) : db_(db) {}
+  Store(sqlite3* db, bool power_safe) : db_(db), power_safe_(power_safe) {}
   bool Exec(const char* sql);
   sqlite3_stmt* Prepared(const char* sql);  // keyed by the address of a constant SQL text
+  bool InsertFlow(const FlowRow& row, bool if_missing);
+  bool RecoverJournal();
+  bool InTransaction() const;
+
   sqlite3* db_;
+  const bool power_safe_;
   std::unordered_map<const char*, sqlite3_stmt*> statements_;
   std::string error_;
+  std::unique_ptr<FlowJournal> journal_;
+  std::int64_t last_seq_ = 0;
+  std::int64_t changes_at_begin_ = 0;
+  std::vector<FlowRow> txn_rows_;     // flow rows of the open transaction
+  std::vector<FlowRow> unsaved_rows_;  // journaled, their commit failed: the next transaction adds them
 };
 
 }  // namespace orvex::sim

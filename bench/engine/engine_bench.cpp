@@ -2,9 +2,9 @@
 //   EngineInsert      limit orders into the engine in-process (validation, matching, positions,
 //                     funds, returns built) against PlainMapInsert, the same orders put into a
 //                     plain std::map price -> queue book;
-//   OrderFirstReturn  ReqOrderInsert through the SDK stand-in to its first OnRtnOrder from a real
-//                     orvex_simfront (median and 99th percentile) against RawPingPong, a loopback
-//                     TCP ping-pong of the same sizes;
+//   OrderFirstReturn  ReqOrderInsert through the SDK stand-in to the call of its first OnRtnOrder
+//                     from a real orvex_simfront (median and 99th percentile) against RawPingPong,
+//                     a loopback TCP ping-pong of the same sizes;
 //   OrderBurst        orders sent back to back, each stored before its returns, until every
 //                     order's last return has arrived: persisted orders per second.
 // Ratios are printed at the end.
@@ -282,6 +282,7 @@ class BenchSpi : public CThostFtdcTraderSpi {
   Counter done;    // answers to the set-up requests
   Counter ended;   // orders whose last return (cancelled) arrived
   Counter firsts;  // first returns of orders
+  std::atomic<Clock::rep> first_at{0};  // when the latest first return was called
   std::atomic<int> last_error{0};
   void OnFrontConnected() override { done.Bump(); }
   void OnRspAuthenticate(CThostFtdcRspAuthenticateField*, CThostFtdcRspInfoField* i, int, bool) override {
@@ -300,7 +301,10 @@ class BenchSpi : public CThostFtdcTraderSpi {
     last_error = i ? i->ErrorID : -1;
   }
   void OnRtnOrder(CThostFtdcOrderField* o) override {
-    if (o->OrderStatus == THOST_FTDC_OST_Unknown) firsts.Bump();
+    if (o->OrderStatus == THOST_FTDC_OST_Unknown) {
+      first_at = Clock::now().time_since_epoch().count();
+      firsts.Bump();
+    }
     if (o->OrderStatus == THOST_FTDC_OST_Canceled) ended.Bump();
   }
 };
@@ -381,7 +385,8 @@ void OrderFirstReturn(benchmark::State& state) {
       state.SkipWithError(("no order return; error " + std::to_string(spi.last_error.load())).c_str());
       break;
     }
-    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    const Clock::time_point t1{Clock::duration{spi.first_at.load()}};
+    us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
   }
   api->Release();
   state.counters["median_us"] = Percentile(us, 0.5);

@@ -50,7 +50,11 @@ FlowPositions LoadFlowPositions(const std::string& folder) {
   return p;
 }
 
-bool SaveFlowPositions(const std::string& folder, const FlowPositions& p) {
+FlowPositionsWriter::~FlowPositionsWriter() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool FlowPositionsWriter::Save(const FlowPositions& p) {
   std::ostringstream text;
   text << "public " << Field(p.public_day) << ' ' << p.public_seq << '\n'
        << "private " << Field(p.private_broker) << ' ' << Field(p.private_investor) << ' '
@@ -58,10 +62,12 @@ bool SaveFlowPositions(const std::string& folder, const FlowPositions& p) {
   std::string s = text.str();
   if (s.size() > kFlowRecordSize) return false;
   s.resize(kFlowRecordSize, '\n');  // blank lines pad the record to its fixed size
-  int fd = ::open(PathIn(folder, kFlowFileName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const bool ok = ::pwrite(fd, s.data(), s.size(), 0) == static_cast<ssize_t>(s.size());
-  return ::close(fd) == 0 && ok;
+  if (fd_ < 0) fd_ = ::open(PathIn(folder_, kFlowFileName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) return false;
+  if (::pwrite(fd_, s.data(), s.size(), 0) == static_cast<ssize_t>(s.size())) return true;
+  ::close(fd_);  // opened again on the next write
+  fd_ = -1;
+  return false;
 }
 
 }  // namespace orvex::sdk

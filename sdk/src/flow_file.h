@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace orvex::sdk {
 
@@ -26,6 +27,20 @@ FlowPositions LoadFlowPositions(const std::string& folder);
 // the old or the new positions, and no update allocates or frees blocks (a rename per push freed
 // them, and on discarding file systems waited for the disk each time).
 inline constexpr std::size_t kFlowRecordSize = 256;
-bool SaveFlowPositions(const std::string& folder, const FlowPositions& p);
+
+// Writes the positions of one flow folder; the file stays open between writes, as they come
+// once per network read.
+class FlowPositionsWriter {
+ public:
+  explicit FlowPositionsWriter(std::string folder) : folder_(std::move(folder)) {}
+  ~FlowPositionsWriter();
+  FlowPositionsWriter(const FlowPositionsWriter&) = delete;
+  FlowPositionsWriter& operator=(const FlowPositionsWriter&) = delete;
+  bool Save(const FlowPositions& p);
+
+ private:
+  std::string folder_;
+  int fd_ = -1;
+};
 
 }  // namespace orvex::sdk

@@ -195,6 +195,7 @@ class TraderApi final : public CThostFtdcTraderApi {
   Ms heartbeat_{5000};
   Ms heartbeatTimeout_{20000};
   orvex::sdk::FlowPositions flow_;
+  orvex::sdk::FlowPositionsWriter flowWriter_{flowPath_};
   bool flowDirty_ = false;
   std::vector<Event> batch_;  // events of the current read, posted once its positions are saved
   std::string loginBroker_, loginInvestor_, loginDay_;
@@ -497,7 +498,7 @@ void TraderApi::ServeConnection() {
       bool good = true;
       while (good && (c = reader_.Next(&f)) == wire::Check::kOk) good = HandleFrame(f);
       if (flowDirty_) {
-        orvex::sdk::SaveFlowPositions(flowPath_, flow_);
+        flowWriter_.Save(flow_);
         flowDirty_ = false;
       }
       for (Event& e : batch_) Post(std::move(e));

@@ -1,0 +1,170 @@
+#include "simfront/flow_journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+namespace orvex::sim {
+namespace {
+
+constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
+  std::array<std::uint32_t, 256> t{};
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    std::uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    t[i] = c;
+  }
+  return t;
+}
+constexpr auto kCrcTable = MakeCrcTable();
+
+std::uint32_t Crc32(const char* p, std::size_t n) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < n; ++i) c = kCrcTable[(c ^ static_cast<unsigned char>(p[i])) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+// Little-endian fixed-width integers, as the x86 front writes and reads them.
+template <typename T>
+void Put(std::string& out, T v) {
+  char b[sizeof(T)];
+  std::memcpy(b, &v, sizeof(T));
+  out.append(b, sizeof(T));
+}
+void PutText(std::string& out, const std::string& s) {
+  Put<std::uint32_t>(out, static_cast<std::uint32_t>(s.size()));
+  out += s;
+}
+
+class Reader {
+ public:
+  Reader(const char* p, std::size_t n) : p_(p), n_(n) {}
+  template <typename T>
+  bool Get(T* v) {
+    if (n_ < sizeof(T)) return false;
+    std::memcpy(v, p_, sizeof(T));
+    p_ += sizeof(T);
+    n_ -= sizeof(T);
+    return true;
+  }
+  bool GetText(std::string* s) {
+    std::uint32_t len = 0;
+    if (!Get(&len) || n_ < len) return false;
+    s->assign(p_, len);
+    p_ += len;
+    n_ -= len;
+    return true;
+  }
+  bool done() const { return n_ == 0; }
+
+ private:
+  const char* p_;
+  std::size_t n_;
+};
+
+// A record: payload length, CRC-32 of the payload, payload.
+constexpr std::size_t kRecordHead = 8;
+// No row comes near this; a larger length is damage, not a row.
+constexpr std::uint32_t kMaxPayload = 1u << 20;
+
+}  // namespace
+
+std::string EncodeFlowRecord(const FlowRow& row) {
+  std::string payload;
+  Put<std::int64_t>(payload, row.seq);
+  Put<std::int32_t>(payload, static_cast<std::int32_t>(row.topic));
+  Put<std::int32_t>(payload, row.type);
+  PutText(payload, row.broker);
+  PutText(payload, row.investor);
+  PutText(payload, row.trading_day);
+  PutText(payload, row.body);
+  std::string out;
+  out.reserve(kRecordHead + payload.size());
+  Put<std::uint32_t>(out, static_cast<std::uint32_t>(payload.size()));
+  Put<std::uint32_t>(out, Crc32(payload.data(), payload.size()));
+  out += payload;
+  return out;
+}
+
+std::vector<FlowRow> DecodeFlowRecords(const std::string& bytes) {
+  std::vector<FlowRow> rows;
+  std::size_t at = 0;
+  while (bytes.size() - at >= kRecordHead) {
+    std::uint32_t len = 0, crc = 0;
+    std::memcpy(&len, bytes.data() + at, 4);
+    std::memcpy(&crc, bytes.data() + at + 4, 4);
+    if (len > kMaxPayload || bytes.size() - at - kRecordHead < len) break;
+    const char* payload = bytes.data() + at + kRecordHead;
+    if (Crc32(payload, len) != crc) break;
+    Reader r(payload, len);
+    FlowRow row;
+    std::int32_t topic = 0;
+    if (!r.Get(&row.seq) || !r.Get(&topic) || !r.Get(&row.type) || !r.GetText(&row.broker) ||
+        !r.GetText(&row.investor) || !r.GetText(&row.trading_day) || !r.GetText(&row.body) || !r.done())
+      break;
+    row.topic = static_cast<Topic>(topic);
+    rows.push_back(std::move(row));
+    at += kRecordHead + len;
+  }
+  return rows;
+}
+
+std::unique_ptr<FlowJournal> FlowJournal::Open(const std::string& path, std::string* error) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    *error = "cannot open " + path + ": " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<FlowJournal>(new FlowJournal(fd, static_cast<std::uint64_t>(st.st_size)));
+}
+
+FlowJournal::~FlowJournal() { ::close(fd_); }
+
+std::vector<FlowRow> FlowJournal::ReadAll() const {
+  std::string bytes(size_, '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t n = ::pread(fd_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return DecodeFlowRecords(bytes);
+}
+
+void FlowJournal::Add(const FlowRow& row) { pending_ += EncodeFlowRecord(row); }
+
+bool FlowJournal::Write(bool sync) {
+  if (broken_) return false;
+  std::size_t done = 0;
+  while (done < pending_.size()) {
+    ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  size_ += done;
+  if (done < pending_.size()) {
+    // A part written is a torn record: the reader stops there, and the next rows must not follow it.
+    if (::ftruncate(fd_, static_cast<off_t>(size_ - done)) == 0) size_ -= done;
+    else broken_ = true;
+    return false;
+  }
+  pending_.clear();
+  return !sync || ::fdatasync(fd_) == 0;
+}
+
+bool FlowJournal::Clear() {
+  if (::ftruncate(fd_, 0) != 0) return false;
+  size_ = 0;
+  return true;
+}
+
+}  // namespace orvex::sim
