@@ -3,6 +3,7 @@
 // database takes them after. Opening the store puts every row the database lacks back into it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,7 +45,8 @@ class FlowJournal {
   bool broken_ = false;
 };
 
-// Record codec, shared with the tests.
+// Record codec, shared with the tests. Records are checked with the IEEE CRC-32.
+std::uint32_t JournalCrc32(const char* p, std::size_t n);
 std::string EncodeFlowRecord(const FlowRow& row);
 // Decodes the records of `bytes` up to the first incomplete or damaged one.
 std::vector<FlowRow> DecodeFlowRecords(const std::string& bytes);

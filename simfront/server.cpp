@@ -24,6 +24,7 @@ namespace {
 constexpr std::size_t kMaxBacklog = 32u << 20;
 constexpr std::size_t kMaxControlRequest = 256u << 10;
 constexpr int kTickMs = 100;
+constexpr int kIdleCommitMs = 2;
 
 std::string PeerName(const sockaddr_storage& a) {
   char host[INET6_ADDRSTRLEN] = "?";
@@ -144,7 +145,8 @@ bool Server::Start(std::string* error) {
 void Server::Run() {
   epoll_event events[64];
   for (;;) {
-    int n = epoll_wait(epoll_, events, 64, kTickMs);
+    // An open transaction is committed as soon as the loop finds nothing to do.
+    int n = epoll_wait(epoll_, events, 64, store_.InTransaction() ? kIdleCommitMs : kTickMs);
     if (n < 0 && errno != EINTR) {
       log_.Warn("epoll_wait: %s", std::strerror(errno));
       return;
@@ -190,8 +192,8 @@ void Server::Run() {
     }
     for (auto& [fd, s] : sessions_)
       if (s->out_sent < s->out.size()) Flush(*s);
-    // A batch secured by the flow journal is committed after its returns went out.
-    if (txn && !store_.Commit())
+    // Batches secured by the flow journal are committed after their returns went out, together.
+    if (txn && !store_.CommitIfDue(n == 0))
       log_.Warn("store: commit failed (%s): the flow journal keeps the returns sent", store_.last_error().c_str());
     for (int fd : doomed_) {
       auto it = sessions_.find(fd);

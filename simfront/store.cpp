@@ -1,6 +1,7 @@
 #include "simfront/store.h"
 
 #include <sqlite3.h>
+#include <time.h>
 
 namespace orvex::sim {
 namespace {
@@ -42,6 +43,15 @@ CREATE TABLE IF NOT EXISTS instrument_status (
 
 // Past this size the journal is emptied after a commit that left nothing unsaved.
 constexpr std::uint64_t kJournalClearBytes = 16u << 20;
+// Journal-secured rows are committed in groups: when the loop is idle, or at these bounds.
+constexpr std::size_t kRowsPerCommit = 512;
+constexpr std::int64_t kCommitAgeMs = 200;
+
+std::int64_t MonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 }  // namespace
 
@@ -192,8 +202,11 @@ bool Store::Exec(const char* sql) {
 bool Store::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
 bool Store::Begin() {
+  if (InTransaction()) return true;  // journal-secured batches still to commit
   if (!Exec("BEGIN IMMEDIATE")) return false;
-  changes_at_begin_ = sqlite3_total_changes64(db_);
+  began_ms_ = MonotonicMs();
+  secured_changes_ = sqlite3_total_changes64(db_);
+  unsecured_rows_ = 0;
   txn_rows_.clear();
   journal_->DropPending();
   std::vector<FlowRow> still;
@@ -204,11 +217,19 @@ bool Store::Begin() {
 
 bool Store::Secure() {
   if (!InTransaction()) return true;
-  const auto changes = sqlite3_total_changes64(db_) - changes_at_begin_;
-  if (changes == 0) return true;  // nothing to lose; committed after the sends
-  if (changes == static_cast<std::int64_t>(txn_rows_.size()) && journal_->has_pending() &&
-      journal_->Write(power_safe_))
+  const std::int64_t total = sqlite3_total_changes64(db_);
+  if (total == secured_changes_) return true;
+  if (total - secured_changes_ == unsecured_rows_ && journal_->Write(power_safe_)) {
+    secured_changes_ = total;
+    unsecured_rows_ = 0;
     return true;
+  }
+  return Commit();
+}
+
+bool Store::CommitIfDue(bool idle) {
+  if (!InTransaction()) return true;
+  if (!idle && txn_rows_.size() < kRowsPerCommit && MonotonicMs() - began_ms_ < kCommitAgeMs) return true;
   return Commit();
 }
 
@@ -225,7 +246,7 @@ bool Store::Commit() {
   if (InTransaction()) Exec("ROLLBACK");
   error_ = why;
   // Journaled rows may have reached clients: kept for the next transaction (and the journal
-  // keeps them for a restart). Rows of a batch committed directly were never sent.
+  // keeps them for a restart).
   for (FlowRow& r : txn_rows_) unsaved_rows_.push_back(std::move(r));
   txn_rows_.clear();
   return false;
@@ -370,6 +391,7 @@ std::int64_t Store::AppendFlow(const FlowRow& in) {
   last_seq_ = r.seq;
   if (InTransaction()) {
     journal_->Add(r);
+    ++unsecured_rows_;
     txn_rows_.push_back(std::move(r));
   }
   return last_seq_;

@@ -86,11 +86,15 @@ class Store {
   std::int64_t NextCounter(const std::string& key, std::int64_t first);
 
   // A batch of changes: Begin, the changes, Secure before anything of the batch is sent to a
-  // client, then Commit. Secure makes the batch durable: a batch that only added flow rows is
-  // written to the flow journal (one write), any other batch is committed there and then.
+  // client, then CommitIfDue. Secure makes the batch durable: a batch that only added flow rows
+  // is written to the flow journal (one write) and its transaction stays open for the batches
+  // after it; any other batch is committed there and then. Begin continues an open transaction.
   bool Begin();
   bool Secure();
+  // Commits when `idle` (no work waiting) or when the open transaction has grown or aged enough.
+  bool CommitIfDue(bool idle);
   bool Commit();
+  bool InTransaction() const;
 
   std::optional<InvestorRow> FindInvestor(const std::string& broker, const std::string& investor);
   std::vector<InvestorRow> ListInvestors(const std::string& broker);
@@ -153,7 +157,6 @@ class Store {
   sqlite3_stmt* Prepared(const char* sql);  // keyed by the address of a constant SQL text
   bool InsertFlow(const FlowRow& row, bool if_missing);
   bool RecoverJournal();
-  bool InTransaction() const;
 
   sqlite3* db_;
   const bool power_safe_;
@@ -161,7 +164,9 @@ class Store {
   std::string error_;
   std::unique_ptr<FlowJournal> journal_;
   std::int64_t last_seq_ = 0;
-  std::int64_t changes_at_begin_ = 0;
+  std::int64_t began_ms_ = 0;
+  std::int64_t secured_changes_ = 0;  // database changes counted at the last secured point
+  std::int64_t unsecured_rows_ = 0;   // flow rows since then, all in the journal's pending write
   std::vector<FlowRow> txn_rows_;     // flow rows of the open transaction
   std::vector<FlowRow> unsaved_rows_;  // journaled, their commit failed: the next transaction adds them
 };

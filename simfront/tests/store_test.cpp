@@ -33,6 +33,19 @@ void ExpectSameRow(const FlowRow& a, const FlowRow& b) {
   EXPECT_EQ(a.body, b.body);
 }
 
+// The table-driven CRC against the standard check value and a bit-by-bit reference.
+TEST(FlowJournalRecords, ChecksumIsTheIeeeCrc32) {
+  EXPECT_EQ(JournalCrc32("123456789", 9), 0xCBF43926u);
+  std::string data;
+  for (int i = 0; i < 1003; ++i) data += static_cast<char>((i * 131 + 7) & 0xFF);
+  std::uint32_t ref = 0xFFFFFFFFu;
+  for (unsigned char ch : data) {
+    ref ^= ch;
+    for (int k = 0; k < 8; ++k) ref = (ref & 1) ? 0xEDB88320u ^ (ref >> 1) : ref >> 1;
+  }
+  EXPECT_EQ(JournalCrc32(data.data(), data.size()), ref ^ 0xFFFFFFFFu);
+}
+
 TEST(FlowJournalRecords, DecodingStopsAtATornOrDamagedRecord) {
   std::vector<FlowRow> rows;
   std::string bytes;
