@@ -10,6 +10,8 @@
 // still queued are dropped. Release from inside a callback stops the network thread at once and
 // lets the callback thread finish the current callback, drop the rest and destroy the instance.
 // Join blocks until the instance is released (Release waits for such callers to leave).
+// Flow positions (for RESUME) are stored by the callback thread once a read's last event was
+// delivered, so dropped events are sent again by the front on the next RESUME.
 //
 // Request results: 0 sent, -1 not connected (no completed handshake), -2 a query is still
 // waiting for the last part of its answer, -3 over the per-second limit the front announced.
@@ -99,7 +101,7 @@ bool ParseFront(const char* text, FrontAddress* out) {
 
 // One thing for the callback thread to do.
 struct Event {
-  enum Kind : std::uint8_t { kConnected, kDisconnected, kHeartbeatWarning, kFrame } kind = kFrame;
+  enum Kind : std::uint8_t { kConnected, kDisconnected, kHeartbeatWarning, kFrame, kPositions } kind = kFrame;
   int value = 0;  // disconnect reason or seconds of silence
   std::uint16_t type = 0;
   std::int32_t request_id = 0;
@@ -107,6 +109,8 @@ struct Event {
   bool has_info = false;
   CThostFtdcRspInfoField info{};
   std::unique_ptr<std::max_align_t[]> body;  // aligned copy of the structure
+  // Flow positions to store once this event is delivered.
+  std::unique_ptr<orvex::sdk::FlowPositions> positions;
 
   void* Body() const { return body.get(); }
 };
@@ -166,6 +170,7 @@ class TraderApi final : public CThostFtdcTraderApi {
   void StopCallbacks();
 
   const std::string flowPath_;
+  orvex::sdk::FlowPositionsWriter flowWriter_{flowPath_};  // callback thread only
   int wakeFd_ = -1;
   std::atomic<CThostFtdcTraderSpi*> spi_{nullptr};
   std::atomic<THOST_TE_RESUME_TYPE> privateResume_{THOST_TERT_RESTART};
@@ -194,8 +199,7 @@ class TraderApi final : public CThostFtdcTraderApi {
   bool warned_ = false;
   Ms heartbeat_{5000};
   Ms heartbeatTimeout_{20000};
-  orvex::sdk::FlowPositions flow_;
-  orvex::sdk::FlowPositionsWriter flowWriter_{flowPath_};
+  orvex::sdk::FlowPositions flow_;  // as received; the file follows as the callbacks deliver
   bool flowDirty_ = false;
   std::vector<Event> batch_;  // events of the current read, posted once its positions are saved
   std::string loginBroker_, loginInvestor_, loginDay_;
@@ -493,12 +497,14 @@ void TraderApi::ServeConnection() {
       warned_ = false;
       wire::Frame f;
       wire::Check c;
-      // Flow positions are written once per read, before its callbacks run: a burst of
-      // pushes costs one file update.
+      // Flow positions are stored once per read, after its last callback returned: a burst of
+      // pushes costs one file update, and a push is never marked received before the SPI had it
+      // (a crash in between replays it on RESUME instead of losing it).
       bool good = true;
       while (good && (c = reader_.Next(&f)) == wire::Check::kOk) good = HandleFrame(f);
       if (flowDirty_) {
-        flowWriter_.Save(flow_);
+        if (batch_.empty()) batch_.emplace_back().kind = Event::kPositions;
+        batch_.back().positions = std::make_unique<orvex::sdk::FlowPositions>(flow_);
         flowDirty_ = false;
       }
       for (Event& e : batch_) Post(std::move(e));
@@ -627,6 +633,7 @@ void TraderApi::CallbackMain() {
       queue_.pop_front();
     }
     Dispatch(e);
+    if (e.positions) flowWriter_.Save(*e.positions);
   }
   bool selfDelete;
   {
@@ -651,6 +658,7 @@ void TraderApi::Dispatch(Event& e) {
     case Event::kConnected: spi->OnFrontConnected(); return;
     case Event::kDisconnected: spi->OnFrontDisconnected(e.value); return;
     case Event::kHeartbeatWarning: spi->OnHeartBeatWarning(e.value); return;
+    case Event::kPositions: return;
     case Event::kFrame: break;
   }
   CThostFtdcRspInfoField* info = e.has_info ? &e.info : nullptr;

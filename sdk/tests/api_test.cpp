@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "ThostFtdcTraderApi.h"
@@ -221,7 +223,12 @@ TEST_F(ApiWithFakeFront, PushPositionsAreKeptInTheFlowFolderAndSentOnReconnect) 
   ASSERT_TRUE(spi_->WaitCount("OnRtnBulletin", 1));
   EXPECT_STREQ(api_->GetTradingDay(), "20260105");
 
+  // Stored once the read's last callback has returned.
   auto saved = orvex::sdk::LoadFlowPositions(dir_.path());
+  for (int i = 0; i < 200 && saved.public_seq != 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    saved = orvex::sdk::LoadFlowPositions(dir_.path());
+  }
   EXPECT_EQ(saved.private_investor, "100001");
   EXPECT_EQ(saved.private_seq, 7u);
   EXPECT_EQ(saved.public_seq, 3u);
@@ -234,6 +241,48 @@ TEST_F(ApiWithFakeFront, PushPositionsAreKeptInTheFlowFolderAndSentOnReconnect) 
   EXPECT_EQ(h.private_seq, 7u);
   EXPECT_STREQ(h.private_investor, "100001");
   EXPECT_STREQ(h.private_day, "20260105");
+}
+
+// A push is marked received only once its callback returned: a crash while the SPI still had
+// it replays it on RESUME instead of losing it.
+TEST_F(ApiWithFakeFront, APushIsMarkedReceivedOnlyAfterItsCallbackReturned) {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool entered = false, release = false;
+  spi_->hook = [&](const Callback& c) {
+    if (c.name != "OnRtnTradingNotice") return;
+    std::unique_lock<std::mutex> lock(mu);
+    entered = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return release; });
+  };
+  api_->SubscribePrivateTopic(THOST_TERT_RESUME);
+  Connect();
+  CThostFtdcRspUserLoginField login{};
+  wire::SetText(login.TradingDay, "20260105");
+  wire::SetText(login.BrokerID, "9999");
+  wire::SetText(login.UserID, "100001");
+  CThostFtdcRspInfoField ok{};
+  front_.Frame(wire::kRspUserLogin, wire::kLast, 1, 0, &ok, &login, sizeof(login));
+  CThostFtdcTradingNoticeInfoField notice{};
+  front_.Frame(wire::kOnRtnTradingNotice, wire::kPrivateTopic, 0, 7, nullptr, &notice, sizeof(notice));
+  {
+    std::unique_lock<std::mutex> lock(mu);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return entered; }));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(orvex::sdk::LoadFlowPositions(dir_.path()).private_seq, 0u) << "stored while the SPI had it";
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    release = true;
+  }
+  cv.notify_all();
+  auto saved = orvex::sdk::LoadFlowPositions(dir_.path());
+  for (int i = 0; i < 200 && saved.private_seq != 7; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    saved = orvex::sdk::LoadFlowPositions(dir_.path());
+  }
+  EXPECT_EQ(saved.private_seq, 7u);
 }
 
 TEST_F(ApiWithFakeFront, NoCallbackAfterReleaseReturnsEvenWhileCallbacksAreFlowing) {
