@@ -1483,6 +1483,14 @@ bool Engine::Load(std::string* error) {
 // ---- settlement -----------------------------------------------------------------------------
 
 std::string Engine::Settle(std::string* next_day) {
+  // A store failure part-way leaves the day as it was: no balance carried twice by a retry.
+  Store::AllOrNothing writes(store_);
+  if (!writes.ok()) return "store: " + store_.last_error();
+  const Market unsettled = market_;
+  auto fail = [&] {
+    market_ = unsettled;
+    return "store: " + store_.last_error();
+  };
   market_.Settle();
   const std::string day = trading_day_;
   const std::string next = NextTradingDay(day);
@@ -1564,7 +1572,7 @@ std::string Engine::Settle(std::string* next_day) {
     const double balance = a->pre_balance + a->deposit - a->withdraw + a->close_profit + mtm - a->commission;
     StatementRow row{day, 1, BuildStatement(in)};
     if (!store_.PutStatement(a->broker, a->investor, row) || !store_.CarryBalance(a->broker, a->investor, balance))
-      return "store: " + store_.last_error();
+      return fail();
   }
   // Investors without activity get a statement too, so that the new day can be confirmed.
   for (const InvestorRow& inv : investors) {
@@ -1581,7 +1589,7 @@ std::string Engine::Settle(std::string* next_day) {
     StatementRow row{day, 1, BuildStatement(in)};
     const double balance = inv.pre_balance + inv.deposit - inv.withdraw;
     if (!store_.PutStatement(inv.broker, inv.investor, row) || !store_.CarryBalance(inv.broker, inv.investor, balance))
-      return "store: " + store_.last_error();
+      return fail();
   }
   std::vector<Store::SettledPrice> prices;
   for (std::size_t i = 0; i < market_.size(); ++i) {
@@ -1589,7 +1597,10 @@ std::string Engine::Settle(std::string* next_day) {
     prices.push_back({universe_.instruments[i].field.InstrumentID, md.SettlementPrice, md.ClosePrice, md.OpenInterest});
   }
   if (!store_.ReplaceLots(carried) || !store_.PutSettledPrices(prices) || !store_.SetMeta("trading_day", next))
-    return "store: " + store_.last_error();
+    return fail();
+  for (auto& p : parked_)
+    if (p->Status() != THOST_FTDC_PAOS_NotSend && !store_.DeleteParked(p->kind, p->Id())) return fail();
+  if (!writes.Keep()) return fail();
 
   // The new day: yesterday's orders and trades stay in yesterday's flow.
   trading_day_ = next;
@@ -1605,8 +1616,6 @@ std::string Engine::Settle(std::string* next_day) {
   session_refs_.clear();
   statuses_.clear();
   next_sys_ = next_trade_ = 1;
-  for (auto& p : parked_)
-    if (p->Status() != THOST_FTDC_PAOS_NotSend) store_.DeleteParked(p->kind, p->Id());
   parked_.clear();
   std::string ignored;
   Load(&ignored);

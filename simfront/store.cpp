@@ -56,13 +56,16 @@ std::int64_t MonotonicMs() {
 }  // namespace
 
 // Prepared statements are kept per SQL text: preparing costs more than running these queries.
-sqlite3_stmt* Store::Prepared(const char* sql) {
+Store::PreparedStatement Store::Prepared(const char* sql) {
   auto it = statements_.find(sql);
-  if (it != statements_.end()) return it->second;
+  if (it != statements_.end()) return {it->second, &error_};
   sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) return nullptr;
+  if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) {
+    error_ = sqlite3_errmsg(db_);
+    return {nullptr, &error_};
+  }
   statements_.emplace(sql, s);
-  return s;
+  return {s, &error_};
 }
 
 namespace {
@@ -70,7 +73,7 @@ namespace {
 // A cached prepared statement with positional binding, reset for its next use on scope exit.
 class Stmt {
  public:
-  Stmt(sqlite3_stmt* s) : s_(s) {}
+  Stmt(Store::PreparedStatement p) : s_(p.stmt), error_(p.error) {}
   ~Stmt() {
     if (s_ != nullptr) {
       sqlite3_reset(s_);
@@ -96,10 +99,10 @@ class Stmt {
     sqlite3_bind_double(s_, ++n_, v);
     return *this;
   }
-  bool Row() { return s_ != nullptr && sqlite3_step(s_) == SQLITE_ROW; }
+  bool Row() { return s_ != nullptr && Step() == SQLITE_ROW; }
   bool Run() {
     if (s_ == nullptr) return false;
-    int r = sqlite3_step(s_);
+    int r = Step();
     return r == SQLITE_DONE || r == SQLITE_ROW;
   }
   std::string ColText(int i) {
@@ -111,7 +114,14 @@ class Stmt {
   double ColReal(int i) { return sqlite3_column_double(s_, i); }
 
  private:
+  int Step() {
+    const int r = sqlite3_step(s_);
+    if (r != SQLITE_DONE && r != SQLITE_ROW) *error_ = sqlite3_errmsg(sqlite3_db_handle(s_));
+    return r;
+  }
+
   sqlite3_stmt* s_ = nullptr;
+  std::string* error_;
   int n_ = 0;
 };
 
@@ -225,6 +235,22 @@ bool Store::Secure() {
     return true;
   }
   return Commit();
+}
+
+Store::AllOrNothing::AllOrNothing(Store& store) : store_(store), open_(store.Exec("SAVEPOINT all_or_nothing")) {}
+
+Store::AllOrNothing::~AllOrNothing() {
+  if (!open_) return;
+  const std::string why = store_.error_;  // the failure that undoes the scope stays reported
+  store_.Exec("ROLLBACK TO all_or_nothing");
+  store_.Exec("RELEASE all_or_nothing");
+  store_.error_ = why;
+}
+
+bool Store::AllOrNothing::Keep() {
+  if (!open_) return false;
+  open_ = false;
+  return store_.Exec("RELEASE all_or_nothing");
 }
 
 bool Store::CommitIfDue(bool idle) {

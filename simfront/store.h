@@ -72,6 +72,11 @@ struct LotRow {
 
 class Store {
  public:
+  // A cached statement, and where its failures are written (used by the store's own code).
+  struct PreparedStatement {
+    sqlite3_stmt* stmt;
+    std::string* error;
+  };
   // Opens or creates the database; null with a message on failure. `power_safe`: every commit
   // is synced to the disk (survives a power cut); otherwise it is handed to the system (survives
   // a kill -9 of the front, costs no disk sync per commit).
@@ -95,6 +100,21 @@ class Store {
   bool CommitIfDue(bool idle);
   bool Commit();
   bool InTransaction() const;
+
+  // Changes that stand or fall together inside the batch: undone when the scope ends without Keep.
+  class AllOrNothing {
+   public:
+    explicit AllOrNothing(Store& store);
+    ~AllOrNothing();
+    AllOrNothing(const AllOrNothing&) = delete;
+    AllOrNothing& operator=(const AllOrNothing&) = delete;
+    bool ok() const { return open_; }
+    bool Keep();
+
+   private:
+    Store& store_;
+    bool open_;
+  };
 
   std::optional<InvestorRow> FindInvestor(const std::string& broker, const std::string& investor);
   std::vector<InvestorRow> ListInvestors(const std::string& broker);
@@ -154,7 +174,7 @@ class Store {
  private:
   Store(sqlite3* db, bool power_safe) : db_(db), power_safe_(power_safe) {}
   bool Exec(const char* sql);
-  sqlite3_stmt* Prepared(const char* sql);  // keyed by the address of a constant SQL text
+  PreparedStatement Prepared(const char* sql);  // keyed by the address of a constant SQL text
   bool InsertFlow(const FlowRow& row, bool if_missing);
   bool RecoverJournal();
 

@@ -2,6 +2,7 @@
 // sessions of an account and replayed at login, the end-of-day settlement and what survives a
 // kill -9 of the front.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <set>
@@ -210,6 +211,54 @@ TEST_F(DayTest, EverySessionOfTheAccountGetsTheReturnsAndALaterRestartLoginRepla
   ASSERT_TRUE(none);
   EXPECT_FALSE(none->front().has_body());
   EXPECT_EQ(OrderReturns(stranger->spi().Snapshot(), "71").size(), 0u);
+}
+
+// Runs `sql` on the stopped front's database.
+void OnStoppedDatabase(SimFront& front, const char* sql) {
+  sqlite3* db = nullptr;
+  const std::string path = front.data_dir() + "/simfront.db";
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* msg = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
+  sqlite3_free(msg);
+  sqlite3_close(db);
+}
+
+// A store failure half-way through the settlement (the second account cannot be written) leaves
+// the day unsettled: the first account's deposit is not carried into its balance, so that the
+// settlement done once the store works again carries it exactly once.
+TEST_F(DayTest, ASettlementThatFailsHalfWayChangesNothing) {
+  AddAccount("100002", "second-pass-2");
+  ASSERT_EQ(front_.Ctl({"deposit", "--investor", "100001", "--amount", "5000"}).exit_code, 0);
+  const std::string day = trader_->last_login().TradingDay;
+  const auto before = Account(*trader_);
+  trader_.reset();
+  front_.Stop();
+  OnStoppedDatabase(front_,
+                    "CREATE TRIGGER broken_disk BEFORE UPDATE OF pre_balance ON investors "
+                    "WHEN NEW.investor = '100002' BEGIN SELECT RAISE(ABORT, 'disk trouble'); END");
+  ASSERT_TRUE(front_.Start(FrontArgs()));
+  CtlResult r = front_.Ctl({"settle"});
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_NE(r.err.find("disk trouble"), std::string::npos) << r.err;
+
+  front_.Stop();
+  OnStoppedDatabase(front_, "DROP TRIGGER broken_disk");
+  ASSERT_TRUE(front_.Start(FrontArgs()));
+  auto c = LoggedIn();
+  EXPECT_EQ(std::string(c->last_login().TradingDay), day);
+  const auto unsettled = Account(*c);
+  EXPECT_NEAR(unsettled.PreBalance, before.PreBalance, 1e-6);
+  EXPECT_NEAR(unsettled.Deposit, 5000, 1e-6);
+
+  r = front_.Ctl({"settle"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  c.reset();
+  c = LoggedIn();
+  EXPECT_GT(std::string(c->last_login().TradingDay), day);
+  const auto settled = Account(*c);
+  EXPECT_NEAR(settled.PreBalance, before.PreBalance + 5000, 1e-6);
+  EXPECT_NEAR(settled.Deposit, 0, 1e-9);
 }
 
 // Opens on one day, settles, and trades the carried position on the next: SHFE closes today's
