@@ -11,6 +11,7 @@
 #include "sdk/protocol/errors.h"
 #include "sdk/protocol/wire.h"
 #include "simfront/calendar.h"
+#include "simfront/same_fields.h"
 #include "simfront/statement.h"
 
 namespace orvex::sim {
@@ -62,59 +63,75 @@ bool MarketType(char price_type) {
 }
 
 // The order field mirrors the input order's leading fields.
-void CopyInput(const CThostFtdcInputOrderField& q, CThostFtdcOrderField& f) {
-  std::memcpy(f.BrokerID, q.BrokerID, sizeof(f.BrokerID));
-  std::memcpy(f.InvestorID, q.InvestorID, sizeof(f.InvestorID));
-  std::memcpy(f.OrderRef, q.OrderRef, sizeof(f.OrderRef));
-  std::memcpy(f.UserID, q.UserID, sizeof(f.UserID));
-  f.OrderPriceType = q.OrderPriceType;
-  f.Direction = q.Direction;
-  std::memcpy(f.CombOffsetFlag, q.CombOffsetFlag, sizeof(f.CombOffsetFlag));
-  std::memcpy(f.CombHedgeFlag, q.CombHedgeFlag, sizeof(f.CombHedgeFlag));
-  f.LimitPrice = q.LimitPrice;
-  f.VolumeTotalOriginal = q.VolumeTotalOriginal;
-  f.TimeCondition = q.TimeCondition;
-  std::memcpy(f.GTDDate, q.GTDDate, sizeof(f.GTDDate));
-  f.VolumeCondition = q.VolumeCondition;
-  f.MinVolume = q.MinVolume;
-  f.ContingentCondition = q.ContingentCondition;
-  f.StopPrice = q.StopPrice;
-  f.ForceCloseReason = q.ForceCloseReason;
-  f.IsAutoSuspend = q.IsAutoSuspend;
-  std::memcpy(f.BusinessUnit, q.BusinessUnit, sizeof(f.BusinessUnit));
-  f.RequestID = q.RequestID;
-  f.UserForceClose = q.UserForceClose;
-  f.IsSwapOrder = q.IsSwapOrder;
-  std::memcpy(f.InvestUnitID, q.InvestUnitID, sizeof(f.InvestUnitID));
-  std::memcpy(f.AccountID, q.AccountID, sizeof(f.AccountID));
-  std::memcpy(f.CurrencyID, q.CurrencyID, sizeof(f.CurrencyID));
-  std::memcpy(f.MacAddress, q.MacAddress, sizeof(f.MacAddress));
-  std::memcpy(f.IPAddress, q.IPAddress, sizeof(f.IPAddress));
-  std::memcpy(f.OrderMemo, q.OrderMemo, sizeof(f.OrderMemo));
-  f.SessionReqSeq = q.SessionReqSeq;
+void CopyInput(const CThostFtdcInputOrderField& from, CThostFtdcOrderField& to) {
+  CopyOrderTerms(to, from);
+#define ORVEX_FIELDS(X)                                                                                \
+  X(OrderRef) X(VolumeTotalOriginal) X(GTDDate) X(ContingentCondition) X(IsAutoSuspend) X(BusinessUnit) \
+  X(RequestID) X(UserForceClose) X(IsSwapOrder) X(InvestUnitID) X(AccountID) X(CurrencyID) X(MacAddress) \
+  X(IPAddress) X(OrderMemo) X(SessionReqSeq)
+  ORVEX_FIELDS(ORVEX_COPY_SAME_FIELD)
+#undef ORVEX_FIELDS
 }
 
-CThostFtdcInputOrderField InputOf(const CThostFtdcOrderField& f) {
-  CThostFtdcInputOrderField q{};
-  std::memcpy(q.BrokerID, f.BrokerID, sizeof(q.BrokerID));
-  std::memcpy(q.InvestorID, f.InvestorID, sizeof(q.InvestorID));
-  std::memcpy(q.OrderRef, f.OrderRef, sizeof(q.OrderRef));
-  std::memcpy(q.UserID, f.UserID, sizeof(q.UserID));
-  q.OrderPriceType = f.OrderPriceType;
-  q.Direction = f.Direction;
-  std::memcpy(q.CombOffsetFlag, f.CombOffsetFlag, sizeof(q.CombOffsetFlag));
-  std::memcpy(q.CombHedgeFlag, f.CombHedgeFlag, sizeof(q.CombHedgeFlag));
-  q.LimitPrice = f.LimitPrice;
-  q.VolumeTotalOriginal = f.VolumeTotal;
-  q.TimeCondition = f.TimeCondition;
-  q.VolumeCondition = f.VolumeCondition;
-  q.MinVolume = f.MinVolume;
-  q.ContingentCondition = THOST_FTDC_CC_Immediately;
-  q.StopPrice = f.StopPrice;
-  q.ForceCloseReason = f.ForceCloseReason;
-  std::memcpy(q.ExchangeID, f.ExchangeID, sizeof(q.ExchangeID));
-  std::memcpy(q.InstrumentID, f.InstrumentID, sizeof(q.InstrumentID));
-  return q;
+// What is left of an order, as a new immediate order (a triggered conditional order).
+CThostFtdcInputOrderField InputOf(const CThostFtdcOrderField& from) {
+  CThostFtdcInputOrderField to{};
+  CopyOrderTerms(to, from);
+#define ORVEX_FIELDS(X) X(OrderRef) X(ExchangeID) X(InstrumentID)
+  ORVEX_FIELDS(ORVEX_COPY_SAME_FIELD)
+#undef ORVEX_FIELDS
+  to.VolumeTotalOriginal = from.VolumeTotal;
+  to.ContingentCondition = THOST_FTDC_CC_Immediately;
+  return to;
+}
+
+// A parked order as the order it becomes when released.
+CThostFtdcInputOrderField InputOf(const CThostFtdcParkedOrderField& from) {
+  CThostFtdcInputOrderField to{};
+  CopyOrderTerms(to, from);
+#define ORVEX_FIELDS(X) \
+  X(OrderRef) X(VolumeTotalOriginal) X(BusinessUnit) X(RequestID) X(ExchangeID) X(InstrumentID)
+  ORVEX_FIELDS(ORVEX_COPY_SAME_FIELD)
+#undef ORVEX_FIELDS
+  to.ContingentCondition = from.ContingentCondition == THOST_FTDC_CC_ParkedOrder ? THOST_FTDC_CC_Immediately
+                                                                                 : from.ContingentCondition;
+  return to;
+}
+
+// A parked cancel as the cancel it becomes when released.
+CThostFtdcInputOrderActionField ActionOf(const CThostFtdcParkedOrderActionField& from) {
+  CThostFtdcInputOrderActionField to{};
+#define ORVEX_FIELDS(X)                                                                               \
+  X(BrokerID) X(InvestorID) X(OrderActionRef) X(OrderRef) X(RequestID) X(FrontID) X(SessionID) X(ExchangeID) \
+  X(OrderSysID) X(InstrumentID)
+  ORVEX_FIELDS(ORVEX_COPY_SAME_FIELD)
+#undef ORVEX_FIELDS
+  to.ActionFlag = THOST_FTDC_AF_Delete;
+  return to;
+}
+
+// The fields of a trade that come from its order.
+void CopyOrderToTrade(const CThostFtdcOrderField& from, CThostFtdcTradeField& to) {
+#define ORVEX_FIELDS(X)                                                                                   \
+  X(BrokerID) X(InvestorID) X(OrderRef) X(UserID) X(ExchangeID) X(Direction) X(OrderSysID) X(ClientID)   \
+  X(OrderLocalID) X(BusinessUnit) X(BrokerOrderSeq) X(InvestUnitID) X(InstrumentID) X(ExchangeInstID)
+  ORVEX_FIELDS(ORVEX_COPY_SAME_FIELD)
+#undef ORVEX_FIELDS
+}
+
+// A conditional order refused when triggered, as its error return.
+CThostFtdcErrorConditionalOrderField ConditionalErrorOf(const CThostFtdcOrderField& from, int error) {
+  CThostFtdcErrorConditionalOrderField to{};
+  CopyOrderTerms(to, from);
+#define ORVEX_FIELDS(X)                                                                                 \
+  X(OrderRef) X(VolumeTotalOriginal) X(ContingentCondition) X(ExchangeID) X(TradingDay) X(OrderSysID)  \
+  X(FrontID) X(SessionID) X(BrokerOrderSeq) X(InstrumentID) X(ExchangeInstID)
+  ORVEX_FIELDS(ORVEX_COPY_SAME_FIELD)
+#undef ORVEX_FIELDS
+  to.OrderStatus = THOST_FTDC_OST_Canceled;
+  to.ErrorID = error;
+  SetText(to.ErrorMsg, wire::FindError(error).message);
+  return to;
 }
 
 template <std::size_t N, std::size_t M>
@@ -668,18 +685,11 @@ void Engine::Fill(Order& o, int volume, double price) {
   SetText(f.UpdateTime, now);
 
   CThostFtdcTradeField t{};
-  std::memcpy(t.BrokerID, f.BrokerID, sizeof(t.BrokerID));
-  std::memcpy(t.InvestorID, f.InvestorID, sizeof(t.InvestorID));
-  std::memcpy(t.OrderRef, f.OrderRef, sizeof(t.OrderRef));
-  std::memcpy(t.UserID, f.UserID, sizeof(t.UserID));
-  std::memcpy(t.ExchangeID, f.ExchangeID, sizeof(t.ExchangeID));
+  CopyOrderToTrade(f, t);
   char id[24];
   std::snprintf(id, sizeof(id), "%lld", next_trade_++);
   SetText(t.TradeID, id);
-  t.Direction = f.Direction;
-  std::memcpy(t.OrderSysID, f.OrderSysID, sizeof(t.OrderSysID));
   SetText(t.ParticipantID, kParticipant);
-  std::memcpy(t.ClientID, f.ClientID, sizeof(t.ClientID));
   t.TradingRole = THOST_FTDC_ER_Broker;
   t.OffsetFlag = o.offset;
   t.HedgeFlag = f.CombHedgeFlag[0];
@@ -690,17 +700,11 @@ void Engine::Fill(Order& o, int volume, double price) {
   t.TradeType = THOST_FTDC_TRDT_Common;
   t.PriceSource = THOST_FTDC_PSRC_LastPrice;
   SetText(t.TraderID, kTrader);
-  std::memcpy(t.OrderLocalID, f.OrderLocalID, sizeof(t.OrderLocalID));
   SetText(t.ClearingPartID, kParticipant);
-  std::memcpy(t.BusinessUnit, f.BusinessUnit, sizeof(t.BusinessUnit));
   t.SequenceNo = static_cast<int>(next_trade_ - 1);
   SetText(t.TradingDay, trading_day_);
   t.SettlementID = 1;
-  t.BrokerOrderSeq = f.BrokerOrderSeq;
   t.TradeSource = THOST_FTDC_TSRC_NORMAL;
-  std::memcpy(t.InvestUnitID, f.InvestUnitID, sizeof(t.InvestUnitID));
-  std::memcpy(t.InstrumentID, f.InstrumentID, sizeof(t.InstrumentID));
-  std::memcpy(t.ExchangeInstID, f.ExchangeInstID, sizeof(t.ExchangeInstID));
 
   // Holds first come off the order, so that the closed lots are free to go.
   Position* heldIn = o.held_in;
@@ -830,35 +834,7 @@ void Engine::Trigger(std::size_t inst) {
     std::int64_t ticks = 0;
     const int e = Validate(c, q, inst, true, &ticks);
     if (e != wire::kErrNone) {
-      CThostFtdcErrorConditionalOrderField err{};
-      const auto& f = o.f;
-      std::memcpy(err.BrokerID, f.BrokerID, sizeof(err.BrokerID));
-      std::memcpy(err.InvestorID, f.InvestorID, sizeof(err.InvestorID));
-      std::memcpy(err.OrderRef, f.OrderRef, sizeof(err.OrderRef));
-      std::memcpy(err.UserID, f.UserID, sizeof(err.UserID));
-      err.OrderPriceType = f.OrderPriceType;
-      err.Direction = f.Direction;
-      std::memcpy(err.CombOffsetFlag, f.CombOffsetFlag, sizeof(err.CombOffsetFlag));
-      std::memcpy(err.CombHedgeFlag, f.CombHedgeFlag, sizeof(err.CombHedgeFlag));
-      err.LimitPrice = f.LimitPrice;
-      err.VolumeTotalOriginal = f.VolumeTotalOriginal;
-      err.TimeCondition = f.TimeCondition;
-      err.VolumeCondition = f.VolumeCondition;
-      err.MinVolume = f.MinVolume;
-      err.ContingentCondition = f.ContingentCondition;
-      err.StopPrice = f.StopPrice;
-      err.ForceCloseReason = f.ForceCloseReason;
-      std::memcpy(err.ExchangeID, f.ExchangeID, sizeof(err.ExchangeID));
-      std::memcpy(err.TradingDay, f.TradingDay, sizeof(err.TradingDay));
-      std::memcpy(err.OrderSysID, f.OrderSysID, sizeof(err.OrderSysID));
-      err.OrderStatus = THOST_FTDC_OST_Canceled;
-      err.FrontID = f.FrontID;
-      err.SessionID = f.SessionID;
-      err.BrokerOrderSeq = f.BrokerOrderSeq;
-      err.ErrorID = e;
-      SetText(err.ErrorMsg, wire::FindError(e).message);
-      std::memcpy(err.InstrumentID, f.InstrumentID, sizeof(err.InstrumentID));
-      std::memcpy(err.ExchangeInstID, f.ExchangeInstID, sizeof(err.ExchangeInstID));
+      const CThostFtdcErrorConditionalOrderField err = ConditionalErrorOf(o.f, e);
       if (sink_ != nullptr)
         sink_->Push(o.acct->broker, o.acct->investor, wire::kOnRtnErrorConditionalOrder, nullptr, &err, sizeof(err));
       Cancel(o, wire::FindError(e).message);
@@ -1282,30 +1258,8 @@ int Engine::ReleaseParked(const std::string& instrument) {
       const Instrument* ins = universe_.FindInstrument(inst);
       if (ins == nullptr || StatusOf(static_cast<std::size_t>(ins - universe_.instruments.data())) != THOST_FTDC_IS_Continous)
         continue;  // waits for its market to open
-      const auto& po = p->order;
-      CThostFtdcInputOrderField q{};
-      std::memcpy(q.BrokerID, po.BrokerID, sizeof(q.BrokerID));
-      std::memcpy(q.InvestorID, po.InvestorID, sizeof(q.InvestorID));
-      std::memcpy(q.UserID, po.UserID, sizeof(q.UserID));
-      q.OrderPriceType = po.OrderPriceType;
-      q.Direction = po.Direction;
-      std::memcpy(q.CombOffsetFlag, po.CombOffsetFlag, sizeof(q.CombOffsetFlag));
-      std::memcpy(q.CombHedgeFlag, po.CombHedgeFlag, sizeof(q.CombHedgeFlag));
-      q.LimitPrice = po.LimitPrice;
-      q.VolumeTotalOriginal = po.VolumeTotalOriginal;
-      q.TimeCondition = po.TimeCondition;
-      q.VolumeCondition = po.VolumeCondition;
-      q.MinVolume = po.MinVolume;
-      q.ContingentCondition = po.ContingentCondition == THOST_FTDC_CC_ParkedOrder ? THOST_FTDC_CC_Immediately
-                                                                                   : po.ContingentCondition;
-      q.StopPrice = po.StopPrice;
-      q.ForceCloseReason = po.ForceCloseReason;
-      std::memcpy(q.BusinessUnit, po.BusinessUnit, sizeof(q.BusinessUnit));
-      q.RequestID = po.RequestID;
-      std::memcpy(q.ExchangeID, po.ExchangeID, sizeof(q.ExchangeID));
-      std::memcpy(q.InstrumentID, po.InstrumentID, sizeof(q.InstrumentID));
+      CThostFtdcInputOrderField q = InputOf(p->order);
       // The parking session's reference, unless that session used it since: then a fresh one.
-      std::memcpy(q.OrderRef, po.OrderRef, sizeof(q.OrderRef));
       if (by_ref_.count(RefKey(c.front_id, c.session_id, Trim(q.OrderRef)))) q.OrderRef[0] = '\0';
       const int e = Insert(c, q);
       p->order.Status = THOST_FTDC_PAOS_Send;
@@ -1313,19 +1267,7 @@ int Engine::ReleaseParked(const std::string& instrument) {
       SetText(p->order.ErrorMsg, e ? wire::FindError(e).message : "");
       if (e != wire::kErrNone) PushInsertError(c, q, e);
     } else {
-      CThostFtdcInputOrderActionField q{};
-      const auto& pa = p->action;
-      std::memcpy(q.BrokerID, pa.BrokerID, sizeof(q.BrokerID));
-      std::memcpy(q.InvestorID, pa.InvestorID, sizeof(q.InvestorID));
-      q.OrderActionRef = pa.OrderActionRef;
-      std::memcpy(q.OrderRef, pa.OrderRef, sizeof(q.OrderRef));
-      q.RequestID = pa.RequestID;
-      q.FrontID = pa.FrontID;
-      q.SessionID = pa.SessionID;
-      std::memcpy(q.ExchangeID, pa.ExchangeID, sizeof(q.ExchangeID));
-      std::memcpy(q.OrderSysID, pa.OrderSysID, sizeof(q.OrderSysID));
-      q.ActionFlag = THOST_FTDC_AF_Delete;
-      std::memcpy(q.InstrumentID, pa.InstrumentID, sizeof(q.InstrumentID));
+      CThostFtdcInputOrderActionField q = ActionOf(p->action);
       CThostFtdcOrderActionField refused{};
       const int e = Action(c, q, &refused);
       p->action.Status = THOST_FTDC_PAOS_Send;
