@@ -989,14 +989,22 @@ void Engine::Trades(const Caller& c, const CThostFtdcQryTradeField& q,
   }
 }
 
-void Engine::Positions(const Caller& c, const CThostFtdcQryInvestorPositionField& q,
-                       const std::function<void(const CThostFtdcInvestorPositionField&)>& out) {
+void Engine::EachQueriedPosition(const Caller& c, const TThostFtdcInstrumentIDType& instrument,
+                                 const TThostFtdcExchangeIDType& exchange,
+                                 const std::function<void(const Position&, std::size_t)>& fn) {
   Account* a = FindAccount(c.broker, c.investor);
   if (a == nullptr) return;
   for (const auto& [key, p] : a->positions) {
-    const std::size_t i = p.instrument;
+    const auto& field = universe_.instruments[p.instrument].field;
+    if (Filter(instrument, field.InstrumentID) && Filter(exchange, field.ExchangeID)) fn(p, p.instrument);
+  }
+}
+
+void Engine::Positions(const Caller& c, const CThostFtdcQryInvestorPositionField& q,
+                       const std::function<void(const CThostFtdcInvestorPositionField&)>& out) {
+  Account* a = FindAccount(c.broker, c.investor);
+  EachQueriedPosition(c, q.InstrumentID, q.ExchangeID, [&](const Position& p, std::size_t i) {
     const auto& field = universe_.instruments[i].field;
-    if (!Filter(q.InstrumentID, field.InstrumentID) || !Filter(q.ExchangeID, field.ExchangeID)) continue;
     const auto& md = market_.at(i).md;
     const int mult = Multiple(i);
     const ProductRates& r = Rates(i);
@@ -1075,17 +1083,13 @@ void Engine::Positions(const Caller& c, const CThostFtdcQryInvestorPositionField
       if (!any && !(olderPart && p.yd_start > 0)) continue;
       out(x);
     }
-  }
+  });
 }
 
 void Engine::PositionDetails(const Caller& c, const CThostFtdcQryInvestorPositionDetailField& q,
                              const std::function<void(const CThostFtdcInvestorPositionDetailField&)>& out) {
-  Account* a = FindAccount(c.broker, c.investor);
-  if (a == nullptr) return;
-  for (const auto& [key, p] : a->positions) {
-    const std::size_t i = p.instrument;
+  EachQueriedPosition(c, q.InstrumentID, q.ExchangeID, [&](const Position& p, std::size_t i) {
     const auto& field = universe_.instruments[i].field;
-    if (!Filter(q.InstrumentID, field.InstrumentID) || !Filter(q.ExchangeID, field.ExchangeID)) continue;
     const auto& md = market_.at(i).md;
     const int mult = Multiple(i);
     for (const Lot& l : p.lots) {
@@ -1117,7 +1121,7 @@ void Engine::PositionDetails(const Caller& c, const CThostFtdcQryInvestorPositio
       std::memcpy(d.InstrumentID, field.InstrumentID, sizeof(d.InstrumentID));
       out(d);
     }
-  }
+  });
 }
 
 // ---- parked orders ----------------------------------------------------------------------------

@@ -114,6 +114,10 @@ class Engine {
 
   Account& AccountOf(const std::string& broker, const std::string& investor);
   Account* FindAccount(const std::string& broker, const std::string& investor);
+  // The caller's positions in instruments that match the query's instrument and exchange.
+  void EachQueriedPosition(const Caller& c, const TThostFtdcInstrumentIDType& instrument,
+                           const TThostFtdcExchangeIDType& exchange,
+                           const std::function<void(const Position&, std::size_t instrument)>& fn);
   Funds FundsOf(const Account& a) const;
   const ProductRates& Rates(std::size_t i) const;
   int Multiple(std::size_t i) const;
