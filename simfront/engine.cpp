@@ -1292,7 +1292,9 @@ void Engine::Tick(std::int64_t now_ms) {
   if (tick_ms_ == 0 || market_.paused() || now_ms - last_step_ms_ < static_cast<std::int64_t>(tick_ms_)) return;
   last_step_ms_ = now_ms;
   std::vector<std::size_t> moved;
-  market_.Step(&moved);
+  timespec wall{};
+  clock_gettime(CLOCK_REALTIME, &wall);
+  market_.Step(&moved, LocalTime(wall.tv_sec), static_cast<int>(wall.tv_nsec / 1000000));
   for (std::size_t i : moved) {
     if (!books_[i].bids.empty() || !books_[i].asks.empty()) Cross(i);
     Trigger(i);
@@ -1302,6 +1304,7 @@ void Engine::Tick(std::int64_t now_ms) {
 std::string Engine::SetQuote(std::size_t instrument, double last, double bid, double ask, int volume) {
   std::string why = market_.Set(instrument, last, bid, ask, volume);
   if (!why.empty()) return why;
+  market_.Stamp(instrument, Stamp(), 0);
   Cross(instrument);
   Trigger(instrument);
   return "";

@@ -76,6 +76,18 @@ Market::Market(const Universe& u, std::uint64_t seed, const std::string& trading
   }
 }
 
+namespace {
+
+// A new last price: the day's open, high and low follow it.
+void MoveLast(CThostFtdcDepthMarketDataField& md, double price) {
+  md.LastPrice = price;
+  md.HighestPrice = md.HighestPrice == 0 ? price : std::max(md.HighestPrice, price);
+  md.LowestPrice = md.LowestPrice == 0 ? price : std::min(md.LowestPrice, price);
+  if (md.OpenPrice == 0) md.OpenPrice = price;
+}
+
+}  // namespace
+
 std::uint64_t Market::Next() {
   std::uint64_t z = (rng_ += 0x9e3779b97f4a7c15ULL);
   z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
@@ -110,11 +122,7 @@ std::string Market::Set(std::size_t i, double last, double bid, double ask, int 
   }
   if (volume < 0) return "volume must not be negative";
   if (volume == 0) volume = s.asks[0].volume > 0 ? s.asks[0].volume : kDefaultVolume;
-  if (last != 0) {
-    md.LastPrice = RoundToTick(last, s.tick);
-    md.HighestPrice = std::max(md.HighestPrice, md.LastPrice);
-    md.LowestPrice = md.LowestPrice == 0 ? md.LastPrice : std::min(md.LowestPrice, md.LastPrice);
-  }
+  if (last != 0) MoveLast(md, RoundToTick(last, s.tick));
   if (bid == 0 && ask == 0) {
     Rebuild(s, volume);
     return "";
@@ -128,7 +136,12 @@ std::string Market::Set(std::size_t i, double last, double bid, double ask, int 
   return "";
 }
 
-void Market::Step(std::vector<std::size_t>* moved) {
+void Market::Stamp(std::size_t i, const std::string& time, int millisec) {
+  wire::SetText(states_[i].md.UpdateTime, time);
+  states_[i].md.UpdateMillisec = millisec;
+}
+
+void Market::Step(std::vector<std::size_t>* moved, const std::string& time, int millisec) {
   for (std::size_t i = 0; i < states_.size(); ++i) {
     MarketState& s = states_[i];
     const std::uint64_t r = Next();
@@ -136,10 +149,9 @@ void Market::Step(std::vector<std::size_t>* moved) {
     const double step = (r & 0x100) ? s.tick : -s.tick;
     const double p = RoundToTick(s.md.LastPrice + step, s.tick);
     if (p < s.md.LowerLimitPrice || p > s.md.UpperLimitPrice) continue;
-    s.md.LastPrice = p;
-    s.md.HighestPrice = std::max(s.md.HighestPrice, p);
-    s.md.LowestPrice = std::min(s.md.LowestPrice, p);
+    MoveLast(s.md, p);
     Rebuild(s, 0);
+    Stamp(i, time, millisec);
     moved->push_back(i);
   }
 }
@@ -147,17 +159,13 @@ void Market::Step(std::vector<std::size_t>* moved) {
 void Market::Print(std::size_t i, double price, int volume, int open_interest_change, const std::string& time) {
   MarketState& s = states_[i];
   auto& md = s.md;
-  md.LastPrice = price;
-  md.HighestPrice = md.HighestPrice == 0 ? price : std::max(md.HighestPrice, price);
-  md.LowestPrice = md.LowestPrice == 0 ? price : std::min(md.LowestPrice, price);
-  if (md.OpenPrice == 0) md.OpenPrice = price;
+  MoveLast(md, price);
   md.Volume += volume;
   md.OpenInterest += open_interest_change;
   md.Turnover += price * volume * s.multiple;
   // CZCE publishes the plain average price, the others the average contract value.
   md.AveragePrice = md.Turnover / md.Volume / (s.czce ? s.multiple : 1);
-  wire::SetText(md.UpdateTime, time);
-  md.UpdateMillisec = 0;
+  Stamp(i, time, 0);
 }
 
 void Market::Take(std::size_t i, bool ask_side, int level, int volume) {

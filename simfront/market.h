@@ -48,8 +48,11 @@ class Market {
   // last price). Empty string on success, else the reason.
   std::string Set(std::size_t i, double last, double bid, double ask, int volume);
 
-  // One step of the walk over every instrument; `moved` receives the indices that changed.
-  void Step(std::vector<std::size_t>* moved);
+  // One step of the walk over every instrument at `time` (HH:MM:SS and milliseconds); `moved`
+  // receives the indices that changed.
+  void Step(std::vector<std::size_t>* moved, const std::string& time, int millisec);
+  // The time of an instrument's latest change.
+  void Stamp(std::size_t i, const std::string& time, int millisec);
   bool paused() const { return paused_; }
   void set_paused(bool p) { paused_ = p; }
 

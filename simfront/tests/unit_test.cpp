@@ -203,14 +203,26 @@ TEST_F(UniverseTest, QuotesAreSetOnTheGridInsideTheLimitsAndTheWalkIsReproducibl
   EXPECT_EQ(md.AskVolume2, 0) << "no level beyond the limit";
   EXPECT_DOUBLE_EQ(md.BidPrice2, md.UpperLimitPrice - 2 * tick);
 
+  // A new day opens without a price; the walk then sets the open, high, low and time.
+  a.NewDay("20260106");
+  b.NewDay("20260106");
   for (int step = 0; step < 50; ++step) {
     std::vector<std::size_t> ma, mb;
-    a.Step(&ma);
-    b.Step(&mb);
+    a.Step(&ma, "09:00:01", 250);
+    b.Step(&mb, "09:00:01", 250);
     ASSERT_EQ(ma, mb) << "same seed, same walk";
   }
+  std::size_t opened = 0;
   for (std::size_t i = 0; i < a.size(); ++i) {
     const auto& s = a.at(i);
+    if (s.md.OpenPrice != 0) {  // moved at least once
+      ++opened;
+      EXPECT_LE(s.md.LowestPrice, s.md.LastPrice) << s.md.InstrumentID;
+      EXPECT_GE(s.md.LowestPrice, s.md.LowerLimitPrice) << s.md.InstrumentID;
+      EXPECT_GE(s.md.HighestPrice, s.md.LastPrice) << s.md.InstrumentID;
+      EXPECT_STREQ(s.md.UpdateTime, "09:00:01") << s.md.InstrumentID;
+      EXPECT_EQ(s.md.UpdateMillisec, 250);
+    }
     EXPECT_TRUE(OnGrid(s.md.LastPrice, s.tick)) << s.md.InstrumentID;
     EXPECT_GE(s.md.LastPrice, s.md.LowerLimitPrice);
     EXPECT_LE(s.md.LastPrice, s.md.UpperLimitPrice);
@@ -221,6 +233,7 @@ TEST_F(UniverseTest, QuotesAreSetOnTheGridInsideTheLimitsAndTheWalkIsReproducibl
       }
     }
   }
+  EXPECT_GT(opened, a.size() / 2) << "fifty steps move most instruments";
 }
 
 TEST(Ledger, ClosingTakesTheChosenLotsFirstInFirstOutAndValuesThemFromTheirBasis) {
