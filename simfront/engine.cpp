@@ -1301,6 +1301,24 @@ void Engine::Tick(std::int64_t now_ms) {
   }
 }
 
+void Engine::SaveMarketIfDue(std::int64_t now_ms, bool idle) {
+  constexpr std::int64_t kIdleSaveMs = 200, kBusySaveMs = 2000;
+  const std::int64_t age = now_ms - last_market_save_ms_;
+  if (age < kIdleSaveMs || (!idle && age < kBusySaveMs)) return;
+  last_market_save_ms_ = now_ms;
+  SaveMarket();
+}
+
+void Engine::SaveMarket() {
+  std::vector<Store::MarketRow> rows;
+  for (std::size_t i : market_.TakeChanged()) {
+    const auto& md = market_.at(i).md;
+    rows.push_back({md.InstrumentID, std::string(reinterpret_cast<const char*>(&md), sizeof(md))});
+  }
+  if (!rows.empty() && !store_.PutMarket(trading_day_, rows))
+    log_.Warn("market snapshot not stored: %s", store_.last_error().c_str());
+}
+
 std::string Engine::SetQuote(std::size_t instrument, double last, double bid, double ask, int volume) {
   std::string why = market_.Set(instrument, last, bid, ask, volume);
   if (!why.empty()) return why;
@@ -1330,6 +1348,13 @@ void Engine::SetStatus(const std::string& id, char status) {
 
 bool Engine::Load(std::string* error) {
   for (const auto& [id, status] : store_.InstrumentStatuses()) statuses_[id] = status;
+  for (const Store::MarketRow& row : store_.ListMarket(trading_day_)) {
+    const Instrument* ins = universe_.FindInstrument(row.instrument);
+    if (ins == nullptr || row.body.size() != sizeof(CThostFtdcDepthMarketDataField)) continue;
+    CThostFtdcDepthMarketDataField md;
+    std::memcpy(&md, row.body.data(), sizeof(md));
+    market_.Restore(static_cast<std::size_t>(ins - universe_.instruments.data()), md);
+  }
   for (const LotRow& r : store_.ListLots()) {
     const Instrument* ins = universe_.FindInstrument(r.instrument);
     if (ins == nullptr || r.volume <= 0) continue;
@@ -1545,7 +1570,8 @@ std::string Engine::Settle(std::string* next_day) {
     const auto& md = market_.at(i).md;
     prices.push_back({universe_.instruments[i].field.InstrumentID, md.SettlementPrice, md.ClosePrice, md.OpenInterest});
   }
-  if (!store_.ReplaceLots(carried) || !store_.PutSettledPrices(prices) || !store_.SetMeta("trading_day", next))
+  if (!store_.ReplaceLots(carried) || !store_.PutSettledPrices(prices) || !store_.PutMarket(next, {}) ||
+      !store_.SetMeta("trading_day", next))
     return fail();
   for (auto& p : parked_)
     if (p->Status() != THOST_FTDC_PAOS_NotSend && !store_.DeleteParked(p->kind, p->Id())) return fail();
@@ -1554,6 +1580,7 @@ std::string Engine::Settle(std::string* next_day) {
   // The new day: yesterday's orders and trades stay in yesterday's flow.
   trading_day_ = next;
   market_.NewDay(next);
+  market_.TakeChanged();  // the new day opens from the settlement prices, as after a restart
   accounts_.clear();
   orders_.clear();
   trades_.clear();

@@ -88,6 +88,11 @@ class Engine {
 
   // ---- time and administration ----
   void Tick(std::int64_t now_ms);
+  // Stores the instruments whose market changed, so that a restart opens the day where it was:
+  // when the front is idle and the last snapshot is older than a moment, or when it is older
+  // than a few seconds. SaveMarket stores them now.
+  void SaveMarketIfDue(std::int64_t now_ms, bool idle);
+  void SaveMarket();
   void set_tick_ms(unsigned ms) { tick_ms_ = ms; }
   Market& market() { return market_; }
   // Sets a quote (see Market::Set) and lets resting and conditional orders react.
@@ -151,6 +156,7 @@ class Engine {
   Market market_;
   unsigned tick_ms_ = 0;
   std::int64_t last_step_ms_ = 0;
+  std::int64_t last_market_save_ms_ = 0;
 
   std::map<std::string, std::unique_ptr<Account>> accounts_;
   std::deque<Order> orders_;  // index = BrokerOrderSeq - 1

@@ -24,17 +24,27 @@ namespace {
 
 constexpr int kDefaultVolume = 20;
 
+// The five levels a side of the public view, best first.
+struct ViewLevels {
+  double* bid_price[kLevels];
+  int* bid_volume[kLevels];
+  double* ask_price[kLevels];
+  int* ask_volume[kLevels];
+};
+ViewLevels LevelsOf(CThostFtdcDepthMarketDataField& md) {
+  return {{&md.BidPrice1, &md.BidPrice2, &md.BidPrice3, &md.BidPrice4, &md.BidPrice5},
+          {&md.BidVolume1, &md.BidVolume2, &md.BidVolume3, &md.BidVolume4, &md.BidVolume5},
+          {&md.AskPrice1, &md.AskPrice2, &md.AskPrice3, &md.AskPrice4, &md.AskPrice5},
+          {&md.AskVolume1, &md.AskVolume2, &md.AskVolume3, &md.AskVolume4, &md.AskVolume5}};
+}
+
 void Mirror(MarketState& s) {
-  auto& md = s.md;
-  double* bidPrice[] = {&md.BidPrice1, &md.BidPrice2, &md.BidPrice3, &md.BidPrice4, &md.BidPrice5};
-  double* askPrice[] = {&md.AskPrice1, &md.AskPrice2, &md.AskPrice3, &md.AskPrice4, &md.AskPrice5};
-  int* bidVol[] = {&md.BidVolume1, &md.BidVolume2, &md.BidVolume3, &md.BidVolume4, &md.BidVolume5};
-  int* askVol[] = {&md.AskVolume1, &md.AskVolume2, &md.AskVolume3, &md.AskVolume4, &md.AskVolume5};
+  const ViewLevels v = LevelsOf(s.md);
   for (int k = 0; k < kLevels; ++k) {
-    *bidPrice[k] = s.bids[k].price;
-    *bidVol[k] = s.bids[k].volume;
-    *askPrice[k] = s.asks[k].price;
-    *askVol[k] = s.asks[k].volume;
+    *v.bid_price[k] = s.bids[k].price;
+    *v.bid_volume[k] = s.bids[k].volume;
+    *v.ask_price[k] = s.asks[k].price;
+    *v.ask_volume[k] = s.asks[k].volume;
   }
 }
 
@@ -47,11 +57,27 @@ void Ladder(Level* levels, double best, double step, double lower, double upper,
   }
 }
 
+// Levels from the five of the public view; a price repeated at the limit is kept once.
+void LevelsFromView(MarketState& s) {
+  auto& md = s.md;
+  const ViewLevels v = LevelsOf(md);
+  Ladder(s.bids, *v.bid_price[0], -s.tick, md.LowerLimitPrice, md.UpperLimitPrice, 0, s.tick);
+  Ladder(s.asks, *v.ask_price[0], s.tick, md.LowerLimitPrice, md.UpperLimitPrice, 0, s.tick);
+  for (int k = 0; k < kLevels; ++k) {
+    if (s.bids[k].price != 0 && std::fabs(s.bids[k].price - *v.bid_price[k]) < s.tick / 2)
+      s.bids[k].volume = *v.bid_volume[k];
+    if (s.asks[k].price != 0 && std::fabs(s.asks[k].price - *v.ask_price[k]) < s.tick / 2)
+      s.asks[k].volume = *v.ask_volume[k];
+  }
+  Mirror(s);
+}
+
 }  // namespace
 
 Market::Market(const Universe& u, std::uint64_t seed, const std::string& trading_day)
     : rng_(seed ^ 0x5a17c0ffeeULL) {
   states_.resize(u.instruments.size());
+  changed_.assign(u.instruments.size(), false);
   for (std::size_t i = 0; i < u.instruments.size(); ++i) {
     MarketState& s = states_[i];
     s.md = u.instruments[i].market;
@@ -61,18 +87,7 @@ Market::Market(const Universe& u, std::uint64_t seed, const std::string& trading
     s.czce = wire::GetText(s.md.ExchangeID) == "CZCE";
     wire::SetText(s.md.TradingDay, trading_day);
     wire::SetText(s.md.ActionDay, trading_day);
-    const double* bp[] = {&s.md.BidPrice1, &s.md.BidPrice2, &s.md.BidPrice3, &s.md.BidPrice4, &s.md.BidPrice5};
-    const double* ap[] = {&s.md.AskPrice1, &s.md.AskPrice2, &s.md.AskPrice3, &s.md.AskPrice4, &s.md.AskPrice5};
-    const int* bv[] = {&s.md.BidVolume1, &s.md.BidVolume2, &s.md.BidVolume3, &s.md.BidVolume4, &s.md.BidVolume5};
-    const int* av[] = {&s.md.AskVolume1, &s.md.AskVolume2, &s.md.AskVolume3, &s.md.AskVolume4, &s.md.AskVolume5};
-    // The static snapshot may repeat a price at the limit: keep only distinct levels.
-    Ladder(s.bids, *bp[0], -s.tick, s.md.LowerLimitPrice, s.md.UpperLimitPrice, 0, s.tick);
-    Ladder(s.asks, *ap[0], s.tick, s.md.LowerLimitPrice, s.md.UpperLimitPrice, 0, s.tick);
-    for (int k = 0; k < kLevels; ++k) {
-      if (s.bids[k].price != 0 && std::fabs(s.bids[k].price - *bp[k]) < s.tick / 2) s.bids[k].volume = *bv[k];
-      if (s.asks[k].price != 0 && std::fabs(s.asks[k].price - *ap[k]) < s.tick / 2) s.asks[k].volume = *av[k];
-    }
-    Mirror(s);
+    LevelsFromView(s);
   }
 }
 
@@ -139,6 +154,23 @@ std::string Market::Set(std::size_t i, double last, double bid, double ask, int 
 void Market::Stamp(std::size_t i, const std::string& time, int millisec) {
   wire::SetText(states_[i].md.UpdateTime, time);
   states_[i].md.UpdateMillisec = millisec;
+  changed_[i] = true;
+}
+
+std::vector<std::size_t> Market::TakeChanged() {
+  std::vector<std::size_t> v;
+  for (std::size_t i = 0; i < changed_.size(); ++i)
+    if (changed_[i]) {
+      v.push_back(i);
+      changed_[i] = false;
+    }
+  return v;
+}
+
+void Market::Restore(std::size_t i, const CThostFtdcDepthMarketDataField& md) {
+  MarketState& s = states_[i];
+  s.md = md;
+  LevelsFromView(s);
 }
 
 void Market::Step(std::vector<std::size_t>* moved, const std::string& time, int millisec) {

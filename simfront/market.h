@@ -51,8 +51,12 @@ class Market {
   // One step of the walk over every instrument at `time` (HH:MM:SS and milliseconds); `moved`
   // receives the indices that changed.
   void Step(std::vector<std::size_t>* moved, const std::string& time, int millisec);
-  // The time of an instrument's latest change.
+  // The time of an instrument's latest change; the instrument counts as changed until TakeChanged.
   void Stamp(std::size_t i, const std::string& time, int millisec);
+  // Instruments changed since the last call, in order.
+  std::vector<std::size_t> TakeChanged();
+  // Puts back an instrument's market as it was snapshot during the same trading day.
+  void Restore(std::size_t i, const CThostFtdcDepthMarketDataField& md);
   bool paused() const { return paused_; }
   void set_paused(bool p) { paused_ = p; }
 
@@ -74,6 +78,7 @@ class Market {
   std::uint64_t Next();
 
   std::vector<MarketState> states_;
+  std::vector<bool> changed_;
   std::uint64_t rng_;
   bool paused_ = false;
 };

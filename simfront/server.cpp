@@ -161,6 +161,7 @@ void Server::Run() {
         signalfd_siginfo si{};
         [[maybe_unused]] ssize_t r = ::read(signals_, &si, sizeof(si));
         log_.Info("signal %u: stopping", si.ssi_signo);
+        front_.engine().SaveMarket();
         if (txn) store_.Commit();
         for (auto& [sfd, s] : sessions_)
           if (s->out_sent < s->out.size()) Flush(*s);
@@ -184,6 +185,7 @@ void Server::Run() {
     }
     if (NowMs() - last_tick_ms_ >= kTickMs) Tick();
     front_.engine().Tick(NowMs());
+    front_.engine().SaveMarketIfDue(NowMs(), n == 0);
     if (txn && !store_.Secure()) {
       // Nothing of this batch may reach a client: it is not durable.
       log_.Warn("store: commit failed (%s): dropping the connections of this batch", store_.last_error().c_str());

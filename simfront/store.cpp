@@ -37,6 +37,8 @@ CREATE TABLE IF NOT EXISTS lots (
   settlement REAL NOT NULL, volume INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS settled_prices (
   instrument TEXT PRIMARY KEY, settlement REAL NOT NULL, close REAL NOT NULL, open_interest REAL NOT NULL);
+CREATE TABLE IF NOT EXISTS market (
+  instrument TEXT PRIMARY KEY, trading_day TEXT NOT NULL, body BLOB NOT NULL);
 CREATE TABLE IF NOT EXISTS instrument_status (
   instrument TEXT PRIMARY KEY, status TEXT NOT NULL, enter_time TEXT NOT NULL);
 )sql";
@@ -480,6 +482,24 @@ std::vector<Store::SettledPrice> Store::ListSettledPrices() {
   Stmt s(Prepared("SELECT instrument, settlement, close, open_interest FROM settled_prices"));
   std::vector<SettledPrice> v;
   while (s.Row()) v.push_back({s.ColText(0), s.ColReal(1), s.ColReal(2), s.ColReal(3)});
+  return v;
+}
+
+bool Store::PutMarket(const std::string& day, const std::vector<MarketRow>& rows) {
+  Stmt gone(Prepared("DELETE FROM market WHERE trading_day <> ?"));
+  if (!gone.Text(day).Run()) return false;
+  for (const MarketRow& r : rows) {
+    Stmt s(Prepared("INSERT OR REPLACE INTO market VALUES (?, ?, ?)"));
+    if (!s.Text(r.instrument).Text(day).Blob(r.body).Run()) return false;
+  }
+  return true;
+}
+
+std::vector<Store::MarketRow> Store::ListMarket(const std::string& day) {
+  Stmt s(Prepared("SELECT instrument, body FROM market WHERE trading_day = ?"));
+  s.Text(day);
+  std::vector<MarketRow> v;
+  while (s.Row()) v.push_back({s.ColText(0), s.ColText(1)});
   return v;
 }
 

@@ -156,6 +156,15 @@ class Store {
   bool PutSettledPrices(const std::vector<SettledPrice>& prices);
   std::vector<SettledPrice> ListSettledPrices();
 
+  // The intraday market of `day`, snapshot by instrument (a market data structure each), so that
+  // a restart opens where the day was; rows of other days are dropped with PutMarket's.
+  struct MarketRow {
+    std::string instrument;
+    std::string body;
+  };
+  bool PutMarket(const std::string& day, const std::vector<MarketRow>& rows);
+  std::vector<MarketRow> ListMarket(const std::string& day);
+
   bool SetInstrumentStatus(const std::string& instrument, char status, const std::string& enter_time);
   std::vector<std::pair<std::string, char>> InstrumentStatuses();
 

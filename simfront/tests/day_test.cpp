@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <set>
+#include <thread>
+#include <chrono>
 
 #include "simfront/gbk.h"
 #include "simfront/tests/engine_fixture.h"
@@ -378,6 +380,34 @@ TEST_F(DayTest, SettlementWritesTheStatementCarriesPositionsAndOpensTheNextDay) 
 }
 
 // Orders in a burst; the front is killed in the middle and restarted on the same data.
+// The day's market is snapshot as it changes: a killed front opens where the day was, not at
+// the settlement prices.
+TEST_F(DayTest, TheDaysMarketOpensWhereItWasAfterAKill) {
+  const Listed rb = First(*trader_, "rb");
+  const double p = rb.pre_settlement;
+  Quote(rb, p + 2, p + 3, 10, p + 3);
+  ASSERT_EQ(Send(*trader_, Order(rb, "1", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, p + 3, 2)), 0);
+  ASSERT_TRUE(WaitStatus(*trader_, "1", THOST_FTDC_OST_AllTraded));
+  Quote(rb, p + 3, p + 4, 10, p + 4);
+  const auto before = MarketOf(*trader_, rb.id);
+  ASSERT_DOUBLE_EQ(before.LastPrice, p + 4);
+  trader_.reset();
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));  // an idle front stores within 200 ms
+  front_.Kill9();
+
+  ASSERT_TRUE(front_.Start(FrontArgs()));
+  auto c = LoggedIn();
+  const auto after = MarketOf(*c, rb.id);
+  EXPECT_DOUBLE_EQ(after.LastPrice, p + 4);
+  EXPECT_DOUBLE_EQ(after.OpenPrice, before.OpenPrice);
+  EXPECT_DOUBLE_EQ(after.HighestPrice, before.HighestPrice);
+  EXPECT_EQ(after.Volume, before.Volume) << "the day's volume, our two lots included";
+  EXPECT_DOUBLE_EQ(after.Turnover, before.Turnover);
+  EXPECT_DOUBLE_EQ(after.AskPrice1, p + 4);
+  EXPECT_EQ(after.AskVolume1, before.AskVolume1);
+  EXPECT_STREQ(after.UpdateTime, before.UpdateTime);
+}
+
 TEST_F(DayTest, NothingAClientSawIsLostWhenTheFrontIsKilled) {
   const Listed m = First(*trader_, "m");
   const double p = m.pre_settlement;
