@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -79,6 +80,25 @@ class ApiWithFakeFront : public ::testing::Test {
     api_->Init();
     ASSERT_TRUE(front_.Handshake(heartbeat_ms, timeout_ms, per_sec));
     ASSERT_TRUE(spi_->WaitCount("OnFrontConnected", 1));
+  }
+
+  // The front's answer to a login of 9999/100001 on `day`.
+  void LoginAnswer(const char* day) {
+    CThostFtdcRspUserLoginField login{};
+    wire::SetText(login.TradingDay, day);
+    wire::SetText(login.BrokerID, "9999");
+    wire::SetText(login.UserID, "100001");
+    CThostFtdcRspInfoField ok{};
+    front_.Frame(wire::kRspUserLogin, wire::kLast, 1, 0, &ok, &login, sizeof(login));
+  }
+  // The flow positions in the flow folder once `done` holds for them (or after two seconds).
+  orvex::sdk::FlowPositions StoredPositions(const std::function<bool(const orvex::sdk::FlowPositions&)>& done) {
+    auto saved = orvex::sdk::LoadFlowPositions(dir_.path());
+    for (int i = 0; i < 200 && !done(saved); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      saved = orvex::sdk::LoadFlowPositions(dir_.path());
+    }
+    return saved;
   }
 
   TempDir dir_;
@@ -210,12 +230,7 @@ TEST_F(ApiWithFakeFront, PushPositionsAreKeptInTheFlowFolderAndSentOnReconnect) 
   api_->SubscribePrivateTopic(THOST_TERT_RESUME);
   api_->SubscribePublicTopic(THOST_TERT_QUICK);
   Connect();
-  CThostFtdcRspUserLoginField login{};
-  wire::SetText(login.TradingDay, "20260105");
-  wire::SetText(login.BrokerID, "9999");
-  wire::SetText(login.UserID, "100001");
-  CThostFtdcRspInfoField ok{};
-  front_.Frame(wire::kRspUserLogin, wire::kLast, 1, 0, &ok, &login, sizeof(login));
+  LoginAnswer("20260105");
   CThostFtdcTradingNoticeInfoField notice{};
   front_.Frame(wire::kOnRtnTradingNotice, wire::kPrivateTopic, 0, 7, nullptr, &notice, sizeof(notice));
   CThostFtdcBulletinField b{};
@@ -224,11 +239,7 @@ TEST_F(ApiWithFakeFront, PushPositionsAreKeptInTheFlowFolderAndSentOnReconnect) 
   EXPECT_STREQ(api_->GetTradingDay(), "20260105");
 
   // Stored once the read's last callback has returned.
-  auto saved = orvex::sdk::LoadFlowPositions(dir_.path());
-  for (int i = 0; i < 200 && saved.public_seq != 3; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    saved = orvex::sdk::LoadFlowPositions(dir_.path());
-  }
+  auto saved = StoredPositions([](const auto& p) { return p.public_seq == 3; });
   EXPECT_EQ(saved.private_investor, "100001");
   EXPECT_EQ(saved.private_seq, 7u);
   EXPECT_EQ(saved.public_seq, 3u);
@@ -258,12 +269,7 @@ TEST_F(ApiWithFakeFront, APushIsMarkedReceivedOnlyAfterItsCallbackReturned) {
   };
   api_->SubscribePrivateTopic(THOST_TERT_RESUME);
   Connect();
-  CThostFtdcRspUserLoginField login{};
-  wire::SetText(login.TradingDay, "20260105");
-  wire::SetText(login.BrokerID, "9999");
-  wire::SetText(login.UserID, "100001");
-  CThostFtdcRspInfoField ok{};
-  front_.Frame(wire::kRspUserLogin, wire::kLast, 1, 0, &ok, &login, sizeof(login));
+  LoginAnswer("20260105");
   CThostFtdcTradingNoticeInfoField notice{};
   front_.Frame(wire::kOnRtnTradingNotice, wire::kPrivateTopic, 0, 7, nullptr, &notice, sizeof(notice));
   {
@@ -277,11 +283,7 @@ TEST_F(ApiWithFakeFront, APushIsMarkedReceivedOnlyAfterItsCallbackReturned) {
     release = true;
   }
   cv.notify_all();
-  auto saved = orvex::sdk::LoadFlowPositions(dir_.path());
-  for (int i = 0; i < 200 && saved.private_seq != 7; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    saved = orvex::sdk::LoadFlowPositions(dir_.path());
-  }
+  auto saved = StoredPositions([](const auto& p) { return p.private_seq == 7; });
   EXPECT_EQ(saved.private_seq, 7u);
 }
 
