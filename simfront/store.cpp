@@ -217,26 +217,38 @@ bool Store::Begin() {
   if (InTransaction()) return true;  // journal-secured batches still to commit
   if (!Exec("BEGIN IMMEDIATE")) return false;
   began_ms_ = MonotonicMs();
-  secured_changes_ = sqlite3_total_changes64(db_);
-  unsecured_rows_ = 0;
+  changes_at_begin_ = sqlite3_total_changes64(db_);
+  flow_inserts_ = 0;
   txn_rows_.clear();
   journal_->DropPending();
-  std::vector<FlowRow> still;
-  for (FlowRow& r : unsaved_rows_) (InsertFlow(r, false) ? txn_rows_ : still).push_back(std::move(r));
-  unsaved_rows_ = std::move(still);
   return true;
 }
 
+void Store::InsertPending() {
+  if (!InTransaction() || (pending_rows_.empty() && unsaved_rows_.empty())) return;
+  std::vector<FlowRow> still;
+  for (std::vector<FlowRow>* rows : {&unsaved_rows_, &pending_rows_}) {
+    for (FlowRow& r : *rows) {
+      if (!InsertFlow(r, false)) {
+        still.push_back(std::move(r));
+        continue;
+      }
+      ++flow_inserts_;
+      txn_rows_.push_back(std::move(r));
+    }
+  }
+  pending_rows_.clear();
+  unsaved_rows_ = std::move(still);
+}
+
+// Every appended row goes to the journal; a batch with any other change is committed as well.
 bool Store::Secure() {
   if (!InTransaction()) return true;
-  const std::int64_t total = sqlite3_total_changes64(db_);
-  if (total == secured_changes_) return true;
-  if (total - secured_changes_ == unsecured_rows_ && journal_->Write(power_safe_)) {
-    secured_changes_ = total;
-    unsecured_rows_ = 0;
-    return true;
-  }
-  return Commit();
+  const bool journaled = !journal_->has_pending() || journal_->Write(power_safe_);
+  const std::int64_t others = sqlite3_total_changes64(db_) - changes_at_begin_ - flow_inserts_;
+  if (others == 0 && journaled) return true;
+  if (!Commit()) return false;
+  return journaled || unsaved_rows_.empty();  // rows neither journaled nor stored must not be sent
 }
 
 Store::AllOrNothing::AllOrNothing(Store& store) : store_(store), open_(store.Exec("SAVEPOINT all_or_nothing")) {}
@@ -257,12 +269,14 @@ bool Store::AllOrNothing::Keep() {
 
 bool Store::CommitIfDue(bool idle) {
   if (!InTransaction()) return true;
+  InsertPending();
   if (!idle && txn_rows_.size() < kRowsPerCommit && MonotonicMs() - began_ms_ < kCommitAgeMs) return true;
   return Commit();
 }
 
 bool Store::Commit() {
   if (!InTransaction()) return true;
+  InsertPending();
   journal_->DropPending();
   if (Exec("COMMIT")) {
     txn_rows_.clear();
@@ -415,18 +429,20 @@ bool Store::InsertFlow(const FlowRow& r, bool if_missing) {
 std::int64_t Store::AppendFlow(const FlowRow& in) {
   FlowRow r = in;
   r.seq = last_seq_ + 1;
-  if (!InsertFlow(r, false)) return 0;
-  last_seq_ = r.seq;
-  if (InTransaction()) {
-    journal_->Add(r);
-    ++unsecured_rows_;
-    txn_rows_.push_back(std::move(r));
+  if (!InTransaction()) {
+    if (!InsertFlow(r, false)) return 0;
+    return last_seq_ = r.seq;
   }
+  // In a batch the row goes to the journal now and to the database after the batch is sent.
+  last_seq_ = r.seq;
+  journal_->Add(r);
+  pending_rows_.push_back(std::move(r));
   return last_seq_;
 }
 
 std::vector<FlowRow> Store::ReadFlow(Topic topic, const std::string& broker, const std::string& investor,
                                      const std::string& day, std::int64_t after) {
+  InsertPending();
   Stmt s(Prepared("SELECT seq, topic, broker, investor, trading_day, type, body FROM flow "
          "WHERE trading_day = ? AND topic = ? AND seq > ? "
          "AND (topic = 0 OR (broker = ? AND (investor = '' OR investor = ?))) ORDER BY seq"));
@@ -447,6 +463,7 @@ std::vector<FlowRow> Store::ReadFlow(Topic topic, const std::string& broker, con
 }
 
 std::vector<FlowRow> Store::ReadPrivateDay(const std::string& day) {
+  InsertPending();
   Stmt s(Prepared("SELECT seq, broker, investor, type, body FROM flow WHERE trading_day = ? AND topic = 1 ORDER BY seq"));
   s.Text(day);
   std::vector<FlowRow> v;
@@ -465,6 +482,7 @@ std::vector<FlowRow> Store::ReadPrivateDay(const std::string& day) {
 }
 
 std::int64_t Store::LastFlowSeq() {
+  InsertPending();
   Stmt s(Prepared("SELECT COALESCE(MAX(seq), 0) FROM flow"));
   return s.Row() ? s.ColInt(0) : 0;
 }

@@ -91,9 +91,11 @@ class Store {
   std::int64_t NextCounter(const std::string& key, std::int64_t first);
 
   // A batch of changes: Begin, the changes, Secure before anything of the batch is sent to a
-  // client, then CommitIfDue. Secure makes the batch durable: a batch that only added flow rows
-  // is written to the flow journal (one write) and its transaction stays open for the batches
-  // after it; any other batch is committed there and then. Begin continues an open transaction.
+  // client, then CommitIfDue. Secure makes the batch durable: its flow rows are written to the
+  // flow journal (one write); a batch that only added flow rows keeps its transaction open for
+  // the batches after it, any other batch is committed there and then. Flow rows reach the
+  // database after the batch is sent (reads of the flow see them at once). Begin continues an
+  // open transaction.
   bool Begin();
   bool Secure();
   // Commits when `idle` (no work waiting) or when the open transaction has grown or aged enough.
@@ -186,6 +188,9 @@ class Store {
   PreparedStatement Prepared(const char* sql);  // keyed by the address of a constant SQL text
   bool InsertFlow(const FlowRow& row, bool if_missing);
   bool RecoverJournal();
+  // Puts the rows appended in this transaction, and journaled rows whose commit failed, into the
+  // database; rows it cannot insert wait for the next call.
+  void InsertPending();
 
   sqlite3* db_;
   const bool power_safe_;
@@ -194,10 +199,11 @@ class Store {
   std::unique_ptr<FlowJournal> journal_;
   std::int64_t last_seq_ = 0;
   std::int64_t began_ms_ = 0;
-  std::int64_t secured_changes_ = 0;  // database changes counted at the last secured point
-  std::int64_t unsecured_rows_ = 0;   // flow rows since then, all in the journal's pending write
-  std::vector<FlowRow> txn_rows_;     // flow rows of the open transaction
-  std::vector<FlowRow> unsaved_rows_;  // journaled, their commit failed: the next transaction adds them
+  std::int64_t changes_at_begin_ = 0;  // database changes counted at BEGIN
+  std::int64_t flow_inserts_ = 0;      // flow rows inserted since
+  std::vector<FlowRow> pending_rows_;  // appended in this transaction, not yet inserted
+  std::vector<FlowRow> txn_rows_;      // inserted in the open transaction
+  std::vector<FlowRow> unsaved_rows_;  // journaled, their insert or commit failed: inserted again
 };
 
 }  // namespace orvex::sim

@@ -122,6 +122,22 @@ TEST_F(StoreTest, ReturnsSecuredByTheJournalSurviveADeathBeforeTheCommit) {
   ASSERT_TRUE(store->Commit());
 }
 
+// Rows wait for the database until the batch is sent, but every read of the flow sees them.
+TEST_F(StoreTest, ReadsOfTheFlowSeeRowsOfTheOpenBatch) {
+  auto store = OpenStore();
+  ASSERT_TRUE(store->Begin());
+  store->AppendFlow(Row(0));
+  store->AppendFlow(Row(1, Topic::kPublic));
+  EXPECT_EQ(store->ReadPrivateDay("20261214").size(), 1u);
+  EXPECT_EQ(store->ReadFlow(Topic::kPublic, "9999", "100001", "20261214", 0).size(), 1u);
+  ASSERT_TRUE(store->Secure());
+  store->AppendFlow(Row(2));
+  EXPECT_EQ(store->LastFlowSeq(), 3);
+  ASSERT_TRUE(store->Secure());
+  ASSERT_TRUE(store->CommitIfDue(true));
+  EXPECT_EQ(store->ReadPrivateDay("20261214").size(), 2u);
+}
+
 // Any other change is committed by Secure itself: the journal holds flow rows only.
 TEST_F(StoreTest, ABatchWithOtherChangesIsCommittedWhenSecured) {
   {
