@@ -40,9 +40,9 @@ const char* UsageText() {
          "  --max-login-failures N failed logins before the account is locked (default 5)\n"
          "  --lockout SEC          how long a locked account stays locked (default 300)\n"
          "  --kdf-iterations N     PBKDF2 cost of newly stored passwords (default 100000)\n"
-         "  --sync full|normal     full (default): each batch of changes is synced to the disk before\n"
-         "                         any client sees it, surviving a power cut; normal: written to the\n"
-         "                         system, surviving a kill -9 of the front, without a sync per batch\n"
+         "  --sync normal|full     normal (default): each batch of changes is written to the system\n"
+         "                         before any client sees it, surviving a kill -9 of the front; full:\n"
+         "                         also synced to the disk, surviving a power cut, a disk sync per batch\n"
          "  --tick-ms N            interval of the market's random walk (default 500; 0 = prices move\n"
          "                         only with trades and the ctl quote command)\n";
 }

@@ -26,7 +26,7 @@ struct Options {
   unsigned max_login_failures = 5;
   unsigned lockout_sec = 300;
   unsigned kdf_iterations = 0;  // 0: the default cost
-  bool sync_full = true;        // --sync full: survives a power cut; normal: a kill -9
+  bool sync_full = false;       // --sync normal: survives a kill -9; full: a power cut too
   unsigned tick_ms = 500;       // step of the market's random walk; 0 = a still market
 };
 

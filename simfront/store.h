@@ -1,6 +1,6 @@
-// The front's durable state in SQLite (WAL journal, synchronous=FULL by default: a change
-// acknowledged to a client survives a kill -9 or a power cut), with a flow journal beside it for
-// batches that only add returns. One Store per process, used from the event loop.
+// The front's durable state in SQLite (WAL journal), with a flow journal beside it for the
+// returns of each batch: a change acknowledged to a client survives a kill -9 of the front, and
+// with `power_safe` a power cut as well. One Store per process, used from the event loop.
 #pragma once
 
 #include <cstdint>
