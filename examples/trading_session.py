@@ -147,6 +147,7 @@ def main():
     args = parser.parse_args()
 
     workdir = args.workdir or tempfile.mkdtemp(prefix="orvex-example-")
+    os.makedirs(workdir, exist_ok=True)  # the SDK creates the flow folder itself, not its parents
     lib = Library(args.library)
     session = Session(lib)
     print("library", lib.call(SLOT_GET_LIBRARY_VERSION).decode(), "sdk", lib.call(SLOT_GET_API_VERSION).decode())
