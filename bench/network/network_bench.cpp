@@ -26,6 +26,7 @@
 
 #include "ThostFtdcTraderApi.h"
 #include "bench/common/bench_front.h"
+#include "bench/common/ping_pong.h"
 #include "sdk/protocol/wire.h"
 
 namespace {
@@ -37,65 +38,18 @@ constexpr std::size_t kAnswerBytes = wire::kHeaderSize + sizeof(CThostFtdcInvest
 
 // ---- raw TCP ping-pong ------------------------------------------------------------------------
 
-bool ReadFull(int fd, char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t r = ::recv(fd, p, n, 0);
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<std::size_t>(r);
-  }
-  return true;
-}
-
-bool WriteFull(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t r = ::send(fd, p, n, MSG_NOSIGNAL);
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<std::size_t>(r);
-  }
-  return true;
-}
-
-void NoDelay(int fd) {
-  int one = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-}
-
 void RawPingPong(benchmark::State& state) {
-  int ls = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof(a);
-  if (::bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || ::listen(ls, 1) != 0 ||
-      ::getsockname(ls, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-    state.SkipWithError("cannot listen");
+  orvex::bench::LoopbackPingPong ping(kRequestBytes, kAnswerBytes);
+  if (!ping.ok()) {
+    state.SkipWithError("cannot set up the loopback ping-pong");
     return;
   }
-  std::thread echo([ls] {
-    int fd = ::accept(ls, nullptr, nullptr);
-    NoDelay(fd);
-    char in[kRequestBytes];
-    char out[kAnswerBytes] = {};
-    while (ReadFull(fd, in, sizeof(in)) && WriteFull(fd, out, sizeof(out))) {
-    }
-    ::close(fd);
-  });
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-  NoDelay(fd);
-  char req[kRequestBytes] = {};
-  char ans[kAnswerBytes];
   for (auto _ : state) {
-    if (!WriteFull(fd, req, sizeof(req)) || !ReadFull(fd, ans, sizeof(ans))) {
+    if (!ping.RoundTrip()) {
       state.SkipWithError("ping-pong broke");
       break;
     }
   }
-  ::close(fd);
-  echo.join();
-  ::close(ls);
   state.counters["bytes_each_way"] = benchmark::Counter(static_cast<double>(kRequestBytes));
 }
 BENCHMARK(RawPingPong)->UseRealTime()->MinTime(1.0);

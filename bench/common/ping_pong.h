@@ -1,0 +1,88 @@
+// A raw loopback TCP ping-pong, the baseline of the network benchmarks: one request of
+// `request_bytes` out, one answer of `answer_bytes` back from an echo thread, Nagle off.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <thread>
+#include <vector>
+
+namespace orvex::bench {
+
+class LoopbackPingPong {
+ public:
+  LoopbackPingPong(std::size_t request_bytes, std::size_t answer_bytes)
+      : request_(request_bytes), answer_(answer_bytes) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(a);
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || ::listen(listener_, 1) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      return;
+    echo_ = std::thread([this] {
+      int fd = ::accept(listener_, nullptr, nullptr);
+      if (fd < 0) return;
+      NoDelay(fd);
+      std::vector<char> in(request_.size()), out(answer_.size());
+      while (ReadFull(fd, in.data(), in.size()) && WriteFull(fd, out.data(), out.size())) {
+      }
+      ::close(fd);
+    });
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0) {
+      NoDelay(fd_);
+      ok_ = true;
+    }
+  }
+  ~LoopbackPingPong() {
+    if (fd_ >= 0) ::close(fd_);  // the echo thread sees the end and leaves
+    if (!ok_ && listener_ >= 0) ::shutdown(listener_, SHUT_RDWR);
+    if (echo_.joinable()) echo_.join();
+    if (listener_ >= 0) ::close(listener_);
+  }
+  LoopbackPingPong(const LoopbackPingPong&) = delete;
+  LoopbackPingPong& operator=(const LoopbackPingPong&) = delete;
+
+  bool ok() const { return ok_; }
+  bool RoundTrip() { return WriteFull(fd_, request_.data(), request_.size()) && ReadFull(fd_, answer_.data(), answer_.size()); }
+
+ private:
+  static bool ReadFull(int fd, char* p, std::size_t n) {
+    while (n > 0) {
+      ssize_t r = ::recv(fd, p, n, 0);
+      if (r <= 0) return false;
+      p += r;
+      n -= static_cast<std::size_t>(r);
+    }
+    return true;
+  }
+  static bool WriteFull(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+      ssize_t r = ::send(fd, p, n, MSG_NOSIGNAL);
+      if (r <= 0) return false;
+      p += r;
+      n -= static_cast<std::size_t>(r);
+    }
+    return true;
+  }
+  static void NoDelay(int fd) {
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+  }
+
+  std::vector<char> request_;
+  std::vector<char> answer_;
+  int listener_ = -1;
+  int fd_ = -1;
+  bool ok_ = false;
+  std::thread echo_;
+};
+
+}  // namespace orvex::bench
