@@ -1139,6 +1139,38 @@ void Engine::SaveParked(const Parked& p) {
   if (!store_.PutParked(row)) log_.Warn("parked order %s not stored: %s", row.id.c_str(), store_.last_error().c_str());
 }
 
+namespace {
+
+// What a parked order or cancel gets when it is stored: its owner, and not sent yet.
+template <class Q>
+void StampParked(Q& q, const Caller& c) {
+  SetText(q.BrokerID, c.broker);
+  SetText(q.InvestorID, c.investor);
+  q.UserType = THOST_FTDC_UT_Investor;
+  q.Status = THOST_FTDC_PAOS_NotSend;
+  q.ErrorID = 0;
+  q.ErrorMsg[0] = '\0';
+}
+
+}  // namespace
+
+Engine::Parked& Engine::AddParked(char kind, const Caller& c) {
+  auto p = std::make_unique<Parked>();
+  p->kind = kind;
+  p->broker = c.broker;
+  p->investor = c.investor;
+  p->front_id = c.front_id;
+  p->session_id = c.session_id;
+  parked_.push_back(std::move(p));
+  return *parked_.back();
+}
+
+std::string Engine::NextParkedId() {
+  char id[24];
+  std::snprintf(id, sizeof(id), "%12lld", next_parked_++);
+  return id;
+}
+
 int Engine::ParkedInsert(const Caller& c, CThostFtdcParkedOrderField& q) {
   const Instrument* ins = universe_.FindInstrument(GetText(q.InstrumentID));
   if (ins == nullptr || (q.ExchangeID[0] != '\0' && GetText(q.ExchangeID) != ins->field.ExchangeID))
@@ -1147,25 +1179,12 @@ int Engine::ParkedInsert(const Caller& c, CThostFtdcParkedOrderField& q) {
       !ValidOffset(q.CombOffsetFlag[0]))
     return wire::kErrBadField;
   if (FindAccount(c.broker, c.investor) == nullptr) return wire::kErrInvestorNotFound;
-  auto p = std::make_unique<Parked>();
-  p->kind = 'o';
-  p->broker = c.broker;
-  p->investor = c.investor;
-  p->front_id = c.front_id;
-  p->session_id = c.session_id;
-  SetText(q.BrokerID, c.broker);
-  SetText(q.InvestorID, c.investor);
+  StampParked(q, c);
   std::memcpy(q.ExchangeID, ins->field.ExchangeID, sizeof(q.ExchangeID));
-  char id[24];
-  std::snprintf(id, sizeof(id), "%12lld", next_parked_++);
-  SetText(q.ParkedOrderID, id);
-  q.UserType = THOST_FTDC_UT_Investor;
-  q.Status = THOST_FTDC_PAOS_NotSend;
-  q.ErrorID = 0;
-  q.ErrorMsg[0] = '\0';
-  p->order = q;
-  SaveParked(*p);
-  parked_.push_back(std::move(p));
+  SetText(q.ParkedOrderID, NextParkedId());
+  Parked& p = AddParked('o', c);
+  p.order = q;
+  SaveParked(p);
   return wire::kErrNone;
 }
 
@@ -1173,17 +1192,8 @@ int Engine::ParkedAction(const Caller& c, CThostFtdcParkedOrderActionField& q) {
   if (q.ActionFlag != THOST_FTDC_AF_Delete) return wire::kErrBadActionField;
   if (q.OrderSysID[0] == '\0' && q.OrderRef[0] == '\0') return wire::kErrBadActionField;
   if (FindAccount(c.broker, c.investor) == nullptr) return wire::kErrInvestorNotFound;
-  auto p = std::make_unique<Parked>();
-  p->kind = 'a';
-  p->broker = c.broker;
-  p->investor = c.investor;
-  p->front_id = c.front_id;
-  p->session_id = c.session_id;
-  SetText(q.BrokerID, c.broker);
-  SetText(q.InvestorID, c.investor);
-  char id[24];
-  std::snprintf(id, sizeof(id), "%12lld", next_parked_++);
-  SetText(q.ParkedOrderActionID, id);
+  StampParked(q, c);
+  SetText(q.ParkedOrderActionID, NextParkedId());
   // A cancel keyed by exchange number names no instrument: take its order's, so that it goes
   // out when that instrument opens.
   if (q.InstrumentID[0] == '\0' && q.OrderSysID[0] != '\0') {
@@ -1196,13 +1206,9 @@ int Engine::ParkedAction(const Caller& c, CThostFtdcParkedOrderActionField& q) {
       }
     }
   }
-  q.UserType = THOST_FTDC_UT_Investor;
-  q.Status = THOST_FTDC_PAOS_NotSend;
-  q.ErrorID = 0;
-  q.ErrorMsg[0] = '\0';
-  p->action = q;
-  SaveParked(*p);
-  parked_.push_back(std::move(p));
+  Parked& p = AddParked('a', c);
+  p.action = q;
+  SaveParked(p);
   return wire::kErrNone;
 }
 

@@ -146,6 +146,9 @@ class Engine {
   std::pair<double, double> ApplyTrade(Account& a, const CThostFtdcTradeField& t);
   Order* FindOrder(const Caller& c, const CThostFtdcInputOrderActionField& q);
   void SaveParked(const Parked& p);
+  // A new parked order ('o') or cancel ('a') of the caller, kept in `parked_`, and its number.
+  Parked& AddParked(char kind, const Caller& c);
+  std::string NextParkedId();
   std::string Stamp() const;  // HH:MM:SS now
 
   Store& store_;
