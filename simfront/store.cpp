@@ -251,7 +251,11 @@ bool Store::Secure() {
   return journaled || unsaved_rows_.empty();  // rows neither journaled nor stored must not be sent
 }
 
-Store::AllOrNothing::AllOrNothing(Store& store) : store_(store), open_(store.Exec("SAVEPOINT all_or_nothing")) {}
+// Rows appended before the scope are inserted first, so that undoing the scope cannot take them.
+Store::AllOrNothing::AllOrNothing(Store& store) : store_(store), open_(false) {
+  store_.InsertPending();
+  open_ = store_.Exec("SAVEPOINT all_or_nothing");
+}
 
 Store::AllOrNothing::~AllOrNothing() {
   if (!open_) return;

@@ -104,6 +104,7 @@ class Store {
   bool InTransaction() const;
 
   // Changes that stand or fall together inside the batch: undone when the scope ends without Keep.
+  // Not for flow rows: they are sent as soon as the batch is secured.
   class AllOrNothing {
    public:
     explicit AllOrNothing(Store& store);
