@@ -201,7 +201,7 @@ class TraderApi final : public CThostFtdcTraderApi {
   Ms heartbeatTimeout_{20000};
   orvex::sdk::FlowPositions flow_;  // as received; the file follows as the callbacks deliver
   bool flowDirty_ = false;
-  std::vector<Event> batch_;  // events of the current read, posted once its positions are saved
+  std::vector<Event> batch_;  // events of the current read; the last carries its flow positions
   std::string loginBroker_, loginInvestor_, loginDay_;
 
   std::mutex dayMu_;
