@@ -1576,7 +1576,7 @@ std::string Engine::Settle(std::string* next_day) {
     const auto& md = market_.at(i).md;
     prices.push_back({universe_.instruments[i].field.InstrumentID, md.SettlementPrice, md.ClosePrice, md.OpenInterest});
   }
-  if (!store_.ReplaceLots(carried) || !store_.PutSettledPrices(prices) || !store_.PutMarket(next, {}) ||
+  if (!store_.ReplaceLots(carried) || !store_.PutSettledPrices(prices) || !store_.ClearMarket() ||
       !store_.SetMeta("trading_day", next))
     return fail();
   for (auto& p : parked_)

@@ -507,9 +507,9 @@ std::vector<Store::SettledPrice> Store::ListSettledPrices() {
   return v;
 }
 
+bool Store::ClearMarket() { return Exec("DELETE FROM market"); }
+
 bool Store::PutMarket(const std::string& day, const std::vector<MarketRow>& rows) {
-  Stmt gone(Prepared("DELETE FROM market WHERE trading_day <> ?"));
-  if (!gone.Text(day).Run()) return false;
   for (const MarketRow& r : rows) {
     Stmt s(Prepared("INSERT OR REPLACE INTO market VALUES (?, ?, ?)"));
     if (!s.Text(r.instrument).Text(day).Blob(r.body).Run()) return false;

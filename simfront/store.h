@@ -160,12 +160,13 @@ class Store {
   std::vector<SettledPrice> ListSettledPrices();
 
   // The intraday market of `day`, snapshot by instrument (a market data structure each), so that
-  // a restart opens where the day was; rows of other days are dropped with PutMarket's.
+  // a restart opens where the day was. ClearMarket drops every snapshot (a new day).
   struct MarketRow {
     std::string instrument;
     std::string body;
   };
   bool PutMarket(const std::string& day, const std::vector<MarketRow>& rows);
+  bool ClearMarket();
   std::vector<MarketRow> ListMarket(const std::string& day);
 
   bool SetInstrumentStatus(const std::string& instrument, char status, const std::string& enter_time);

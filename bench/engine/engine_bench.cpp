@@ -8,16 +8,7 @@
 //   OrderBurst        orders sent back to back, each stored before its returns, until every
 //                     order's last return has arrived: persisted orders per second.
 // Ratios are printed at the end.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>

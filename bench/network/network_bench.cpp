@@ -3,16 +3,7 @@
 // moves the same bytes each way, measured in the same run. The ratio is printed at the end.
 //
 //   orvex_network_bench [benchmark flags]
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
