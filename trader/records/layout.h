@@ -91,6 +91,11 @@ struct Field {
       std::memcpy(out, &v, sizeof v);
     }
   }
+  // A text read back is NUL-terminated within its field whatever the bytes say.
+  static void Unpack(const std::uint8_t* in, Struct& s) {
+    std::memcpy(&(s.*M), in, kSize);
+    if constexpr (std::is_array_v<Type>) (s.*M)[kSize - 1] = '\0';
+  }
 };
 
 // An integer field carried in one byte (its low byte).
@@ -102,6 +107,7 @@ struct LowByteField {
   static void Pack(const Struct& s, std::uint8_t* out) {
     out[0] = static_cast<std::uint8_t>(static_cast<unsigned>(s.*M) & 0xFFu);
   }
+  static void Unpack(const std::uint8_t* in, Struct& s) { s.*M = in[0]; }
 };
 
 // A floating-point count carried as a signed 64-bit integer, fraction truncated toward zero.
@@ -125,6 +131,11 @@ struct Int64Field {
     }
     std::memcpy(out, &n, sizeof n);
   }
+  static void Unpack(const std::uint8_t* in, Struct& s) {
+    std::int64_t n = 0;
+    std::memcpy(&n, in, sizeof n);
+    s.*M = static_cast<double>(n);
+  }
 };
 
 template <class First, class... Rest>
@@ -144,6 +155,14 @@ struct Layout {
     std::memset(out, 0, kSize);
     std::size_t offset = 0;
     ((Fs::Pack(s, out + offset), offset += Fs::kSize), ...);
+  }
+
+  // Reads a record packed by Pack back into a value-initialised structure (what a host does
+  // that overlays the record); members the layout does not carry stay zero.
+  static void Unpack(const std::uint8_t* in, Struct& s) {
+    s = Struct{};
+    std::size_t offset = 0;
+    ((Fs::Unpack(in + offset, s), offset += Fs::kSize), ...);
   }
 
   // Offset of the first field that carries member M, or kNotFound.

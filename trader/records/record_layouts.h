@@ -41,6 +41,7 @@ struct BookPriceField {
     const double v = s.*M > s.*Limit ? 0.0 : s.*M;
     std::memcpy(out, &v, sizeof v);
   }
+  static void Unpack(const std::uint8_t* in, Struct& s) { std::memcpy(&(s.*M), in, kSize); }
 };
 
 template <>

@@ -77,6 +77,21 @@ TYPED_TEST(EveryByteRecord, PlainFieldsCarryTheirMembers) {
   }
 }
 
+// A host that reads a record back into the structure (the desktop client does) and packs it
+// again gets the same bytes: the reader follows the same table as the packer.
+TYPED_TEST(EveryByteRecord, UnpackedRecordPacksToTheSameBytes) {
+  using S = TypeParam;
+  using L = typename ByteLayout<S>::type;
+  std::mt19937_64 rng(3);
+  for (int round = 0; round < 50; ++round) {
+    const std::vector<std::uint8_t> image = PackToVector(RandomRecord<S>(rng));
+    S back;
+    std::memset(&back, 0xCD, sizeof back);
+    L::Unpack(image.data(), back);
+    EXPECT_EQ(PackToVector(back), image);
+  }
+}
+
 // ---- Offsets hosts read ----------------------------------------------------------------
 
 TEST(OrderByteRecord, FieldsAtTheirOffsets) {

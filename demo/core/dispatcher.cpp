@@ -1,0 +1,335 @@
+#include "demo/core/dispatcher.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "demo/core/gbk.h"
+#include "demo/core/lists.h"
+#include "demo/core/records.h"
+#include "demo/core/rows.h"
+#include "trader/orvex_ctp.h"
+
+namespace orvex::client {
+namespace {
+
+// Message texts from the library (GBK), empty for a null pointer.
+std::string DataText(const Notification& n) {
+  return n.data == nullptr ? std::string() : GbkToUtf8(static_cast<const char*>(n.data));
+}
+
+std::string InfoText(const Notification& n) {
+  return n.info == 0 ? std::string() : GbkToUtf8(reinterpret_cast<const char*>(n.info));
+}
+
+std::string ErrorNumberText(const Notification& n) {
+  return "错误编号：" + std::to_string(n.info) + "\r\n" + DataText(n);
+}
+
+// Gives a market data block back to the library when the handling is done, whatever happens.
+class BlockGuard {
+ public:
+  BlockGuard(LibraryWrapper& lib, void* block) : lib_(lib), block_(block) {}
+  ~BlockGuard() { lib_.ReleaseBlock(block_); }
+  BlockGuard(const BlockGuard&) = delete;
+  BlockGuard& operator=(const BlockGuard&) = delete;
+
+ private:
+  LibraryWrapper& lib_;
+  void* block_;
+};
+
+class QueuedRows : public RowSink {
+ public:
+  QueuedRows(EventQueue& queue, ClientView& view) : queue_(queue), view_(view) {}
+  void Put(int list, const std::string& row) override {
+    queue_.Push([&view = view_, list, row] { view.PutRow(list, row); });
+  }
+  void Remove(int list, const std::string& key) override {
+    queue_.Push([&view = view_, list, key] { view.RemoveRow(list, key); });
+  }
+
+ private:
+  EventQueue& queue_;
+  ClientView& view_;
+};
+
+}  // namespace
+
+// Codes missing here (bank returns, rates the client does not show, parked actions, notices,
+// statuses) are ignored, as are unknown codes.
+#define ORVEX_ROUTE(code, handler, kind) {code, &Dispatcher::handler, Kind::kind}
+
+const Dispatcher::Route Dispatcher::kRoutes[] = {
+    ORVEX_ROUTE(NOTIFY_STATUS, Status, Event),
+    ORVEX_ROUTE(NOTIFY_FRONT_READY, FrontReady, Event),
+    ORVEX_ROUTE(NOTIFY_AUTHENTICATE, Authenticate, Event),
+    ORVEX_ROUTE(NOTIFY_LOGIN, Login, Event),
+    ORVEX_ROUTE(NOTIFY_SETTLEMENT_INFO, SettlementInfo, Record),
+    ORVEX_ROUTE(NOTIFY_SETTLEMENT_CONFIRM, SettlementConfirm, Event),
+    ORVEX_ROUTE(NOTIFY_ERROR, Error, Event),
+    ORVEX_ROUTE(NOTIFY_LOGOUT, Logout, Event),
+    ORVEX_ROUTE(NOTIFY_QRY_SETTLEMENT_CONFIRM, QrySettlementConfirm, Event),
+    ORVEX_ROUTE(NOTIFY_QRY_INVESTOR, Investor, Record),
+    ORVEX_ROUTE(NOTIFY_QRY_TRADING_CODE, TradingCode, Record),
+    ORVEX_ROUTE(NOTIFY_QRY_TRADING_ACCOUNT, Account, Record),
+    ORVEX_ROUTE(NOTIFY_QRY_SEC_AGENT_ACCOUNT, Account, Record),
+    ORVEX_ROUTE(NOTIFY_QRY_POSITION, Position, Record),
+    ORVEX_ROUTE(NOTIFY_QRY_POSITION_DETAIL, Detail, Record),
+    ORVEX_ROUTE(NOTIFY_QRY_ORDER, Order, Record),
+    ORVEX_ROUTE(NOTIFY_QRY_TRADE, Trade, Record),
+    ORVEX_ROUTE(NOTIFY_QRY_PARKED_ORDER, Parked, Record),
+    ORVEX_ROUTE(NOTIFY_PARKED_ORDER_INSERT, Parked, Record),
+    ORVEX_ROUTE(NOTIFY_QRY_BROKER_TRADING_PARAMS, BrokerParams, Record),
+    ORVEX_ROUTE(NOTIFY_QRY_BROKER_TRADING_ALGOS, BrokerAlgos, Record),
+    ORVEX_ROUTE(NOTIFY_USER_PASSWORD_UPDATE, UserPasswordUpdate, Record),
+    ORVEX_ROUTE(NOTIFY_ACCOUNT_PASSWORD_UPDATE, AccountPasswordUpdate, Record),
+    ORVEX_ROUTE(NOTIFY_QRY_EXCHANGE, Exchange, Record),
+    ORVEX_ROUTE(NOTIFY_QRY_PRODUCT, Product, Record),
+    ORVEX_ROUTE(NOTIFY_QRY_INSTRUMENT, Instrument, Record),
+    ORVEX_ROUTE(NOTIFY_QRY_DEPTH_MARKET_DATA, MarketData, Record),
+    ORVEX_ROUTE(NOTIFY_QRY_COMMISSION_RATE, Commission, Record),
+    ORVEX_ROUTE(NOTIFY_QRY_MAX_ORDER_VOLUME, MaxVolume, Record),
+    ORVEX_ROUTE(NOTIFY_RTN_ORDER, Order, Record),
+    ORVEX_ROUTE(NOTIFY_RTN_TRADE, Trade, Record),
+    // Answers the client keeps nothing of; their error reports still reach the status bar.
+    ORVEX_ROUTE(NOTIFY_ORDER_INSERT, ReportOnStatusBar, Record),
+    ORVEX_ROUTE(NOTIFY_ORDER_INSERT_ERROR, ReportOnStatusBar, Record),
+    ORVEX_ROUTE(NOTIFY_ORDER_ACTION, ReportOnStatusBar, Record),
+    ORVEX_ROUTE(NOTIFY_ORDER_ACTION_ERROR, ReportOnStatusBar, Record),
+    ORVEX_ROUTE(NOTIFY_PARKED_ORDER_ACTION, ReportOnStatusBar, Record),
+    ORVEX_ROUTE(NOTIFY_REMOVE_PARKED_ORDER, ReportOnStatusBar, Record),
+};
+
+#undef ORVEX_ROUTE
+
+Dispatcher::Dispatcher(LibraryWrapper& lib, RequestLane& lane, SessionState& state, ProductNames& names,
+                       EventQueue& queue, ClientView& view, int confirmQueryDelayMs)
+    : lib_(lib),
+      lane_(lane),
+      state_(state),
+      names_(names),
+      queue_(queue),
+      view_(view),
+      confirmQueryDelayMs_(confirmQueryDelayMs) {}
+
+void Dispatcher::OnNotification(const Notification& n) {
+  for (const Route& route : kRoutes) {
+    if (route.code != n.code) continue;
+    if (route.kind == Kind::Record) {
+      if (n.info == 0) {
+        ReportOnStatusBar(n);
+        return;
+      }
+      if (n.data == nullptr) return;
+    }
+    (this->*route.handler)(n);
+    return;
+  }
+}
+
+void Dispatcher::ReportOnStatusBar(const Notification& n) {
+  if (n.info != 0 || n.data == nullptr) return;
+  queue_.Push([&view = view_, text = DataText(n)] { view.ShowStatus(text); });
+}
+
+void Dispatcher::ShowMessage(std::string text, std::string title) {
+  queue_.Push([&view = view_, text = std::move(text), title = std::move(title)] { view.ShowMessage(text, title); });
+}
+
+void Dispatcher::PutRow(int list, std::string row) {
+  queue_.Push([&view = view_, list, row = std::move(row)] { view.PutRow(list, row); });
+}
+
+bool Dispatcher::IsCurrent(const Notification& n) const {
+  return InfoText(n) == state_.CurrentInstrument();
+}
+
+// ---- session ---------------------------------------------------------------------------------
+
+void Dispatcher::Status(const Notification& n) {
+  std::string text = DataText(n);
+  if (InfoText(n) == "CTP连接") {
+    state_.frontReady.store(false);
+    queue_.Push([&view = view_] { view.Disconnected(); });
+  }
+  queue_.Push([&view = view_, text = std::move(text)] { view.ShowStatus(text); });
+}
+
+void Dispatcher::FrontReady(const Notification& n) {
+  queue_.Push([&view = view_, text = DataText(n)] { view.ShowStatus(text); });
+  if (n.info != 1) return;
+  state_.frontReady.store(true);
+  lane_.Post(LaneStep{"用户登录", [this] { return lib_.ReqUserLogin(state_.Password()); }}, true);
+}
+
+void Dispatcher::Authenticate(const Notification& n) {
+  if (n.info == 0) {
+    state_.frontReady.store(false);
+    queue_.Push([&view = view_, text = DataText(n)] { view.LoginRefused(text); });
+    return;
+  }
+  queue_.Push([&view = view_, text = DataText(n)] { view.ShowStatus(text); });
+}
+
+void Dispatcher::Login(const Notification& n) {
+  if (n.info < 1 || n.data == nullptr) {
+    queue_.Push([&view = view_, text = DataText(n)] { view.LoginRefused(text); });
+    return;
+  }
+  // A new login (also after a reconnection or on a new day) needs the day's confirmation.
+  state_.settlementConfirmed.store(false);
+  const auto login = Unpack<CThostFtdcRspUserLoginField>(n.data);
+  queue_.Push([&view = view_, login] { view.LoggedIn(login); });
+  lane_.Post(LaneStep{"查询结算确认", [this] { return lib_.ReqQrySettlementInfoConfirm(); }}, false,
+             confirmQueryDelayMs_);
+}
+
+// Pieces of one text cut at byte counts: joined as they came, converted once.
+void Dispatcher::SettlementInfo(const Notification& n) {
+  const auto piece = Unpack<CThostFtdcSettlementInfoField>(n.data);
+  settlementGbk_.append(piece.Content, strnlen(piece.Content, sizeof piece.Content));
+  settlementId_ = piece.SettlementID;
+  if (n.isLast != 1) return;
+  std::string text = GbkToUtf8(settlementGbk_);
+  settlementGbk_.clear();
+  queue_.Push([&view = view_, text = std::move(text)] { view.ShowSettlement(text); });
+  const int id = settlementId_;
+  lane_.Post(LaneStep{"结算单确认", [this, id] { return lib_.ReqSettlementInfoConfirm(id); }}, true);
+}
+
+void Dispatcher::SettlementConfirm(const Notification& n) {
+  if (n.info == 1 && n.data != nullptr) {
+    PutRow(kConfigOutputList, ConfirmRow(Unpack<CThostFtdcSettlementInfoConfirmField>(n.data)));
+    state_.settlementConfirmed.store(true);
+    return;
+  }
+  state_.settlementConfirmed.store(false);
+  ShowMessage(ErrorNumberText(n), "CTP错误通知");
+}
+
+void Dispatcher::QrySettlementConfirm(const Notification& n) {
+  if (n.info != 1 || n.data == nullptr) {
+    ShowMessage(ErrorNumberText(n), "CTP错误通知");
+    return;
+  }
+  PutRow(kConfigOutputList, ConfirmRow(Unpack<CThostFtdcSettlementInfoConfirmField>(n.data)));
+  state_.settlementConfirmed.store(true);
+}
+
+void Dispatcher::Error(const Notification& n) { ShowMessage(ErrorNumberText(n), "CTP错误通知"); }
+
+void Dispatcher::Logout(const Notification& n) {
+  if (n.info == 1) return;
+  ShowMessage("登出错误：" + std::to_string(n.info) + "\r\n" + DataText(n), "CTP登出错误");
+}
+
+// ---- account, positions, orders ----------------------------------------------------------------
+
+void Dispatcher::Investor(const Notification& n) {
+  const auto record = Unpack<CThostFtdcInvestorField>(n.data);
+  InvestorInfo investor{FieldText(record.InvestorID), FieldText(record.BrokerID), FieldText(record.InvestorName)};
+  queue_.Push([&view = view_, investor = std::move(investor)] { view.TakeInvestor(investor); });
+}
+
+void Dispatcher::Account(const Notification& n) {
+  const auto account = Unpack<CThostFtdcTradingAccountField>(n.data);
+  queue_.Push([&view = view_, account] { view.TakeAccount(account); });
+}
+
+void Dispatcher::Position(const Notification& n) {
+  const auto position = Unpack<CThostFtdcInvestorPositionField>(n.data);
+  const std::string instrument = FieldText(position.InstrumentID);
+  QueuedRows rows(queue_, view_);
+  DecodePosition(position, names_.OfInstrument(instrument), names_.VolumeMultiple(instrument), rows);
+}
+
+void Dispatcher::Detail(const Notification& n) {
+  const auto detail = Unpack<CThostFtdcInvestorPositionDetailField>(n.data);
+  QueuedRows rows(queue_, view_);
+  DecodeDetail(detail, names_.OfInstrument(FieldText(detail.InstrumentID)), rows);
+}
+
+void Dispatcher::Order(const Notification& n) {
+  const auto order = Unpack<CThostFtdcOrderField>(n.data);
+  QueuedRows rows(queue_, view_);
+  DecodeOrder(order, names_.OfInstrument(FieldText(order.InstrumentID)), rows);
+}
+
+void Dispatcher::Trade(const Notification& n) {
+  const auto trade = Unpack<CThostFtdcTradeField>(n.data);
+  PutRow(kTodayTradesList, TradeRow(trade, names_.OfInstrument(FieldText(trade.InstrumentID))));
+}
+
+void Dispatcher::Parked(const Notification& n) {
+  const auto parked = Unpack<CThostFtdcParkedOrderField>(n.data);
+  PutRow(kParkedList, ParkedOrderRow(parked, names_.OfInstrument(FieldText(parked.InstrumentID))));
+}
+
+// ---- configuration output ---------------------------------------------------------------------
+
+void Dispatcher::Exchange(const Notification& n) {
+  PutRow(kConfigOutputList, ExchangeRow(Unpack<CThostFtdcExchangeField>(n.data)));
+}
+
+void Dispatcher::TradingCode(const Notification& n) {
+  PutRow(kConfigOutputList, TradingCodeRow(Unpack<CThostFtdcTradingCodeField>(n.data)));
+}
+
+void Dispatcher::BrokerParams(const Notification& n) {
+  PutRow(kConfigOutputList, BrokerParamsRow(Unpack<CThostFtdcBrokerTradingParamsField>(n.data)));
+}
+
+void Dispatcher::BrokerAlgos(const Notification& n) {
+  PutRow(kConfigOutputList, BrokerAlgosRow(Unpack<CThostFtdcBrokerTradingAlgosField>(n.data)));
+}
+
+void Dispatcher::UserPasswordUpdate(const Notification&) {
+  std::string password = state_.TakePendingPassword();
+  if (password.empty()) return;
+  state_.SetPassword(password);
+  queue_.Push([&view = view_, password = std::move(password)] { view.LoginPasswordChanged(password); });
+}
+
+void Dispatcher::AccountPasswordUpdate(const Notification&) {
+  queue_.Push([&view = view_] { view.ShowStatus("资金账户密码修改成功"); });
+}
+
+// ---- reference data and market ------------------------------------------------------------------
+
+void Dispatcher::Product(const Notification& n) {
+  PutRow(kProductsList, ProductRow(Unpack<CThostFtdcProductField>(n.data)));
+}
+
+void Dispatcher::Instrument(const Notification& n) {
+  const auto instrument = Unpack<CThostFtdcInstrumentField>(n.data);
+  if (IsCurrent(n)) queue_.Push([&view = view_, instrument] { view.TakeInstrument(instrument); });
+  if (auto row = InstrumentRow(instrument, state_.showOptions.load())) PutRow(kInstrumentsList, std::move(*row));
+}
+
+void Dispatcher::MarketData(const Notification& n) {
+  const BlockGuard release(lib_, n.data);
+  const std::string key = InfoText(n);
+  if (key.empty()) return;
+  if (key == state_.CurrentInstrument()) {
+    const auto market = Unpack<CThostFtdcDepthMarketDataField>(n.data);
+    queue_.Push([&view = view_, market] { view.TakeMarket(market); });
+  } else if (key == state_.ClosingInstrument()) {
+    const auto market = Unpack<CThostFtdcDepthMarketDataField>(n.data);
+    queue_.Push([&view = view_, market] { view.TakeClosingMarket(market); });
+  }
+}
+
+void Dispatcher::Commission(const Notification& n) {
+  if (!IsCurrent(n)) return;
+  const auto rate = Unpack<CThostFtdcInstrumentCommissionRateField>(n.data);
+  queue_.Push([&view = view_, rate] { view.TakeCommission(rate); });
+}
+
+void Dispatcher::MaxVolume(const Notification& n) {
+  if (!IsCurrent(n)) return;
+  const auto volume = Unpack<CThostFtdcQryMaxOrderVolumeField>(n.data);
+  queue_.Push([&view = view_, volume] { view.TakeMaxVolume(volume); });
+}
+
+}  // namespace orvex::client

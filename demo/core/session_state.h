@@ -1,0 +1,56 @@
+// What the client knows of its session, shared by the window thread, the request lane and
+// the library's callback thread.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <utility>
+
+namespace orvex::client {
+
+class SessionState {
+ public:
+  // No order is sent while the day's statement is not confirmed; every login starts unconfirmed.
+  std::atomic<bool> settlementConfirmed{false};
+  // The front accepted the authentication and no disconnection was heard since.
+  std::atomic<bool> frontReady{false};
+  // Option instruments are listed (the "显示期权合约信息" box).
+  std::atomic<bool> showOptions{true};
+
+  // The login password: taken at login, sent on every front-ready (also after a reconnection),
+  // replaced after a successful change. Never shown or logged.
+  void SetPassword(std::string password) { Set(password_, std::move(password)); }
+  std::string Password() const { return Get(password_); }
+  // The new password of a change request waiting for its answer.
+  void SetPendingPassword(std::string password) { Set(pending_, std::move(password)); }
+  std::string TakePendingPassword() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(pending_, std::string());
+  }
+
+  // The instrument the quote board, the order entry and the polling follow.
+  void SetCurrentInstrument(std::string id) { Set(current_, std::move(id)); }
+  std::string CurrentInstrument() const { return Get(current_); }
+  // The other instrument whose market a closing action waits for.
+  void SetClosingInstrument(std::string id) { Set(closing_, std::move(id)); }
+  std::string ClosingInstrument() const { return Get(closing_); }
+
+ private:
+  void Set(std::string& field, std::string value) {
+    std::lock_guard lock(mutex_);
+    field = std::move(value);
+  }
+  std::string Get(const std::string& field) const {
+    std::lock_guard lock(mutex_);
+    return field;
+  }
+
+  mutable std::mutex mutex_;
+  std::string password_;
+  std::string pending_;
+  std::string current_;
+  std::string closing_;
+};
+
+}  // namespace orvex::client

@@ -1,0 +1,242 @@
+// The notification callback: which code goes where, on a fake library.
+#include "demo/core/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "demo/core/lists.h"
+#include "demo/core/tests/core_testing.h"
+#include "demo/core/tests/fake_service.h"
+
+namespace orvex::client {
+namespace {
+
+using test::Pack;
+using test::Set;
+
+class DispatcherTest : public ::testing::Test {
+ public:
+  void Notify(int code, intptr_t info, void* data, int isLast = 1) {
+    dispatcher_.OnNotification(Notification{code, isLast, info, data});
+  }
+  void NotifyText(int code, intptr_t info, const std::string& utf8) {
+    std::string gbk = Utf8ToGbk(utf8);
+    Notify(code, info, gbk.data());
+  }
+  template <class S>
+  void NotifyRecord(int code, const S& record, const char* key = "k", int isLast = 1) {
+    auto bytes = Pack(record);
+    Notify(code, reinterpret_cast<intptr_t>(key), bytes.data(), isLast);
+  }
+  // What reached the window side so far.
+  std::vector<test::Seen> Drain() {
+    queue_.Drain(std::chrono::seconds(5));
+    return view_.seen;
+  }
+  std::vector<std::string> Seen() {
+    Drain();
+    return view_.What();
+  }
+  // Waits until the lane has sent `prefix` `n` times.
+  bool WaitCalls(const std::string& prefix, std::size_t n = 1) {
+    for (int i = 0; i < 300; ++i) {
+      if (fake_.Library().Count(prefix) >= n) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  test::FakeService fake_;
+  LibraryWrapper lib_{fake_.Object()};
+  RequestLane lane_{nullptr};
+  SessionState state_;
+  ProductNames names_{lib_};
+  EventQueue queue_;
+  test::RecordingView view_;
+  Dispatcher dispatcher_{lib_, lane_, state_, names_, queue_, view_, 50};
+};
+
+TEST_F(DispatcherTest, FrontReadyLogsInWithTheKeptPasswordOnlyWhenReady) {
+  state_.SetPassword("secret-1");
+  NotifyText(NOTIFY_FRONT_READY, 0, "未就绪");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(fake_.Library().Count("ReqUserLogin"), 0u);
+  NotifyText(NOTIFY_FRONT_READY, 1, "CTP接口准备就绪，等待认证!");
+  ASSERT_TRUE(WaitCalls("ReqUserLogin secret-1"));
+  EXPECT_EQ(Seen(), (std::vector<std::string>{"status", "status"}));
+}
+
+TEST_F(DispatcherTest, LoginFailureAndSuccess) {
+  NotifyText(NOTIFY_LOGIN, 0, "登录响应错误：3 原因：CTP:不合法的登录");
+  ASSERT_EQ(Seen(), (std::vector<std::string>{"login refused"}));
+  EXPECT_EQ(view_.seen[0].text, "登录响应错误：3 原因：CTP:不合法的登录");
+
+  state_.settlementConfirmed = true;
+  CThostFtdcRspUserLoginField login{};
+  Set(login.TradingDay, "20260612");
+  auto bytes = Pack(login);
+  Notify(NOTIFY_LOGIN, reinterpret_cast<intptr_t>(&login), bytes.data());
+  EXPECT_FALSE(state_.settlementConfirmed.load());  // every login needs the day's confirmation
+  EXPECT_EQ(Seen().back(), "logged in");
+  EXPECT_EQ(view_.seen.back().text, "20260612");
+  // The confirmation query follows after the pause, without blocking the callback.
+  ASSERT_TRUE(WaitCalls("ReqQrySettlementInfoConfirm"));
+}
+
+TEST_F(DispatcherTest, RefusedAuthenticationReachesTheLoginWindow) {
+  NotifyText(NOTIFY_AUTHENTICATE, 0, "认证响应错误：63");
+  EXPECT_EQ(Seen(), (std::vector<std::string>{"login refused"}));
+  EXPECT_FALSE(state_.frontReady.load());
+}
+
+TEST_F(DispatcherTest, StatementPiecesAreJoinedAndConfirmedWithTheirId) {
+  CThostFtdcSettlementInfoField piece{};
+  piece.SettlementID = 7;
+  // A character cut between two pieces must come out whole.
+  const std::string gbk = Utf8ToGbk("客户结算单");
+  std::memcpy(piece.Content, gbk.data(), 3);
+  NotifyRecord(NOTIFY_SETTLEMENT_INFO, piece, "20260612", 0);
+  std::memset(piece.Content, 0, sizeof piece.Content);
+  std::memcpy(piece.Content, gbk.data() + 3, gbk.size() - 3);
+  NotifyRecord(NOTIFY_SETTLEMENT_INFO, piece, "20260612", 1);
+  const auto seen = Drain();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].what, "settlement");
+  EXPECT_EQ(seen[0].text, "客户结算单");
+  ASSERT_TRUE(WaitCalls("ReqSettlementInfoConfirm 7"));
+}
+
+TEST_F(DispatcherTest, ConfirmationSetsAndFailureClearsTheFlag) {
+  CThostFtdcSettlementInfoConfirmField confirm{};
+  Set(confirm.InvestorID, "100001");
+  auto bytes = Pack(confirm);
+  Notify(NOTIFY_SETTLEMENT_CONFIRM, 1, bytes.data());
+  EXPECT_TRUE(state_.settlementConfirmed.load());
+  NotifyText(NOTIFY_SETTLEMENT_CONFIRM, 0, "结算确认错误：9006");
+  EXPECT_FALSE(state_.settlementConfirmed.load());
+  Notify(NOTIFY_QRY_SETTLEMENT_CONFIRM, 1, bytes.data());
+  EXPECT_TRUE(state_.settlementConfirmed.load());
+  const auto seen = Drain();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].what, "put 106");
+  EXPECT_EQ(seen[1].what, "message CTP错误通知");
+  EXPECT_EQ(seen[1].text, "错误编号：0\r\n结算确认错误：9006");
+}
+
+TEST_F(DispatcherTest, ErrorPushShowsItsNumber) {
+  NotifyText(NOTIFY_ERROR, 90, "CTP:查询未就绪，请稍后重试");
+  const auto seen = Drain();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].what, "message CTP错误通知");
+  EXPECT_EQ(seen[0].text, "错误编号：90\r\nCTP:查询未就绪，请稍后重试");
+}
+
+// An error report on a record code is text, not a record: never decoded.
+TEST_F(DispatcherTest, InfoZeroOnRecordCodesIsNeverDecoded) {
+  for (int code : {NOTIFY_QRY_ORDER, NOTIFY_RTN_ORDER, NOTIFY_QRY_POSITION, NOTIFY_QRY_INSTRUMENT,
+                   NOTIFY_QRY_DEPTH_MARKET_DATA, NOTIFY_QRY_TRADING_ACCOUNT}) {
+    NotifyText(code, 0, "投资者该合约未报单!");
+  }
+  for (const auto& s : Drain()) EXPECT_EQ(s.what, "status");
+  EXPECT_TRUE(fake_.Library().released.empty());  // an error text is not a block
+}
+
+TEST_F(DispatcherTest, RecordsGoToTheirLists) {
+  struct Case {
+    int code;
+    std::function<void(DispatcherTest&, int)> send;
+    std::vector<std::string> want;
+  };
+  CThostFtdcOrderField order{};
+  order.OrderStatus = THOST_FTDC_OST_NoTradeQueueing;
+  order.ContingentCondition = THOST_FTDC_CC_Immediately;
+  CThostFtdcInvestorPositionField position{};
+  position.Position = 1;
+  position.PositionCost = 1;
+  CThostFtdcInvestorPositionDetailField detail{};
+  detail.Volume = 1;
+  const std::vector<Case> cases = {
+      {NOTIFY_RTN_ORDER, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, order); }, {"put 201", "put 103"}},
+      {NOTIFY_QRY_ORDER, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, order); }, {"put 201", "put 103"}},
+      {NOTIFY_RTN_TRADE, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcTradeField{}); }, {"put 202"}},
+      {NOTIFY_QRY_POSITION, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, position); }, {"put 101"}},
+      {NOTIFY_QRY_POSITION_DETAIL, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, detail); }, {"put 102"}},
+      {NOTIFY_PARKED_ORDER_INSERT, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcParkedOrderField{}); },
+       {"put 105"}},
+      {NOTIFY_QRY_EXCHANGE, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcExchangeField{}); },
+       {"put 106"}},
+      {NOTIFY_QRY_PRODUCT, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcProductField{}); },
+       {"put 302"}},
+      {NOTIFY_QRY_TRADING_ACCOUNT,
+       [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcTradingAccountField{}); }, {"account"}},
+      {NOTIFY_QRY_INVESTOR, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcInvestorField{}); },
+       {"investor"}},
+      {NOTIFY_BULLETIN, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcBulletinField{}); }, {}},
+      {NOTIFY_QRY_TRANSFER_BANK, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcTransferBankField{}); },
+       {}},
+      {99999, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcTradeField{}); }, {}},
+  };
+  for (const Case& c : cases) {
+    view_.seen.clear();
+    c.send(*this, c.code);
+    EXPECT_EQ(Seen(), c.want) << c.code;
+  }
+}
+
+TEST_F(DispatcherTest, InstrumentOfTheCurrentContractAlsoReachesTheQuoteBoard) {
+  state_.SetCurrentInstrument("SA609");
+  CThostFtdcInstrumentField instrument{};
+  Set(instrument.InstrumentID, "SA609");
+  instrument.ProductClass = THOST_FTDC_PC_Futures;
+  NotifyRecord(NOTIFY_QRY_INSTRUMENT, instrument, "SA609");
+  NotifyRecord(NOTIFY_QRY_INSTRUMENT, instrument, "SA610");
+  EXPECT_EQ(Seen(), (std::vector<std::string>{"instrument", "put 303", "put 303"}));
+}
+
+// Every market data block is given back exactly once, whoever takes its values.
+TEST_F(DispatcherTest, MarketDataBlocksAreReleasedOnce) {
+  state_.SetCurrentInstrument("SA609");
+  state_.SetClosingInstrument("FG609");
+  std::vector<void*> blocks;
+  for (const char* key : {"SA609", "FG609", "MA609"}) {
+    CThostFtdcDepthMarketDataField market{};
+    Set(market.InstrumentID, key);
+    market.LastPrice = 1500;
+    void* block = test::MarketBlock(market);
+    blocks.push_back(block);
+    Notify(NOTIFY_QRY_DEPTH_MARKET_DATA, reinterpret_cast<intptr_t>(key), block);
+  }
+  EXPECT_EQ(fake_.Library().released, blocks);
+  EXPECT_EQ(Seen(), (std::vector<std::string>{"market", "closing market"}));
+}
+
+TEST_F(DispatcherTest, CommissionAndVolumeOnlyForTheCurrentContract) {
+  state_.SetCurrentInstrument("SA609");
+  NotifyRecord(NOTIFY_QRY_COMMISSION_RATE, CThostFtdcInstrumentCommissionRateField{}, "SA609");
+  NotifyRecord(NOTIFY_QRY_COMMISSION_RATE, CThostFtdcInstrumentCommissionRateField{}, "FG609");
+  NotifyRecord(NOTIFY_QRY_MAX_ORDER_VOLUME, CThostFtdcQryMaxOrderVolumeField{}, "SA609");
+  NotifyRecord(NOTIFY_QRY_MAX_ORDER_VOLUME, CThostFtdcQryMaxOrderVolumeField{}, "FG609");
+  EXPECT_EQ(Seen(), (std::vector<std::string>{"commission", "max volume"}));
+}
+
+TEST_F(DispatcherTest, DisconnectionNoteClearsFrontReady) {
+  state_.frontReady = true;
+  NotifyText(NOTIFY_STATUS, reinterpret_cast<intptr_t>(Utf8ToGbk("CTP连接").c_str()), "CTP连接已断开!");
+  EXPECT_FALSE(state_.frontReady.load());
+  EXPECT_EQ(Seen(), (std::vector<std::string>{"disconnected", "status"}));
+}
+
+TEST_F(DispatcherTest, ChangedLoginPasswordBecomesTheKeptOne) {
+  state_.SetPassword("old-pass-1");
+  state_.SetPendingPassword("new-pass-2");
+  NotifyText(NOTIFY_USER_PASSWORD_UPDATE, 0, "用户口令更新请求错误");
+  EXPECT_EQ(state_.Password(), "old-pass-1");
+  NotifyRecord(NOTIFY_USER_PASSWORD_UPDATE, CThostFtdcUserPasswordUpdateField{});
+  EXPECT_EQ(state_.Password(), "new-pass-2");
+  EXPECT_EQ(Seen(), (std::vector<std::string>{"status", "password changed"}));
+}
+
+}  // namespace
+}  // namespace orvex::client

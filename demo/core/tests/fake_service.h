@@ -1,0 +1,151 @@
+// A service object for tests: the library's operation table, with recording functions in the
+// slots the client calls, bound to a LibraryWrapper without loading any library.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "demo/core/library_wrapper.h"
+#include "trader/orvex_ctp.h"
+
+namespace orvex::client::test {
+
+struct OrderCall {
+  std::string instrument, exchange, orderRef, investUnit;
+  int direction = 0;
+  double limitPrice = 0;
+  int volume = 0, offset = 0, goodForDay = 0, priceType = 0, condition = 0;
+  double stopPrice = 0;
+};
+
+// What the fake library saw. One per test (the fake's slots are plain functions).
+struct FakeLibrary {
+  std::mutex mutex;
+  std::vector<std::string> calls;  // slot names in call order, with their text arguments
+  std::vector<OrderCall> orders;
+  std::vector<void*> released;
+  // Results the next calls of a slot return, consumed front first (then 0).
+  std::array<std::vector<std::int32_t>, 57> results;
+
+  std::int32_t Take(int slot, std::string call) {
+    std::lock_guard lock(mutex);
+    calls.push_back(std::move(call));
+    auto& queued = results[static_cast<std::size_t>(slot)];
+    if (queued.empty()) return 0;
+    const std::int32_t r = queued.front();
+    queued.erase(queued.begin());
+    return r;
+  }
+  std::vector<std::string> Calls() {
+    std::lock_guard lock(mutex);
+    return calls;
+  }
+  std::size_t Count(const std::string& prefix) {
+    std::lock_guard lock(mutex);
+    std::size_t n = 0;
+    for (const auto& c : calls) n += c.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+  }
+
+  static FakeLibrary*& Current() {
+    static FakeLibrary* current = nullptr;
+    return current;
+  }
+};
+
+namespace slots {
+using I32 = std::int32_t;
+using CStr = const char*;
+inline FakeLibrary& F() { return *FakeLibrary::Current(); }
+
+inline I32 ReqUserLogin(void*, CStr password) {
+  return F().Take(ORVEX_SLOT_REQ_USER_LOGIN, std::string("ReqUserLogin ") + password);
+}
+inline I32 ReqQrySettlementInfoConfirm(void*) {
+  return F().Take(ORVEX_SLOT_REQ_QRY_SETTLEMENT_INFO_CONFIRM, "ReqQrySettlementInfoConfirm");
+}
+inline I32 ReqSettlementInfoConfirm(void*, I32 id) {
+  return F().Take(ORVEX_SLOT_REQ_SETTLEMENT_INFO_CONFIRM, "ReqSettlementInfoConfirm " + std::to_string(id));
+}
+inline I32 ReqQryTradingAccount(void*) {
+  return F().Take(ORVEX_SLOT_REQ_QRY_TRADING_ACCOUNT, "ReqQryTradingAccount");
+}
+inline I32 ReqQryInvestorPosition(void*, CStr instrument) {
+  return F().Take(ORVEX_SLOT_REQ_QRY_INVESTOR_POSITION, std::string("ReqQryInvestorPosition ") + instrument);
+}
+inline I32 ReqQryOrder(void*, CStr a, CStr b, CStr c, CStr d) {
+  return F().Take(ORVEX_SLOT_REQ_QRY_ORDER, std::string("ReqQryOrder ") + a + "," + b + "," + c + "," + d);
+}
+inline I32 ReqQryDepthMarketData(void*, CStr instrument) {
+  return F().Take(ORVEX_SLOT_REQ_QRY_DEPTH_MARKET_DATA, std::string("ReqQryDepthMarketData ") + instrument);
+}
+inline I32 ReqOrderInsert(void*, CStr instrument, CStr exchange, CStr ref, CStr unit, I32 direction, double price,
+                          I32 volume, I32 offset, I32 gfd, I32 priceType, I32 condition, double stop) {
+  {
+    std::lock_guard lock(F().mutex);
+    F().orders.push_back({instrument, exchange, ref, unit, direction, price, volume, offset, gfd, priceType, condition,
+                          stop});
+  }
+  return F().Take(ORVEX_SLOT_REQ_ORDER_INSERT, std::string("ReqOrderInsert ") + instrument);
+}
+inline I32 GetCachedNothing3(void*, CStr, CStr, void** out) {
+  *out = nullptr;
+  return 0;
+}
+inline I32 GetCachedNothing4(void*, CStr, CStr, CStr, void** out) {
+  *out = nullptr;
+  return 0;
+}
+inline void ReleaseBlock(void*, void* block) {
+  {
+    std::lock_guard lock(F().mutex);
+    F().released.push_back(block);
+  }
+  std::free(block);
+}
+}  // namespace slots
+
+// The fake service object: its first word points to the table, as the library's object does.
+class FakeService {
+ public:
+  FakeService() {
+    FakeLibrary::Current() = &library_;
+    Set(ORVEX_SLOT_REQ_USER_LOGIN, &slots::ReqUserLogin);
+    Set(ORVEX_SLOT_REQ_QRY_SETTLEMENT_INFO_CONFIRM, &slots::ReqQrySettlementInfoConfirm);
+    Set(ORVEX_SLOT_REQ_SETTLEMENT_INFO_CONFIRM, &slots::ReqSettlementInfoConfirm);
+    Set(ORVEX_SLOT_REQ_QRY_TRADING_ACCOUNT, &slots::ReqQryTradingAccount);
+    Set(ORVEX_SLOT_REQ_QRY_INVESTOR_POSITION, &slots::ReqQryInvestorPosition);
+    Set(ORVEX_SLOT_REQ_QRY_ORDER, &slots::ReqQryOrder);
+    Set(ORVEX_SLOT_REQ_QRY_DEPTH_MARKET_DATA, &slots::ReqQryDepthMarketData);
+    Set(ORVEX_SLOT_REQ_ORDER_INSERT, &slots::ReqOrderInsert);
+    Set(ORVEX_SLOT_GET_CACHED_PRODUCTS, &slots::GetCachedNothing3);
+    Set(ORVEX_SLOT_GET_CACHED_INSTRUMENTS, &slots::GetCachedNothing4);
+    Set(ORVEX_SLOT_GET_CACHED_ORDERS, &slots::GetCachedNothing4);
+    Set(ORVEX_SLOT_GET_CACHED_TRADES, &slots::GetCachedNothing4);
+    Set(ORVEX_SLOT_RELEASE_BLOCK, &slots::ReleaseBlock);
+  }
+  ~FakeService() { FakeLibrary::Current() = nullptr; }
+  FakeService(const FakeService&) = delete;
+  FakeService& operator=(const FakeService&) = delete;
+
+  void* Object() { return &object_; }
+  FakeLibrary& Library() { return library_; }
+
+ private:
+  template <class Fn>
+  void Set(int slot, Fn fn) {
+    table_[static_cast<std::size_t>(slot)] = reinterpret_cast<void*>(fn);
+  }
+  FakeLibrary library_;
+  std::array<void*, 57> table_{};
+  struct {
+    void** table;
+  } object_{table_.data()};
+};
+
+}  // namespace orvex::client::test

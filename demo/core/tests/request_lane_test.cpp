@@ -1,0 +1,90 @@
+// The serial request path: busy answers are retried, refusals reported, orders go first.
+#include "demo/core/request_lane.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace orvex::client {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Reports {
+  std::mutex mutex;
+  std::vector<std::pair<std::string, std::int32_t>> seen;
+  RequestLane::FailureReport Fn() {
+    return [this](const std::string& name, std::int32_t r) {
+      std::lock_guard lock(mutex);
+      seen.emplace_back(name, r);
+    };
+  }
+};
+
+LaneSettings Fast() { return LaneSettings{1, 4, 200}; }
+
+TEST(RequestLane, BusyResultsAreSentAgainUntilAccepted) {
+  Reports reports;
+  RequestLane lane(reports.Fn(), Fast());
+  std::vector<std::int32_t> answers = {-2, -3, -2, 0};
+  std::atomic<int> calls = 0;
+  auto result = lane.Run({"q", [&] { return answers[static_cast<std::size_t>(calls++)]; }});
+  EXPECT_EQ(result.get(), 0);
+  EXPECT_EQ(calls.load(), 4);
+  EXPECT_TRUE(reports.seen.empty());
+}
+
+TEST(RequestLane, RefusalsAreReportedOnceAndBusyGivesUpInTheEnd) {
+  Reports reports;
+  RequestLane lane(reports.Fn(), Fast());
+  std::atomic<int> refused = 0;
+  EXPECT_EQ(lane.Run({"not logged in", [&] { return ++refused, -1; }}).get(), -1);
+  EXPECT_EQ(refused.load(), 1);
+  EXPECT_EQ(lane.Run({"always busy", [] { return -2; }}).get(), -2);
+  ASSERT_EQ(reports.seen.size(), 2u);
+  EXPECT_EQ(reports.seen[0], std::make_pair(std::string("not logged in"), -1));
+  EXPECT_EQ(reports.seen[1], std::make_pair(std::string("always busy"), -2));
+}
+
+TEST(RequestLane, StepsRunInOrderWithTheirPausesAndUrgentJobsFirst) {
+  RequestLane lane(nullptr, Fast());
+  std::mutex mutex;
+  std::vector<std::string> order;
+  auto note = [&](std::string s) {
+    return [&, s] {
+      std::lock_guard lock(mutex);
+      order.push_back(s);
+      return 0;
+    };
+  };
+  // The first job holds the lane while the rest are posted.
+  lane.Post({LaneStep{"a1", note("a1"), 100}, LaneStep{"a2", note("a2")}});
+  std::this_thread::sleep_for(20ms);
+  lane.Post(LaneStep{"query", note("query")});
+  lane.Post(LaneStep{"later", note("later")}, false, 1000);
+  lane.Post(LaneStep{"order", note("order")}, true);
+  lane.Run({"last", note("last")}).get();
+  EXPECT_EQ(order, (std::vector<std::string>{"a1", "a2", "order", "query", "last"}));
+  // A delayed job holds back no one, and runs when due.
+  for (int i = 0; i < 200 && order.size() < 6; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(order.back(), "later");
+}
+
+TEST(RequestLane, StopCancelsWhatWaitsAndInterruptsPauses) {
+  RequestLane lane(nullptr, Fast());
+  lane.Post(LaneStep{"long pause", [] { return 0; }, 60000});
+  std::this_thread::sleep_for(20ms);
+  auto waiting = lane.Run({"never", [] { return 0; }});
+  const auto start = std::chrono::steady_clock::now();
+  lane.Stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_EQ(waiting.get(), RequestLane::kCancelled);
+  EXPECT_EQ(lane.Run({"after stop", [] { return 0; }}).get(), RequestLane::kCancelled);
+}
+
+}  // namespace
+}  // namespace orvex::client
