@@ -35,6 +35,8 @@ class ClientView {
   virtual void TakeMaxVolume(const CThostFtdcQryMaxOrderVolumeField& volume) = 0;
   // The login password was changed; the new one is already the session's.
   virtual void LoginPasswordChanged(const std::string& newPassword) = 0;
+  // The library rewrote its product or instrument file.
+  virtual void ReferenceFilesUpdated() = 0;
 };
 
 }  // namespace orvex::client

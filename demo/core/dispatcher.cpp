@@ -149,9 +149,13 @@ bool Dispatcher::IsCurrent(const Notification& n) const {
 
 void Dispatcher::Status(const Notification& n) {
   std::string text = DataText(n);
-  if (InfoText(n) == "CTP连接") {
+  const std::string tag = InfoText(n);
+  if (tag == "CTP连接") {
     state_.frontReady.store(false);
     queue_.Push([&view = view_] { view.Disconnected(); });
+  } else if (tag == "品种信息" || tag == "合约信息") {
+    names_.Forget();
+    queue_.Push([&view = view_] { view.ReferenceFilesUpdated(); });
   }
   queue_.Push([&view = view_, text = std::move(text)] { view.ShowStatus(text); });
 }

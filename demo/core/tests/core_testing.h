@@ -65,6 +65,7 @@ class RecordingView : public ClientView {
     Add("max volume", std::to_string(v.MaxVolume));
   }
   void LoginPasswordChanged(const std::string& password) override { Add("password changed", password); }
+  void ReferenceFilesUpdated() override { Add("files updated", ""); }
 
   std::vector<Seen> seen;
   std::vector<std::string> What() const {

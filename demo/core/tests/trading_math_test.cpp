@@ -121,3 +121,31 @@ TEST(LatencyTest, UnreachableFrontsNeverWin) {
 
 }  // namespace
 }  // namespace orvex::client
+
+#include "demo/core/close_plan.h"
+
+namespace orvex::client {
+namespace {
+
+TEST(ClosePlan, TodayAndYesterdayApartOnlyWhereTheExchangeKeepsThem) {
+  struct Case {
+    std::string exchange;
+    int volume, today;
+    std::vector<std::pair<char, int>> want;
+  };
+  const Case cases[] = {
+      {"CZCE", 5, 3, {{'1', 5}}},
+      {"SHFE", 5, 3, {{'3', 3}, {'1', 2}}},
+      {"INE", 2, 3, {{'3', 2}}},
+      {"SHFE", 2, 0, {{'1', 2}}},
+      {"SHFE", 0, 1, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<char, int>> got;
+    for (const CloseLeg& leg : PlanClose(c.exchange, c.volume, c.today)) got.emplace_back(leg.offset, leg.volume);
+    EXPECT_EQ(got, c.want) << c.exchange << " " << c.volume;
+  }
+}
+
+}  // namespace
+}  // namespace orvex::client

@@ -1,0 +1,27 @@
+// The client's questions and messages to the user. The desktop form shows Qt's boxes; tests
+// give a scripted form that answers on their behalf.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+namespace orvex::client::ui {
+
+class Prompts {
+ public:
+  enum class Icon { Information, Error };
+  virtual ~Prompts() = default;
+  // A message box that does not hold the window thread.
+  virtual void Inform(QWidget* parent, const QString& text, const QString& title, Icon icon) = 0;
+  // Yes/no/cancel; true only for "yes".
+  virtual bool Confirm(QWidget* parent, const QString& text, const QString& title) = 0;
+  // An input box; none when cancelled. `masked` hides what is typed (passwords).
+  virtual std::optional<QString> AskText(QWidget* parent, const QString& title, const QString& label,
+                                         const QString& initial, bool masked) = 0;
+};
+
+std::unique_ptr<Prompts> MakeDesktopPrompts();
+
+}  // namespace orvex::client::ui

@@ -1,0 +1,51 @@
+// The trade query page (today's orders and trades from the front) and the cache page
+// (products, instruments, order and trade records from the library's files or the front).
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QWidget>
+
+#include "demo/ui/context.h"
+
+namespace orvex::client::ui {
+
+class TradeQueryPage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TradeQueryPage(ClientContext& ctx, QWidget* parent = nullptr);
+
+ private:
+  ClientContext& ctx_;
+  QLineEdit* orderIf_ = nullptr;
+  QLineEdit* tradeIf_ = nullptr;
+};
+
+class CachePage : public QTabWidget {
+  Q_OBJECT
+ public:
+  explicit CachePage(ClientContext& ctx, QWidget* parent = nullptr);
+
+ private:
+  QWidget* ProductsTab();
+  QWidget* InstrumentsTab();
+  QWidget* RecordsTab(bool orders);
+  // Products and instruments: from the front (answers fill the list) or from the files.
+  void Products(bool fromFront, const std::string& exchange, const std::string& product);
+  void Instruments(bool fromFront, const std::string& exchange, const std::string& product,
+                   const std::string& instrument);
+  int ProductClass() const;
+
+  ClientContext& ctx_;
+  QComboBox* productClass_ = nullptr;
+  QLineEdit* productCode_ = nullptr;
+  QLineEdit* productMarket_ = nullptr;
+  QLineEdit* instrumentCode_ = nullptr;
+  QLineEdit* instrumentProduct_ = nullptr;
+  QLineEdit* instrumentMarket_ = nullptr;
+  QCheckBox* showOptions_ = nullptr;
+};
+
+}  // namespace orvex::client::ui
