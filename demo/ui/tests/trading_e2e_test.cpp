@@ -1,0 +1,182 @@
+// Trading from the client's screens against the simulated front: orders at the price types,
+// cancels, reverse, close-all, stop orders, parked orders, the statement and password changes.
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "demo/ui/tests/e2e_fixture.h"
+
+namespace orvex::client::ui {
+namespace {
+
+using testing::Choose;
+using testing::Click;
+using testing::Type;
+using testing::WaitFor;
+
+class TradingE2E : public ClientOnFront {
+ protected:
+  void SetUp() override {
+    StartClient();
+    LogInAndConfirm();
+  }
+  // Clicks a row of a list as the user does (selection and the list's callback).
+  void ClickRow(int list, int number) {
+    ListGrid& grid = List(list);
+    grid.SelectRow(number);
+    W().Tabs()->OnListEvent(list, ListGrid::kClick, number, grid.SelectedText());
+  }
+  std::string Cell(int list, int row, std::size_t cell) {
+    const auto cells = RowCells(List(list).Store().At(row));
+    return cells.size() > cell ? cells[cell] : std::string();
+  }
+};
+
+TEST_F(TradingE2E, OppositePriceFillsAndRestingOrderIsCancelled) {
+  const std::string code = client_->Current();
+  ASSERT_TRUE(BuyAtOpposite(code, 1));
+  EXPECT_TRUE(WaitFor([this] { return List(kTodayTradesList).Count() == 1; }));
+  EXPECT_EQ(RowsWith(kTodayOrdersList, 10, "全部成交"), 1);
+
+  // A limit order well below the market rests, shows as pending and is cancelled from there.
+  const double last = W().Quote()->Market().LastPrice;
+  const double tick = W().Quote()->Instrument().PriceTick;
+  Choose(&W(), "组合框_限价价格类别", "限价");
+  Type(&W(), "编辑框_限价报单价格", QString::number(last - 10 * tick + 0.2 * tick));  // off the tick: rounded
+  Click(&W(), "报单_开多");
+  ASSERT_TRUE(WaitFor([this] { return List(kPendingList).Count() == 1; }));
+  EXPECT_EQ(Cell(kPendingList, 1, 5), PlainNumber(last - 10 * tick));
+  List(kPendingList).SelectRow(1);
+  ASSERT_TRUE(Click(&W(), "按钮_选中撤单"));
+  EXPECT_TRUE(WaitFor([this] { return List(kPendingList).Count() == 0 && RowsWith(kTodayOrdersList, 10, "已撤单") == 1; }));
+  EXPECT_TRUE(client_->Prompts().informs.empty());
+}
+
+TEST_F(TradingE2E, ReverseLeavesTheOppositePosition) {
+  const std::string code = client_->Current();
+  ASSERT_TRUE(BuyAtOpposite(code, 2));
+  W().Tabs()->setCurrentIndex(TradingTabs::kDetails);
+  ASSERT_TRUE(WaitFor([this] { return List(kDetailsList).Count() == 1; }));
+  ClickRow(kDetailsList, 1);
+  ASSERT_TRUE(Click(&W(), "按钮_持仓反手"));
+  EXPECT_TRUE(WaitFor([&] { return Lots(code, false) == 2 && Lots(code, true) == 0; }));
+}
+
+// Two instruments, neither of them current, one of them on an exchange that closes today's
+// lots apart: both close, and the window keeps answering while their markets are awaited.
+TEST_F(TradingE2E, CloseAllClosesEveryInstrumentWithoutHoldingTheWindow) {
+  const std::string shfe = Listed("rb");
+  const std::string czce = Listed("FG");
+  ASSERT_FALSE(shfe.empty());
+  ASSERT_FALSE(czce.empty());
+  ASSERT_TRUE(BuyAtOpposite(shfe, 2));
+  ASSERT_TRUE(BuyAtOpposite(czce, 1));
+  const std::string third = Listed("SA", 1);
+  Type(&W(), "编辑框_限价名称代码", QString::fromStdString(third));
+  Click(&W(), "按钮_报限价合约设定");
+  ASSERT_EQ(client_->Current(), third);
+
+  W().Tabs()->setCurrentIndex(TradingTabs::kDetails);
+  ASSERT_TRUE(WaitFor([this] { return List(kDetailsList).Count() == 2; }));
+  QElapsedTimer clock;
+  qint64 last = 0, longest = 0;
+  QTimer ticker;
+  ticker.setInterval(5);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    longest = std::max(longest, clock.elapsed() - last);
+    last = clock.elapsed();
+  });
+  clock.start();
+  ticker.start();
+  ASSERT_TRUE(Click(&W(), "按钮_持仓清空"));
+  EXPECT_TRUE(WaitFor([&] { return Lots(shfe, true) == 0 && Lots(czce, true) == 0; }));
+  ticker.stop();
+  EXPECT_LT(longest, 250) << "the window thread was held for " << longest << " ms";
+  EXPECT_TRUE(client_->Prompts().informs.empty());
+}
+
+TEST_F(TradingE2E, StopLossWaitsAndTriggersWhenTheMarketFalls) {
+  const std::string code = client_->Current();
+  ASSERT_TRUE(BuyAtOpposite(code, 1));
+  const double last = W().Quote()->Market().LastPrice;
+  const double tick = W().Quote()->Instrument().PriceTick;
+  W().Tabs()->setCurrentIndex(TradingTabs::kDetails);
+  ASSERT_TRUE(WaitFor([this] { return List(kDetailsList).Count() == 1; }));
+  ClickRow(kDetailsList, 1);
+  Choose(&W(), "组合框_持仓止损止盈", "止损");
+  Type(&W(), "编辑框_持仓止损止盈价", QString::number(last - 5 * tick));
+  Type(&W(), "编辑框_持仓止损止盈量", "1");
+  ASSERT_TRUE(Click(&W(), "按钮_止损止盈"));
+  ASSERT_TRUE(WaitFor([this] { return List(kConditionalList).Count() == 1; }));
+  const int tradesBefore = List(kTodayTradesList).Count();
+  const auto price = [&](double ticks) { return PlainNumber(last + ticks * tick); };
+  // The market touches the stop price, with a buyer there for the stop's limit price.
+  const auto moved = front_.Ctl({"quote", "--instrument", code, "--last", price(-5), "--bid", price(-5), "--ask",
+                                 price(-4)});
+  ASSERT_EQ(moved.exit_code, 0) << moved.err;
+  EXPECT_TRUE(WaitFor([&] {
+    return List(kConditionalList).Count() == 0 && List(kTodayTradesList).Count() > tradesBefore &&
+           Lots(code, true) == 0;
+  })) << List(kConditionalList).Count() << " conditional, " << List(kTodayTradesList).Count() << " trades, "
+      << Lots(code, true) << " lots";
+}
+
+TEST_F(TradingE2E, ParkedOrderIsListedAndDeleted) {
+  W().Tabs()->setCurrentIndex(TradingTabs::kParked);
+  const auto* code = testing::Find<QLineEdit>(&W(), "编辑框_预埋单合约代码");
+  EXPECT_EQ(code->text().toStdString(), client_->Current());
+  ASSERT_TRUE(Click(&W(), "按钮_预埋单委托"));
+  ASSERT_TRUE(WaitFor([this] { return List(kParkedList).Count() == 1; }));
+  ClickRow(kParkedList, 1);
+  ASSERT_TRUE(Click(&W(), "按钮_删除预埋单"));
+  // The front keeps a deleted parked order, marked deleted ('3').
+  EXPECT_TRUE(WaitFor([this] { return Cell(kParkedList, 1, 10) == "51"; }));
+}
+
+TEST_F(TradingE2E, StatementFromTheFrontIsStoredAndReadBackFromTheFile) {
+  W().Tabs()->setCurrentIndex(TradingTabs::kSettlement);
+  auto* text = testing::Find<QPlainTextEdit>(&W(), "编辑框_结算单信息");
+  ASSERT_TRUE(Click(&W(), "按钮_请求接口结算单"));
+  ASSERT_TRUE(WaitFor([&] { return text->toPlainText().contains("Settlement Statement"); }));
+  const QString fromFront = text->toPlainText();
+  std::string day;
+  ASSERT_TRUE(WaitFor([&] {
+    for (const QString& name : QDir(QDir(work_.path()).filePath("UserTardeingData")).entryList({"DSS_*.dat"})) {
+      day = name.mid(4, 8).toStdString();
+    }
+    return !day.empty();
+  }));
+  Type(&W(), "编辑框_查询结算单交易日", QString::fromStdString(day));
+  ASSERT_TRUE(Click(&W(), "按钮_取交易日结算单"));
+  EXPECT_TRUE(text->toPlainText().contains("Settlement Statement"));
+  Type(&W(), "编辑框_查询结算单交易日", "19990101");
+  Click(&W(), "按钮_取交易日结算单");
+  EXPECT_EQ(text->toPlainText(), "没有找到指定交易日的结算单信息！");
+}
+
+TEST_F(TradingE2E, ChangedLoginPasswordIsTheOneThatLogsIn) {
+  auto& prompts = client_->Prompts();
+  prompts.answers.push_back({true, "NewPass-2468"});
+  ASSERT_TRUE(Click(&W(), "按钮_修改账户密码"));
+  ASSERT_EQ(prompts.asked.size(), 1u);
+  EXPECT_TRUE(prompts.askedMasked[0]);
+  EXPECT_EQ(prompts.askedInitial[0], orvex::test::kDemoPassword);
+  ASSERT_TRUE(WaitFor([this] { return W().StatusText() == "交易账户密码修改成功"; }));
+  EXPECT_EQ(W().Core().State().Password(), "NewPass-2468");
+
+  // Another program logging in now needs the new password.
+  QTemporaryDir flow;
+  orvex::test::Client other(front_.address(), flow.path().toStdString() + "/");
+  ASSERT_TRUE(other.WaitConnected());
+  ASSERT_EQ(other.Authenticate(), 0);
+  EXPECT_NE(other.Login("100001", orvex::test::kDemoPassword), 0);
+  EXPECT_EQ(other.Login("100001", "NewPass-2468"), 0);
+
+  // Cancelling the first box of the funds password change sends nothing.
+  prompts.answers.push_back({false, ""});
+  Click(&W(), "按钮_修改资金密码");
+  EXPECT_EQ(prompts.asked.size(), 2u);
+}
+
+}  // namespace
+}  // namespace orvex::client::ui

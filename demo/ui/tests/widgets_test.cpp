@@ -1,0 +1,291 @@
+// The client's widgets, offscreen: the list grid, the login window and the main window, on the
+// null service (no library file) unless said otherwise.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include "demo/core/lists.h"
+#include "demo/ui/list_grid.h"
+#include "demo/ui/main_window.h"
+#include "demo/ui/testing/client_driver.h"
+
+namespace orvex::client::ui {
+namespace {
+
+using testing::Click;
+using testing::Find;
+
+// ---- list grid ----------------------------------------------------------------------------------
+
+struct Reported {
+  int list, event, row;
+  std::string text;
+};
+
+class ListGridTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A body of exactly ten rows.
+    grid_.resize(400, ListGrid::kHeaderHeight + 10 * ListGrid::kRowHeight);
+    grid_.show();
+    grid_.SetCallback([this](int l, int e, int r, const std::string& t) { reported_.push_back({l, e, r, t}); });
+  }
+  void Press(int y, bool twice = false) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(60, y), QPointF(60, y), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&grid_, &press);
+    if (twice) {
+      QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(60, y), QPointF(60, y), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+      QApplication::sendEvent(&grid_, &dbl);
+    }
+  }
+  void Wheel(int delta) {
+    QWheelEvent wheel(QPointF(60, 60), QPointF(60, 60), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&grid_, &wheel);
+  }
+  ListGrid grid_{*FindListSpec(kPendingList)};
+  std::vector<Reported> reported_;
+};
+
+TEST_F(ListGridTest, KeyedRowsReplaceAndUnkeyedRowsAppend) {
+  grid_.PutRow("a|1@_K1");
+  grid_.PutRow("b|2@_K1");
+  grid_.PutRow("same|row");
+  grid_.PutRow("same|row");
+  ASSERT_EQ(grid_.Count(), 3);
+  EXPECT_EQ(grid_.AllRows()[0], "b|2@_K1");
+}
+
+TEST_F(ListGridTest, ColourSuffixDrawsTheTextInThatColour) {
+  grid_.PutRow("x|pure@255");
+  const QImage image = grid_.grab().toImage();
+  int red = 0;
+  for (int x = 0; x < image.width(); ++x) {
+    for (int y = ListGrid::kHeaderHeight; y < ListGrid::kHeaderHeight + ListGrid::kRowHeight; ++y) {
+      red += image.pixelColor(x, y) == QColor(255, 0, 0) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(red, 10);
+}
+
+TEST_F(ListGridTest, ClicksOnTheHeaderAndBelowTheLastRow) {
+  grid_.PutRow("first@_A");
+  Press(ListGrid::kHeaderHeight + 5);
+  ASSERT_EQ(reported_.size(), 1u);
+  EXPECT_EQ(reported_[0].row, 1);
+  EXPECT_EQ(reported_[0].text, "first@_A");
+  Press(5);  // the header clears the selection and reports nothing
+  EXPECT_EQ(reported_.size(), 1u);
+  EXPECT_EQ(grid_.Store().Selected(), -1);
+  Press(ListGrid::kHeaderHeight + 5 * ListGrid::kRowHeight);
+  ASSERT_EQ(reported_.size(), 2u);
+  EXPECT_EQ(reported_[1].event, ListGrid::kClick);
+  EXPECT_EQ(reported_[1].row, -1);
+  EXPECT_EQ(reported_[1].text, "");
+  Press(ListGrid::kHeaderHeight + 5, true);
+  EXPECT_EQ(reported_.back().event, ListGrid::kDoubleClick);
+  EXPECT_EQ(reported_.back().row, 1);
+}
+
+TEST_F(ListGridTest, WheelStopsAtThePageAndAtTheLastRow) {
+  for (int i = 1; i <= 30; ++i) grid_.PutRow("row " + std::to_string(i));
+  EXPECT_EQ(grid_.Store().Position(), 30);
+  for (int i = 0; i < 50; ++i) Wheel(120);
+  EXPECT_EQ(grid_.Store().Position(), 10);
+  for (int i = 0; i < 50; ++i) Wheel(-120);
+  EXPECT_EQ(grid_.Store().Position(), 30);
+}
+
+TEST_F(ListGridTest, EmptyListShowsItsEmptyText) {
+  EXPECT_EQ(grid_.EmptyText(), "无挂单记录！");
+  const QImage image = grid_.grab().toImage();
+  int gold = 0;
+  for (int x = 0; x < image.width(); ++x) {
+    for (int y = ListGrid::kHeaderHeight; y < image.height(); ++y) gold += image.pixelColor(x, y) == QColor(223, 186, 9);
+  }
+  EXPECT_GT(gold, 10);
+  EXPECT_EQ(grid_.Titles().front(), "序号");
+}
+
+// ---- windows on the null service ---------------------------------------------------------------
+
+class NullServiceTest : public ::testing::Test {
+ protected:
+  void Open(const std::function<void(Settings&)>& before = {}) {
+    if (before) {
+      Settings settings(dir_.filePath("OrvexSystem.ini"));
+      before(settings);
+    }
+    client_ = std::make_unique<testing::ClientDriver>("/nonexistent/liborvex_ctp.so", dir_.path(),
+                                                      QStringList{"tcp://127.0.0.1:1", "tcp://127.0.0.1:2"});
+  }
+  MainWindow& Window() { return client_->Window(); }
+  LoginWindow& Login() { return *Window().Login(); }
+  QString Ini() {
+    QFile file(dir_.filePath("OrvexSystem.ini"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll());
+  }
+  QTemporaryDir dir_;
+  std::unique_ptr<testing::ClientDriver> client_;
+};
+
+TEST_F(NullServiceTest, FirstStartState) {
+  Open();
+  LoginWindow& login = Login();
+  EXPECT_EQ(login.windowTitle(), "期货交易接口-登录");
+  EXPECT_EQ(login.size(), QSize(357, 276));
+  EXPECT_EQ(Find<QComboBox>(&login, "组合框_前置地址")->currentIndex(), 0);
+  EXPECT_FALSE(Find<QCheckBox>(&login, "选择框_保存账户")->isChecked());
+  EXPECT_FALSE(Find<QCheckBox>(&login, "选择框_保存密码")->isChecked());
+  EXPECT_EQ(Find<QLineEdit>(&login, "编辑框_交易账户")->text(), "100001");
+  auto* password = Find<QLineEdit>(&login, "编辑框_交易密码");
+  EXPECT_EQ(password->text(), "");
+  EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+  // Without the library the versions are empty.
+  EXPECT_EQ(Find<QLabel>(&Window(), "标签_当前版本")->text(), "CTP版本：");
+}
+
+TEST_F(NullServiceTest, LoginWithoutTheLibraryWaits) {
+  Open();
+  Find<QLineEdit>(&Login(), "编辑框_交易密码")->setText("pw");
+  ASSERT_TRUE(Click(&Login(), "按钮_用户登录"));
+  EXPECT_FALSE(Find<QPushButton>(&Login(), "按钮_用户登录")->isEnabled());
+  EXPECT_EQ(Login().StatusText(), "正在登录，请等待……");
+  testing::Pump(200);
+  EXPECT_NE(Window().Login(), nullptr);
+}
+
+TEST_F(NullServiceTest, SavedPasswordGoesToTheSecretStoreOnly) {
+  Open();
+  LoginWindow& login = Login();
+  Find<QCheckBox>(&login, "选择框_保存密码")->click();
+  Find<QLineEdit>(&login, "编辑框_交易密码")->setText("secret-pw-1");
+  Click(&login, "按钮_用户登录");
+  EXPECT_EQ(client_->Secrets().secrets["9999:100001"], "secret-pw-1");
+  const QString ini = Ini();
+  EXPECT_TRUE(ini.contains("IsSavePassword=1"));
+  EXPECT_FALSE(ini.contains("secret-pw-1"));
+  EXPECT_FALSE(ini.contains("InvesterID"));  // only the password was to be saved
+}
+
+TEST_F(NullServiceTest, WithoutASecretServiceSavingIsRefused) {
+  Open();
+  client_->Secrets().available = false;
+  LoginWindow& login = Login();
+  Find<QCheckBox>(&login, "选择框_保存密码")->click();
+  Find<QLineEdit>(&login, "编辑框_交易密码")->setText("secret-pw-1");
+  Click(&login, "按钮_用户登录");
+  EXPECT_TRUE(login.StatusText().contains("无法保存密码"));
+  EXPECT_FALSE(Find<QCheckBox>(&login, "选择框_保存密码")->isChecked());
+  EXPECT_FALSE(Ini().contains("secret-pw-1"));
+  EXPECT_TRUE(Ini().contains("IsSavePassword=0"));
+}
+
+TEST_F(NullServiceTest, ClearTextPasswordOfAnOldFileMovesToTheSecretStore) {
+  Open([](Settings& s) {
+    s.Write(setting::kSavePassword, "1");
+    s.Write(setting::kLegacyPassword, "old-clear-1");
+    s.Write(setting::kFrontAddr, "7");  // beyond the list: the last entry
+  });
+  EXPECT_EQ(client_->Secrets().secrets["9999:100001"], "old-clear-1");
+  EXPECT_FALSE(Ini().contains("old-clear-1"));
+  EXPECT_EQ(Find<QLineEdit>(&Login(), "编辑框_交易密码")->text(), "old-clear-1");
+  EXPECT_EQ(Find<QComboBox>(&Login(), "组合框_前置地址")->currentIndex(), 1);
+}
+
+TEST_F(NullServiceTest, UncheckingSaveAccountForgetsTheAccount) {
+  Open([](Settings& s) {
+    s.Write(setting::kSaveInvestor, "1");
+    s.Write(setting::kInvestorId, "100009");
+  });
+  EXPECT_EQ(Find<QLineEdit>(&Login(), "编辑框_交易账户")->text(), "100009");
+  Find<QCheckBox>(&Login(), "选择框_保存账户")->click();
+  EXPECT_TRUE(Ini().contains("IsSaveInvesterID=0"));
+  Settings settings(dir_.filePath("OrvexSystem.ini"));
+  EXPECT_EQ(settings.Read(setting::kInvestorId), "");
+}
+
+TEST_F(NullServiceTest, CancellingOrClosingTheLoginEndsTheProgram) {
+  Open();
+  EXPECT_FALSE(client_->Ended());
+  Click(&Login(), "按钮_取消登录");
+  EXPECT_TRUE(client_->Ended());
+  client_.reset();
+  Open();
+  Login().close();
+  EXPECT_TRUE(client_->Ended());
+}
+
+TEST_F(NullServiceTest, MainWindowSizeNavigationAndConfigurationTab) {
+  Open();
+  MainWindow& w = Window();
+  w.resize(600, 300);
+  EXPECT_GE(w.width(), MainWindow::kMinWidth);
+  EXPECT_GE(w.height(), MainWindow::kMinHeight);
+  // "关于ORVEX" is the fourth entry of the navigation column.
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(60, 3 * NavColumn::kEntryHeight + 10), QPointF(),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.Nav(), &press);
+  EXPECT_EQ(w.Nav()->Selected(), 3);
+  EXPECT_EQ(w.Pages()->currentIndex(), 3);
+  // Switching to "交易配置" gives list 106 the exchange columns.
+  ListGrid* output = w.List(kConfigOutputList);
+  output->PutRow("stale");
+  w.Tabs()->setCurrentIndex(TradingTabs::kConfig);
+  EXPECT_EQ(output->Count(), 0);
+  EXPECT_EQ(output->Titles(), QStringList({"交易所名称", "交易所代码", "属性"}));
+}
+
+TEST_F(NullServiceTest, OrderButtonsRefuseWithoutConfirmationOrPriceOrVolume) {
+  Open();
+  MainWindow& w = Window();
+  auto& prompts = client_->Prompts();
+  Click(&w, "报单_开多");
+  ASSERT_EQ(prompts.informs.size(), 1u);
+  EXPECT_EQ(prompts.informs.back().text, "未进行结算确认，不能报单！");
+  w.Core().State().settlementConfirmed = true;
+  // 涨停价 before any market data: a price of 0, and the box is disabled.
+  testing::Choose(&w, "组合框_限价价格类别", "涨停价");
+  EXPECT_EQ(Find<QLineEdit>(&w, "编辑框_限价报单价格")->text(), "0");
+  EXPECT_FALSE(Find<QLineEdit>(&w, "编辑框_限价报单价格")->isEnabled());
+  Click(&w, "报单_开多");
+  EXPECT_EQ(prompts.informs.back().text, "请输入报单价格或报单数量！");
+  testing::Choose(&w, "组合框_限价价格类别", "限价");
+  for (const char* volume : {"0", "-2", "abc"}) {
+    testing::Type(&w, "编辑框_限价报单价格", "3500");
+    testing::Type(&w, "编辑框_限价报单数量", volume);
+    const std::size_t before = prompts.informs.size();
+    Click(&w, "报单_开多");
+    ASSERT_EQ(prompts.informs.size(), before + 1) << volume;
+    EXPECT_EQ(prompts.informs.back().title, "错误提示：") << volume;
+  }
+  // "-" on a volume of 1 leaves it at 1.
+  testing::Type(&w, "编辑框_限价报单数量", "1");
+  Click(&w, "按钮_报单数量减");
+  EXPECT_EQ(Find<QLineEdit>(&w, "编辑框_限价报单数量")->text(), "1");
+}
+
+TEST_F(NullServiceTest, UnknownInstrumentKeepsThePreviousOne) {
+  Open();
+  MainWindow& w = Window();
+  const std::string before = w.Core().State().CurrentInstrument();
+  testing::Type(&w, "编辑框_限价名称代码", "XX999");
+  Click(&w, "按钮_报限价合约设定");
+  EXPECT_EQ(w.Core().State().CurrentInstrument(), before);
+  EXPECT_EQ(Find<QLineEdit>(&w, "编辑框_限价名称代码")->text().toStdString(), before);
+  ASSERT_FALSE(client_->Prompts().informs.empty());
+  EXPECT_TRUE(client_->Prompts().informs.back().text.startsWith("查询指定的合约信息失败！"));
+}
+
+}  // namespace
+}  // namespace orvex::client::ui
