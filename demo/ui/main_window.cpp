@@ -287,7 +287,7 @@ void MainWindow::OpenLogin() {
 }
 
 void MainWindow::DrainEvents() {
-  if (core_) core_->Queue().Drain(std::chrono::milliseconds(8));
+  if (core_) core_->Queue().Drain(std::chrono::milliseconds(4));
 }
 
 // ---- ClientView --------------------------------------------------------------------------------
