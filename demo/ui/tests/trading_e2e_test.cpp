@@ -121,6 +121,44 @@ TEST_F(TradingE2E, StopLossWaitsAndTriggersWhenTheMarketFalls) {
       << Lots(code, true) << " lots";
 }
 
+// The conditional order takes open/close and side from its own boxes, whatever the order area
+// says; a take-profit on a short position buys.
+TEST_F(TradingE2E, ConditionalAndTakeProfitOrdersTakeTheirSides) {
+  const std::string code = client_->Current();
+  ASSERT_TRUE(BuyAtOpposite(code, 1));
+  const double last = W().Quote()->Market().LastPrice;
+  const double tick = W().Quote()->Instrument().PriceTick;
+  // A conditional close of the long position; the order area says "平空" and that must not count.
+  Choose(&W(), "组合框_限价价格类别", "限价");
+  Choose(&W(), "组合框_限价平仓类型", "平空");
+  Type(&W(), "编辑框_限价报单价格", QString::number(last + 30 * tick));
+  Type(&W(), "编辑框_条件单触发价", QString::number(last + 30 * tick));
+  Choose(&W(), "组合框_条件单触发条件", "最新价大于等于条件价");
+  Choose(&W(), "组合框_条件单开平", "平仓");
+  Choose(&W(), "组合框_条件单买卖", "卖");
+  ASSERT_TRUE(Click(&W(), "按钮_条件单委托"));
+  ASSERT_TRUE(WaitFor([this] { return List(kConditionalList).Count() == 1; }));
+  EXPECT_EQ(Cell(kConditionalList, 1, 3), "平");
+  EXPECT_EQ(Cell(kConditionalList, 1, 4), "卖");
+
+  // A short position, then a take-profit on its detail row: it buys.
+  Choose(&W(), "组合框_限价价格类别", "对手价");
+  Type(&W(), "编辑框_限价报单数量", "1");
+  Click(&W(), "报单_开空");
+  ASSERT_TRUE(WaitFor([&] { return Lots(code, false) == 1; }));
+  W().Tabs()->setCurrentIndex(TradingTabs::kDetails);
+  ASSERT_TRUE(WaitFor([this] { return List(kDetailsList).Count() == 2; }));
+  const int shortRow = Cell(kDetailsList, 1, 3) == "卖" ? 1 : 2;
+  ClickRow(kDetailsList, shortRow);
+  Choose(&W(), "组合框_持仓止损止盈", "止盈");
+  Type(&W(), "编辑框_持仓止损止盈价", QString::number(last - 30 * tick));
+  ASSERT_TRUE(Click(&W(), "按钮_止损止盈"));
+  ASSERT_TRUE(WaitFor([this] { return List(kConditionalList).Count() == 2; }));
+  EXPECT_EQ(Cell(kConditionalList, 2, 3), "平");
+  EXPECT_EQ(Cell(kConditionalList, 2, 4), "买");
+  EXPECT_EQ(client_->Prompts().confirms.back().text.toStdString().rfind("您是否确定对当前持仓设置止盈？", 0), 0u);
+}
+
 TEST_F(TradingE2E, ParkedOrderIsListedAndDeleted) {
   W().Tabs()->setCurrentIndex(TradingTabs::kParked);
   const auto* code = testing::Find<QLineEdit>(&W(), "编辑框_预埋单合约代码");
