@@ -308,19 +308,23 @@ std::string_view RowKey(std::string_view row) {
   return at == std::string_view::npos ? std::string_view() : row.substr(at + kKeyMarker.size());
 }
 
-std::vector<std::string> RowCells(std::string_view row) {
+std::vector<std::string_view> RowFields(std::string_view row) {
   const std::size_t at = row.find(kKeyMarker);
   if (at != std::string_view::npos) row = row.substr(0, at);
-  std::vector<std::string> cells;
+  std::vector<std::string_view> fields;
   std::size_t start = 0;
   for (;;) {
     const std::size_t bar = row.find('|', start);
-    std::string_view cell = row.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
-    cell = cell.substr(0, cell.find('@'));
-    cells.emplace_back(cell);
-    if (bar == std::string_view::npos) return cells;
+    fields.push_back(row.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+    if (bar == std::string_view::npos) return fields;
     start = bar + 1;
   }
+}
+
+std::vector<std::string> RowCells(std::string_view row) {
+  std::vector<std::string> cells;
+  for (std::string_view field : RowFields(row)) cells.emplace_back(field.substr(0, field.find('@')));
+  return cells;
 }
 
 std::vector<std::string> RowKeyParts(std::string_view row) {

@@ -80,7 +80,9 @@ void DecodePosition(const CThostFtdcInvestorPositionField& position, const std::
 void DecodeDetail(const CThostFtdcInvestorPositionDetailField& detail, const std::string& productName,
                   RowSink& sink);
 
-// Reading rows back: the cells before the key marker, each without its colour suffix.
+// Reading rows back: the fields before the key marker, as they stand (colour suffixes kept)...
+std::vector<std::string_view> RowFields(std::string_view row);
+// ... and as cells, each without its colour suffix.
 std::vector<std::string> RowCells(std::string_view row);
 // The key's parts, split at "_" (empty without a key).
 std::vector<std::string> RowKeyParts(std::string_view row);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "demo/core/rows.h"
 #include "demo/ui/style.h"
 
 namespace orvex::client::ui {
@@ -43,20 +44,6 @@ Cell ParseCell(std::string_view field) {
   if (error == std::errc()) cell.color = RowColor(value);
   (void)end;
   return cell;
-}
-
-// The shown part of a row (before its key marker), split into cells.
-std::vector<std::string_view> ShownFields(std::string_view row) {
-  const std::size_t key = row.find("@_");
-  if (key != std::string_view::npos) row = row.substr(0, key);
-  std::vector<std::string_view> fields;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t bar = row.find('|', start);
-    fields.push_back(row.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
-    if (bar == std::string_view::npos) return fields;
-    start = bar + 1;
-  }
 }
 
 }  // namespace
@@ -181,7 +168,7 @@ void ListGrid::DrawRows(QPainter& p) {
     const int number = first + i;
     std::string text = rows_.At(number);
     if (indexColumn_) text = std::to_string(number) + "|" + text;
-    const std::vector<std::string_view> fields = ShownFields(text);
+    const std::vector<std::string_view> fields = RowFields(text);
     const bool selected = number == rows_.Selected();
     const QColor fill = selected ? kSelectedFill : (i % 2 == 0 ? QColor(Qt::black) : kEvenFill);
     p.fillRect(QRect(0, y, w, kRowHeight), fill);

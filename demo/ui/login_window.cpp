@@ -16,14 +16,6 @@ namespace s = setting;
 constexpr int kProbeTimeoutMs = 2000;
 const QString kWaiting = "正在登录，请等待……";
 
-template <class W>
-W* Place(QWidget* parent, const char* name, int x, int y, int w, int h, W* widget) {
-  widget->setParent(parent);
-  widget->setObjectName(name);
-  widget->setGeometry(x, y, w, h);
-  return widget;
-}
-
 }  // namespace
 
 QStringList DefaultFronts() {

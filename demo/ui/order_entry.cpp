@@ -15,14 +15,6 @@ namespace s = setting;
 constexpr double kZero = 1e-7;
 enum Button { kBuyOpen, kSellOpen, kClose };
 
-template <class W>
-W* Place(QWidget* parent, const char* name, int x, int y, int w, int h, W* widget) {
-  widget->setParent(parent);
-  widget->setObjectName(name);
-  widget->setGeometry(x, y, w, h);
-  return widget;
-}
-
 QString PriceText(double v) { return QString::fromStdString(PlainNumber(v)); }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QWidget>
 #include <cstdint>
 
 namespace orvex::client::ui {
@@ -29,5 +30,14 @@ inline const QColor kLine(38, 40, 52);
 
 // Red above the reference, green below, grey within 1e-7.
 QColor CompareColor(double value, double reference);
+
+// Puts a control at a fixed place of its parent, under the name the window gives it.
+template <class W>
+W* Place(QWidget* parent, const char* name, int x, int y, int w, int h, W* widget) {
+  widget->setParent(parent);
+  widget->setObjectName(name);
+  widget->setGeometry(x, y, w, h);
+  return widget;
+}
 
 }  // namespace orvex::client::ui

@@ -207,7 +207,8 @@ QWidget* TradingTabs::ParkedPage() {
   row->addStretch();
   removeParkedButton_->setEnabled(false);
   connect(send, &QPushButton::clicked, this, &TradingTabs::SendParked);
-  connect(removeParkedButton_, &QPushButton::clicked, this, &TradingTabs::RemoveParked);
+  connect(removeParkedButton_, &QPushButton::clicked, this,
+          [this] { RemoveParked(ctx_.List(kParkedList)->SelectedText()); });
   return ListPage(row, ctx_.List(kParkedList));
 }
 
@@ -422,12 +423,7 @@ void TradingTabs::OnListEvent(int list, int event, int row, const std::string& t
   } else if (list == kPendingList) {
     if (ctx_.Confirm("是否立即撤单？", "撤单提示：")) CancelSelected(kPendingList);
   } else if (list == kParkedList) {
-    const auto parts = RowKeyParts(text);
-    if (!ctx_.Confirm("是否立即删除预埋单？", "预埋单删除提示：") || parts.size() < 2) return;
-    const std::string id = parts[1];
-    ctx_.core.Lane().Post({Step("删除预埋单", [id](LibraryWrapper& l) { return l.ReqRemoveParkedOrder(id); }, kPause),
-                           Step("查询预埋单", [](LibraryWrapper& l) { return l.ReqQryParkedOrder(""); })},
-                          true);
+    RemoveParked(text);
   }
 }
 
@@ -571,10 +567,9 @@ void TradingTabs::CancelAll() {
   ctx_.core.Lane().Post(std::move(steps), true);
 }
 
-void TradingTabs::RemoveParked() {
-  const std::string selected = ctx_.List(kParkedList)->SelectedText();
+void TradingTabs::RemoveParked(const std::string& row) {
   if (!ctx_.Confirm("是否立即删除预埋单？", "预埋单删除提示：")) return;
-  const auto parts = RowKeyParts(selected);
+  const auto parts = RowKeyParts(row);
   if (parts.size() < 2) return;
   const std::string id = parts[1];
   ctx_.core.Lane().Post({Step("删除预埋单", [id](LibraryWrapper& l) { return l.ReqRemoveParkedOrder(id); }, kPause),

@@ -48,7 +48,8 @@ class TradingTabs : public QTabWidget {
   void QuickClose(int list, const std::string& row);
   void CancelSelected(int list);
   void CancelAll();
-  void RemoveParked();
+  // Deletes the parked order of a row of list 105, once the user confirms.
+  void RemoveParked(const std::string& row);
   void SendConditional();
   void SendParked();
   void SetDetailButtons(bool enabled, const std::string& tag);
