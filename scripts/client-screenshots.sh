@@ -25,7 +25,9 @@ done
 front=$(grep -m1 -o 'tcp://[0-9.:]*' "$work/front.out") || { cat "$work/front.out"; exit 1; }
 
 rm -rf "$out"
-mkdir -p "$out"
+mkdir -p "$out" "$work/run"
+chmod 700 "$work/run"
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$work/run}"
 QT_QPA_PLATFORM=offscreen timeout 300 "$bin/orvex_demo_tour" --front "$front" --password orvex-sim-2026 \
   --out "$out" --workdir "$work/client"
 echo "screenshots in $out"
