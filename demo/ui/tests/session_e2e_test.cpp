@@ -24,6 +24,7 @@ TEST_F(SessionE2E, LoggedInClientFollowsTheAccount) {
 
   ASSERT_TRUE(client_->LogIn(orvex::test::kDemoPassword));
   EXPECT_EQ(W().Login(), nullptr);
+  EXPECT_FALSE(client_->Ended());  // a login window closed by success does not end the program
   // The host confirmed today's statement: the query after login finds the confirmation.
   EXPECT_TRUE(testing::WaitFor([this] { return client_->Confirmed(); }));
   EXPECT_TRUE(testing::WaitFor([this] { return W().Account()->Account().Balance > 900000; }));
