@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "ThostFtdcTraderApi.h"
@@ -12,6 +13,7 @@
 #include "trader/service_object.h"
 #include "trader/session_state.h"
 #include "trader/spi/custom_trade_spi.h"
+#include "trader/storage/file_io.h"
 #include "trader/storage/message_box.h"
 #include "trader/storage/trade_log.h"
 #include "trader/text_copy.h"
@@ -24,9 +26,20 @@ namespace {
 // Used when no flow path was ever given: the CTP API keeps its flow files in the current directory.
 constexpr const char* kCurrentDirectory = ".";
 
+// The flow and data folders hold the investor's orders, trades and statements: owner-only.
 void CreateOneLevel(const char* dir) {
   struct stat st {};
-  if (dir[0] != '\0' && stat(dir, &st) != 0) ::mkdir(dir, 0755);
+  if (dir[0] != '\0' && stat(dir, &st) != 0) ::mkdir(dir, orvex::storage::io::kPrivateDirMode);
+}
+
+// Initialize and DeleteTuObject replace or release the one API instance and handler. Two of
+// them at once would each release the same old pair and one new pair would never be released.
+constinit std::mutex g_lifecycleMutex;
+
+void ReleaseLocked() {
+  SessionState& s = TheSession();
+  if (CThostFtdcTraderApi* api = s.api.exchange(nullptr)) api->Release();
+  std::unique_ptr<CustomTradeSpi> spi(s.spi.exchange(nullptr));
 }
 
 struct ApiReleaser {
@@ -45,9 +58,8 @@ std::int32_t AddressResult(const void* p) {
 namespace orvex::trader {
 
 void ReleaseApiAndHandler() {
-  SessionState& s = TheSession();
-  if (CThostFtdcTraderApi* api = s.api.exchange(nullptr)) api->Release();
-  std::unique_ptr<CustomTradeSpi> spi(s.spi.exchange(nullptr));
+  std::lock_guard lock(g_lifecycleMutex);
+  ReleaseLocked();
 }
 
 }  // namespace orvex::trader
@@ -57,6 +69,7 @@ std::int32_t TraderServiceObject::Initialize(const char* flowPath, const char* d
   SessionState& s = TheSession();
   TradeLog& log = TradeLog::Instance();
   try {
+    std::lock_guard lock(g_lifecycleMutex);
     log.SetSwitches(tradeLog != 0, textMode != 0);
 
     if (!Fits<sizeof s.flowPath>(flowPath) || !Fits<sizeof s.dataDir>(dataDir)) {
@@ -84,7 +97,7 @@ std::int32_t TraderServiceObject::Initialize(const char* flowPath, const char* d
     }
 
     // A second Initialize replaces the first instance: release it before its handler goes.
-    ReleaseApiAndHandler();
+    ReleaseLocked();
     api->RegisterSpi(spi.get());
     api->SubscribePublicTopic(THOST_TERT_RESTART);
     api->SubscribePrivateTopic(THOST_TERT_RESTART);

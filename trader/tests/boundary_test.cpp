@@ -3,8 +3,10 @@
 // request numbering.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "trader/notify_codes.h"
 #include "trader/tests/session_fixture.h"
@@ -96,6 +98,28 @@ TEST_F(Boundary, SecondInitializeReplacesTheFirstInstance) {
   EXPECT_EQ(FakeTraderApi::Alive(), 1);
   ASSERT_EQ(object_->ReqQryInvestor(), 0);
   EXPECT_EQ(second->Requests().size(), 1u);
+}
+
+// Each Initialize releases the instance before it and stores its own: two at once must not both
+// release the same earlier one and leave one of theirs behind, never released (with its
+// handler: LeakSanitizer names both).
+TEST_F(Boundary, ConcurrentInitializeLeavesExactlyOneInstance) {
+  const std::string flow = dir_ + "/flow";
+  const std::string data = dir_ + "/data";
+  for (int round = 0; round < 300; ++round) {
+    std::atomic<int> ready{0};
+    auto initialize = [&] {
+      ++ready;
+      while (ready.load() < 2) {
+      }
+      object_->Initialize(flow.c_str(), data.c_str(), &Notifications::Callback, 1, 0, 0);
+    };
+    std::thread first(initialize), second(initialize);
+    first.join();
+    second.join();
+    ASSERT_EQ(FakeTraderApi::Alive(), 1) << "round " << round;
+  }
+  EXPECT_EQ(trader::TheSession().api.load(), FakeTraderApi::Current());
 }
 
 TEST_F(Boundary, InitializeReportsAnApiThatCannotBeCreated) {
