@@ -62,7 +62,7 @@ bool FlowPositionsWriter::Save(const FlowPositions& p) {
   std::string s = text.str();
   if (s.size() > kFlowRecordSize) return false;
   s.resize(kFlowRecordSize, '\n');  // blank lines pad the record to its fixed size
-  if (fd_ < 0) fd_ = ::open(PathIn(folder_, kFlowFileName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) fd_ = ::open(PathIn(folder_, kFlowFileName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   if (fd_ < 0) return false;
   if (::pwrite(fd_, s.data(), s.size(), 0) == static_cast<ssize_t>(s.size())) return true;
   ::close(fd_);  // opened again on the next write

@@ -73,7 +73,7 @@ constexpr Ms kHandshakeTimeout{5000};
 bool UsableFlowPath(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
-    if (mkdir(path.c_str(), 0755) != 0) return false;
+    if (mkdir(path.c_str(), 0700) != 0) return false;  // flow files are the investor's own
     if (stat(path.c_str(), &st) != 0) return false;
   }
   return S_ISDIR(st.st_mode) && access(path.c_str(), W_OK | X_OK) == 0;

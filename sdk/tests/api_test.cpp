@@ -51,6 +51,23 @@ TEST(ApiCreate, RefusesUnusableFlowFolders) {
   }
 }
 
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Flow files tell which orders an investor has seen: the folder the API creates for them is
+// its owner's only, even under the usual umask 022.
+TEST(ApiCreate, AFlowFolderItCreatesIsOwnerOnly) {
+  TempDir dir;
+  const mode_t previous = umask(022);
+  CThostFtdcTraderApi* api = CThostFtdcTraderApi::CreateFtdcTraderApi(dir.Sub("flow").c_str(), true);
+  umask(previous);
+  ASSERT_NE(api, nullptr);
+  api->Release();
+  EXPECT_EQ(ModeOf(dir.Sub("flow")), 0700u);
+}
+
 TEST(ApiCreate, RequestsBeforeConnectionAreRefusedAndReleaseIsSafeWithoutInit) {
   TempDir dir;
   CThostFtdcTraderApi* api = CThostFtdcTraderApi::CreateFtdcTraderApi(dir.path().c_str(), true);
@@ -238,8 +255,9 @@ TEST_F(ApiWithFakeFront, PushPositionsAreKeptInTheFlowFolderAndSentOnReconnect) 
   ASSERT_TRUE(spi_->WaitCount("OnRtnBulletin", 1));
   EXPECT_STREQ(api_->GetTradingDay(), "20260105");
 
-  // Stored once the read's last callback has returned.
+  // Stored once the read's last callback has returned, readable by its owner only.
   auto saved = StoredPositions([](const auto& p) { return p.public_seq == 3; });
+  EXPECT_EQ(ModeOf(dir_.path() + "/" + orvex::sdk::kFlowFileName) & 077, 0u);
   EXPECT_EQ(saved.private_investor, "100001");
   EXPECT_EQ(saved.private_seq, 7u);
   EXPECT_EQ(saved.public_seq, 3u);

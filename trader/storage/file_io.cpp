@@ -55,6 +55,24 @@ bool PathExists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool CreateDirectories(const std::string& dir, bool* created) {
+  if (created != nullptr) *created = false;
+  if (!UsablePath(dir)) return false;
+  struct stat st;
+  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  // Each level in turn; one that appears meanwhile is fine.
+  for (std::size_t at = dir.find('/', 1);; at = dir.find('/', at + 1)) {
+    const std::string level = dir.substr(0, at);
+    if (!level.empty() && ::mkdir(level.c_str(), kPrivateDirMode) == 0) {
+      if (created != nullptr) *created = true;
+    } else if (!level.empty() && errno != EEXIST) {
+      return false;
+    }
+    if (at == std::string::npos) break;
+  }
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::size_t ReadAt(int fd, void* buf, std::size_t n, std::int64_t offset) {
   auto* p = static_cast<unsigned char*>(buf);
   std::size_t done = 0;
@@ -153,7 +171,7 @@ bool ReplacementFile::Open() {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = target_ + ".tmp" + std::to_string(::getpid()) + "_" +
                             std::to_string(g_tempCounter.fetch_add(1));
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFileMode);
     if (fd >= 0) {
       fd_ = Fd(fd);
       temp_ = std::move(candidate);

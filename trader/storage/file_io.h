@@ -5,8 +5,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace orvex::storage::io {
+
+// Everything the library creates holds an investor's orders, trades or statements: readable by
+// its owner only.
+inline constexpr mode_t kPrivateFileMode = 0600;
+inline constexpr mode_t kPrivateDirMode = 0700;
 
 // Owns a file descriptor.
 class Fd {
@@ -35,6 +41,10 @@ Fd OpenRead(const std::string& path);
 Fd OpenReadWrite(const std::string& path);
 
 bool PathExists(const std::string& path);
+
+// Creates `dir` and every missing parent (owner-only); true when it exists as a directory
+// afterwards. `created` tells whether anything was made.
+bool CreateDirectories(const std::string& dir, bool* created = nullptr);
 
 // Reads up to n bytes at offset; stops early only at end of file or on an error.
 std::size_t ReadAt(int fd, void* buf, std::size_t n, std::int64_t offset);

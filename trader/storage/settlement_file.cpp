@@ -65,12 +65,10 @@ bool WriteSettlementFile(std::string_view dataDir, std::string_view tradingDay,
     }
     const std::string path = SettlementFilePath(dataDir, tradingDay);
 
-    std::filesystem::path dir = std::filesystem::path(path).parent_path();
-    std::error_code ec;
-    if (!dir.empty() && !std::filesystem::exists(dir, ec)) {
-      if (std::filesystem::create_directories(dir, ec))
-        io::PrintErr("[结算文件] 创建目录：", dir.string());
-    }
+    const std::string dir = std::filesystem::path(path).parent_path().string();
+    bool created = false;
+    if (!dir.empty() && io::CreateDirectories(dir, &created) && created)
+      io::PrintErr("[结算文件] 创建目录：", dir);
 
     std::string content = "[" + UpdateTimeNow() + "] \n";
     content += text;

@@ -116,7 +116,7 @@ void TradeLog::Write(std::string_view tagGbk, std::string_view messageGbk) {
 
       io::Fd fd;
       if (io::UsablePath(path_))
-        fd = io::Fd(::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+        fd = io::Fd(::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, io::kPrivateFileMode));
       if (!fd) {
         failure = "日志文件打开失败：" + path_;
       } else {

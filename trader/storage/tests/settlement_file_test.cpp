@@ -79,13 +79,16 @@ TEST(SettlementFileTest, LineEndsBecomeCrLf) {
   }
 }
 
-TEST(SettlementFileTest, CreatesMissingDirectories) {
+TEST(SettlementFileTest, CreatesMissingDirectoriesOwnerOnly) {
   TempDir dir;
   const std::string nested = dir / "a/b";
+  testing::Umask022 umask;
   CaptureStderr();
   ASSERT_TRUE(WriteSettlementFile(nested + "/", "20260105", "x\n"));
   EXPECT_EQ(GetCapturedStderr(), "[结算文件] 创建目录：" + nested + "\n");
-  EXPECT_TRUE(std::filesystem::exists(nested + "/DSS_20260105.dat"));
+  EXPECT_EQ(testing::ModeOf(dir / "a"), 0700u);
+  EXPECT_EQ(testing::ModeOf(nested), 0700u);
+  EXPECT_EQ(testing::ModeOf(nested + "/DSS_20260105.dat"), 0600u) << "a statement is the investor's alone";
 }
 
 TEST(SettlementFileTest, DirectoryEndingInBackslashGetsNoSecondSeparator) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,25 @@ class TempDir {
 
  private:
   std::string path_;
+};
+
+// Permission bits of a path; 0 when there is nothing there.
+inline mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The usual umask 022 (group and others may read what is created) for its lifetime, so that a
+// file created owner-only shows that it was asked for.
+class Umask022 {
+ public:
+  Umask022() : previous_(::umask(022)) {}
+  ~Umask022() { ::umask(previous_); }
+  Umask022(const Umask022&) = delete;
+  Umask022& operator=(const Umask022&) = delete;
+
+ private:
+  mode_t previous_;
 };
 
 inline std::string ReadFile(const std::string& path) {

@@ -73,6 +73,14 @@ TEST_F(TradeLogTest, LinesAreUtf8WithOneBomAndCrLf) {
                                                 U8(u8"通用错误 | 错误类型：报单录入 | 错误详情：未登录，报单失败")}));
 }
 
+TEST_F(TradeLogTest, ANewLogIsReadableByItsOwnerOnly) {
+  {
+    testing::Umask022 umask;
+    log().Write("报单记录", "rb2605");
+  }
+  EXPECT_EQ(testing::ModeOf(dir_ / "UserTradelog.log"), 0600u) << "it holds every order and trade of the investor";
+}
+
 TEST_F(TradeLogTest, TimestampIsLocalNowWithMilliseconds) {
   log().Write("t", "m");
   std::string file = LogFile();
