@@ -71,7 +71,10 @@ std::int32_t TraderServiceObject::ReqOrderInsert(const char* instrumentId, const
   f.ForceCloseReason = THOST_FTDC_FCC_NotForceClose;
 
   // Recorded before sending so that an answer arriving at once is already recognised as own.
-  if (hostRef) s.AddOwnOrderRef(f.OrderRef);
+  if (hostRef) {
+    const LoginResults login = s.Login();
+    s.AddOwnOrder(login.frontId, login.sessionId, f.OrderRef);
+  }
   const std::int32_t result = Send(&CThostFtdcTraderApi::ReqOrderInsert, f, Counter::OrderInsert);
   TradeLog::Instance().Write("报单操作", "投资者下单请求。");
   return result;

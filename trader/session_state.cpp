@@ -28,8 +28,9 @@ void SessionState::ResetForTesting() {
   loggedIn = false;
   for (auto& c : counters) c = 0;
   SetLogin({});
-  std::lock_guard lock(ownRefsMutex_);
-  ownOrderRefs_.clear();
+  std::lock_guard lock(ownMutex_);
+  ownOrders_.clear();
+  ownByNumber_.clear();
 }
 
 SessionState& TheSession() {
@@ -49,23 +50,61 @@ void SessionState::SetLogin(const LoginResults& results) {
   login_ = results;
 }
 
-void SessionState::AddOwnOrderRef(const char* ref) {
-  if (ref == nullptr || ref[0] == '\0') return;
-  std::lock_guard lock(ownRefsMutex_);
-  ownOrderRefs_.emplace(ref);
+namespace {
+
+std::string SessionKey(int frontId, int sessionId, std::string_view ref) {
+  std::string key = std::to_string(frontId);
+  key += ':';
+  key += std::to_string(sessionId);
+  key += ':';
+  key += ref;
+  return key;
 }
 
-bool SessionState::IsOwnOrderRef(const char* ref) const {
-  if (ref == nullptr || ref[0] == '\0') return false;
-  std::lock_guard lock(ownRefsMutex_);
-  return ownOrderRefs_.find(std::string_view(ref)) != ownOrderRefs_.end();
+std::string NumberKey(std::string_view exchangeId, std::string_view orderSysId) {
+  std::string key(exchangeId);
+  key += '\0';
+  key += orderSysId;
+  return key;
 }
 
-void SessionState::EraseOwnOrderRef(const char* ref) {
-  if (ref == nullptr) return;
-  std::lock_guard lock(ownRefsMutex_);
-  auto it = ownOrderRefs_.find(std::string_view(ref));
-  if (it != ownOrderRefs_.end()) ownOrderRefs_.erase(it);
+}  // namespace
+
+void SessionState::AddOwnOrder(int frontId, int sessionId, std::string_view ref) {
+  if (ref.empty()) return;
+  std::lock_guard lock(ownMutex_);
+  ownOrders_.emplace(SessionKey(frontId, sessionId, ref), std::string());
+}
+
+bool SessionState::IsOwnOrder(int frontId, int sessionId, std::string_view ref, std::string_view exchangeId,
+                              std::string_view orderSysId) {
+  if (ref.empty()) return false;
+  std::lock_guard lock(ownMutex_);
+  auto it = ownOrders_.find(SessionKey(frontId, sessionId, ref));
+  if (it == ownOrders_.end()) return false;
+  if (it->second.empty() && !orderSysId.empty()) {
+    it->second = NumberKey(exchangeId, orderSysId);
+    ownByNumber_.emplace(it->second, it->first);
+  }
+  return true;
+}
+
+bool SessionState::TakeOwnFill(std::string_view exchangeId, std::string_view orderSysId) {
+  if (orderSysId.empty()) return false;
+  std::lock_guard lock(ownMutex_);
+  auto it = ownByNumber_.find(NumberKey(exchangeId, orderSysId));
+  if (it == ownByNumber_.end()) return false;
+  ownOrders_.erase(it->second);
+  ownByNumber_.erase(it);
+  return true;
+}
+
+void SessionState::EraseOwnOrder(int frontId, int sessionId, std::string_view ref) {
+  std::lock_guard lock(ownMutex_);
+  auto it = ownOrders_.find(SessionKey(frontId, sessionId, ref));
+  if (it == ownOrders_.end()) return;
+  if (!it->second.empty()) ownByNumber_.erase(it->second);
+  ownOrders_.erase(it);
 }
 
 }  // namespace orvex::trader

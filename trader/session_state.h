@@ -5,8 +5,9 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "trader/config.h"
 
@@ -92,18 +93,27 @@ struct SessionState {
   LoginResults Login() const;
   void SetLogin(const LoginResults& results);
 
-  // Own order references (the host's references given to ReqOrderInsert).
-  void AddOwnOrderRef(const char* ref);
-  bool IsOwnOrderRef(const char* ref) const;
-  void EraseOwnOrderRef(const char* ref);
+  // Own orders: those the host gave a reference to ReqOrderInsert for. References are unique
+  // only within a session, and a reconnection (or a new process) starts another one while the
+  // front replays the earlier sessions' returns: an order is therefore known by its session and
+  // reference, and its fills, which name no session, by the exchange's order number that its
+  // returns carry before any fill.
+  void AddOwnOrder(int frontId, int sessionId, std::string_view ref);
+  // Whether an order return is of an own order; learns the order number it carries.
+  bool IsOwnOrder(int frontId, int sessionId, std::string_view ref, std::string_view exchangeId,
+                  std::string_view orderSysId);
+  // True for the first fill of an own order only: the order stops being own with it.
+  bool TakeOwnFill(std::string_view exchangeId, std::string_view orderSysId);
+  void EraseOwnOrder(int frontId, int sessionId, std::string_view ref);
 
  private:
   void SetDefaultTexts();
 
   mutable std::mutex loginMutex_;
   LoginResults login_;
-  mutable std::mutex ownRefsMutex_;
-  std::set<std::string, std::less<>> ownOrderRefs_;
+  mutable std::mutex ownMutex_;
+  std::unordered_map<std::string, std::string> ownOrders_;    // session and reference -> order number
+  std::unordered_map<std::string, std::string> ownByNumber_;  // order number -> session and reference
 };
 
 // The process-wide session: the only global state of the library.

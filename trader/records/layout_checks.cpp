@@ -3,6 +3,7 @@
 #include "trader/records/plain_layouts.h"
 #include "trader/records/record_layouts.h"
 #include "trader/records/text_layouts.h"
+#include "trader/storage/record_file.h"
 
 namespace orvex::records {
 namespace {
@@ -66,6 +67,18 @@ static_assert(kOffset<CThostFtdcOrderField, &CThostFtdcOrderField::OrderMemo> ==
 static_assert(kOffset<CThostFtdcTradeField, &CThostFtdcTradeField::TradeID> == 93);
 static_assert(kOffset<CThostFtdcTradeField, &CThostFtdcTradeField::TradingDay> == 294);
 static_assert(kOffset<CThostFtdcTradeField, &CThostFtdcTradeField::InstrumentID> == 329);
+// Fields the record files' keys are read from.
+namespace sf = storage::field;
+static_assert(kOffset<CThostFtdcOrderField, &CThostFtdcOrderField::ExchangeID> == sf::kOrderExchangeId.offset);
+static_assert(kOffset<CThostFtdcOrderField, &CThostFtdcOrderField::OrderSysID> == sf::kOrderOrderSysId.offset);
+static_assert(kOffset<CThostFtdcOrderField, &CThostFtdcOrderField::TradingDay> == sf::kOrderTradingDay.offset);
+static_assert(kOffset<CThostFtdcOrderField, &CThostFtdcOrderField::OrderStatus> == sf::kOrderStatusOffset);
+static_assert(kOffset<CThostFtdcTradeField, &CThostFtdcTradeField::ExchangeID> == sf::kTradeExchangeId.offset);
+static_assert(kOffset<CThostFtdcTradeField, &CThostFtdcTradeField::TradeID> == sf::kTradeTradeId.offset);
+static_assert(kOffset<CThostFtdcTradeField, &CThostFtdcTradeField::TradingDay> == sf::kTradeTradingDay.offset);
+static_assert(kOffset<CThostFtdcTradeField, &CThostFtdcTradeField::Direction> == sf::kTradeDirectionOffset);
+static_assert(sizeof(CThostFtdcOrderField::ExchangeID) == sf::kOrderExchangeId.width);
+static_assert(sizeof(CThostFtdcTradeField::ExchangeID) == sf::kTradeExchangeId.width);
 static_assert(kOffset<CThostFtdcProductField, &CThostFtdcProductField::ExchangeID> == 52);
 static_assert(kOffset<CThostFtdcProductField, &CThostFtdcProductField::ProductID> == 137);
 static_assert(kOffset<CThostFtdcSettlementInfoConfirmField, &CThostFtdcSettlementInfoConfirmField::SettlementID> == 42);

@@ -154,6 +154,17 @@ void CustomTradeSpi::OnFrontDisconnected(int nReason) {
   TradeLog::Instance().Write("前置机断开", "前置机断开连接，原因码：" + std::to_string(nReason));
   s.loggedIn.store(false);
   s.authenticated.store(false);
+  // An answer cut off by the disconnection never continues (answers are not replayed): what was
+  // collected of it would be prefixed to the next answer, doubling the statement's start or
+  // instruments in the information file.
+  {
+    std::lock_guard lock(settlementMutex_);
+    settlementText_.clear();
+  }
+  for (Batch* batch : {&products_, &instruments_}) {
+    std::lock_guard lock(batch->mutex);
+    batch->records.clear();
+  }
   NotifyStatus("CTP连接", "CTP连接已断开!");
 }
 
@@ -273,7 +284,10 @@ void CustomTradeSpi::OnRspOrderInsert(CThostFtdcInputOrderField* p, CThostFtdcRs
   DebugNote("报单录入请求响应");
   const Key key(p->InstrumentID);
   Deliver(NOTIFY_ORDER_INSERT, *p, last, key.Info(), Pace::NonLastByteRecord);
-  if (TheSession().IsOwnOrderRef(Key(p->OrderRef).text)) WriteOrderRequestLine(*p, info);
+  // An insert response goes only to the session that sent the order.
+  const LoginResults login = TheSession().Login();
+  if (TheSession().IsOwnOrder(login.frontId, login.sessionId, FieldView(p->OrderRef), {}, {}))
+    WriteOrderRequestLine(*p, info);
 }
 
 void CustomTradeSpi::OnErrRtnOrderInsert(CThostFtdcInputOrderField* p, CThostFtdcRspInfoField* info) {
@@ -293,12 +307,14 @@ void CustomTradeSpi::OnRtnOrder(CThostFtdcOrderField* p) {
     const Key key(p->InstrumentID);
     Deliver(NOTIFY_RTN_ORDER, *p, true, key.Info(), Pace::None);
   }
-  if (!s.IsOwnOrderRef(Key(p->OrderRef).text)) return;
+  if (!s.IsOwnOrder(p->FrontID, p->SessionID, FieldView(p->OrderRef), FieldView(p->ExchangeID),
+                    FieldView(p->OrderSysID)))
+    return;
   const bool recordable = p->OrderStatus == THOST_FTDC_OST_Unknown || p->OrderStatus == THOST_FTDC_OST_Canceled;
   if (settings_.recordFiles && p->OrderSysID[0] != '\0' && recordable) {
     std::array<std::uint8_t, kByteRecordSize<CThostFtdcOrderField>> bytes;
     PackByteRecord(*p, bytes.data());
-    storage::AppendOrderRecord(s.dataDir, bytes.data());
+    orderRecords_.Append(s.dataDir, bytes.data());
   }
   TradeLog::Instance().Write("报单记录", FormatTextRecord(*p));
 }
@@ -310,10 +326,8 @@ void CustomTradeSpi::OnRtnTrade(CThostFtdcTradeField* p) {
   const Key key(p->InvestorID);
   std::array<std::uint8_t, kByteRecordSize<CThostFtdcTradeField>> bytes;
   PackByteRecord(*p, bytes.data());
-  const Key ref(p->OrderRef);
-  if (s.IsOwnOrderRef(ref.text)) {
-    if (settings_.recordFiles) storage::AppendTradeRecord(s.dataDir, bytes.data());
-    s.EraseOwnOrderRef(ref.text);
+  if (s.TakeOwnFill(FieldView(p->ExchangeID), FieldView(p->OrderSysID))) {
+    if (settings_.recordFiles) tradeRecords_.Append(s.dataDir, bytes.data());
     TradeLog::Instance().Write("成交记录", FormatTextRecord(*p));
   }
   if (settings_.textMode) {
@@ -340,7 +354,7 @@ void CustomTradeSpi::OnRspOrderAction(CThostFtdcInputOrderActionField* p, CThost
   if (!FromThisSession(*p) || ReportRspError(info, NOTIFY_ORDER_ACTION)) return;
   const Key key(p->InstrumentID);
   Deliver(NOTIFY_ORDER_ACTION, *p, last, key.Info(), Pace::NonLastByteRecord);
-  TheSession().EraseOwnOrderRef(Key(p->OrderRef).text);
+  TheSession().EraseOwnOrder(p->FrontID, p->SessionID, FieldView(p->OrderRef));
 }
 
 void CustomTradeSpi::OnErrRtnOrderAction(CThostFtdcOrderActionField* p, CThostFtdcRspInfoField* info) {

@@ -11,6 +11,7 @@
 
 #include "ThostFtdcTraderApi.h"
 #include "trader/orvex_ctp.h"
+#include "trader/storage/record_file.h"
 
 namespace orvex::trader {
 
@@ -176,6 +177,10 @@ class CustomTradeSpi : public CThostFtdcTraderSpi {
   std::string settlementText_;
   Batch products_;     // 301-byte product file records
   Batch instruments_;  // 599-byte instrument file records
+
+  // Own orders and first fills, each recorded once however often the front sends them again.
+  storage::RecordAppender orderRecords_{storage::RecordKind::Order};
+  storage::RecordAppender tradeRecords_{storage::RecordKind::Trade};
 };
 
 }  // namespace orvex::trader

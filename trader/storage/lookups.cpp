@@ -71,7 +71,11 @@ int Lookup(std::string_view dataDir, RecordKind kind, const Filter& filter, void
     std::uint8_t header[kHeaderSize];
     if (io::ReadAt(fd.get(), header, kHeaderSize, 0) != kHeaderSize) return 0;
     if (std::memcmp(header, info.headerName, info.headerNameBytes) != 0) return 0;
-    const std::int32_t count = ParseHeader(header).count;
+    // Records are read at the kind's own offsets and size: a header that states others
+    // describes some other file.
+    const HeaderFields h = ParseHeader(header);
+    if (h.headerSize != static_cast<std::int64_t>(kHeaderSize) || h.recordSize != info.recordSize) return 0;
+    const std::int32_t count = h.count;
     if (count <= 0) return 0;
     // A file whose length disagrees with its header is torn or padded: it yields nothing.
     const std::int64_t expected =

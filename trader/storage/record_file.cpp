@@ -1,6 +1,8 @@
 #include "trader/storage/record_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,7 +127,7 @@ bool EnsureRecordFile(std::string_view dataDir, RecordKind kind) {
         return true;
     }
     // File systems without hard links: create in place.
-    io::Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    io::Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, io::kPrivateFileMode));
     if (!fd) return errno == EEXIST ? true : fail();
     if (!io::WriteAll(fd.get(), header.data(), header.size())) {
       fd.reset();
@@ -165,7 +167,8 @@ bool MergeProductFile(std::string_view dataDir, const std::uint8_t* records, std
       HeaderFields h{};
       bool headerRead = io::ReadAt(fd.get(), header, kHeaderSize, 0) == kHeaderSize;
       if (headerRead) h = ParseHeader(header);
-      if (!headerRead || h.recordSize != static_cast<std::int32_t>(rs) || h.count < 0) {
+      if (!headerRead || h.recordSize != static_cast<std::int32_t>(rs) ||
+          h.headerSize != static_cast<std::int64_t>(kHeaderSize) || h.count < 0) {
         io::PrintErr(Msg(kind, "记录长度不匹配，文件损坏"));
         return false;
       }
@@ -273,28 +276,88 @@ bool RewriteInstrumentFile(std::string_view dataDir, const std::uint8_t* records
   }
 }
 
+std::string_view RecordTradingDay(RecordKind kind, const std::uint8_t* record) {
+  return FieldText(record, kind == RecordKind::Order ? field::kOrderTradingDay : field::kTradeTradingDay);
+}
+
+std::string RecordKey(RecordKind kind, const std::uint8_t* record) {
+  const bool order = kind == RecordKind::Order;
+  std::string key(FieldText(record, order ? field::kOrderExchangeId : field::kTradeExchangeId));
+  key += '\0';
+  key += FieldText(record, order ? field::kOrderOrderSysId : field::kTradeTradeId);
+  key += '\0';
+  key += static_cast<char>(record[order ? field::kOrderStatusOffset : field::kTradeDirectionOffset]);
+  return key;
+}
+
 namespace {
 
-bool AppendRecord(std::string_view dataDir, RecordKind kind, const std::uint8_t* record) {
+// Holds an exclusive lock on the file for the whole append, so that two processes appending
+// to one data directory never claim the same slot.
+class FileLock {
+ public:
+  explicit FileLock(int fd) : fd_(fd) {
+    int r;
+    do {
+      r = ::flock(fd_, LOCK_EX);
+    } while (r != 0 && errno == EINTR);
+    locked_ = r == 0;
+  }
+  ~FileLock() {
+    if (locked_) ::flock(fd_, LOCK_UN);
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool locked() const { return locked_; }
+
+ private:
+  int fd_;
+  bool locked_ = false;
+};
+
+// Brings the index up to the file's `committed` records: keys of the index's day only.
+bool CatchUp(int fd, RecordKind kind, std::int64_t committed, RecordAppender::Index& index) {
+  const auto rs = static_cast<std::size_t>(KindInfo(kind).recordSize);
+  const std::size_t perRead = std::max<std::size_t>(1, (1024 * 1024) / rs);
+  std::vector<std::uint8_t> buf;
+  while (index.scanned < committed) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(committed - index.scanned,
+                                                                          static_cast<std::int64_t>(perRead)));
+    buf.resize(n * rs);
+    const std::int64_t at = static_cast<std::int64_t>(kHeaderSize) + index.scanned * static_cast<std::int64_t>(rs);
+    if (io::ReadAt(fd, buf.data(), buf.size(), at) != buf.size()) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint8_t* rec = buf.data() + i * rs;
+      if (RecordTradingDay(kind, rec) == index.day) index.keys.insert(RecordKey(kind, rec));
+    }
+    index.scanned += static_cast<std::int64_t>(n);
+  }
+  return true;
+}
+
+AppendResult AppendRecord(std::string_view dataDir, RecordKind kind, const std::uint8_t* record,
+                          RecordAppender::Index* index) {
   const RecordKindInfo& info = KindInfo(kind);
   const auto rs = static_cast<std::int64_t>(info.recordSize);
   try {
     const std::string path = RecordFilePath(dataDir, kind);
     if (record == nullptr) {
       io::PrintErr(Msg(kind, "参数无效：记录为空"));
-      return false;
+      return AppendResult::Failed;
     }
     auto fail = [&] {
       io::PrintErr(Msg(kind, "追加失败：") + path);
-      return false;
+      return AppendResult::Failed;
     };
     // Open first: the file nearly always exists, and this spares a lookup per append.
     io::Fd fd = io::UsablePath(dataDir) ? io::OpenReadWrite(path) : io::Fd();
     if (!fd) {
-      if (!EnsureRecordFile(dataDir, kind)) return false;
+      if (!EnsureRecordFile(dataDir, kind)) return AppendResult::Failed;
       fd = io::OpenReadWrite(path);
       if (!fd) return fail();
     }
+    FileLock lock(fd.get());
+    if (!lock.locked()) return fail();
 
     std::uint8_t header[kHeaderSize];
     if (io::ReadAt(fd.get(), header, kHeaderSize, 0) != kHeaderSize) return fail();
@@ -302,36 +365,68 @@ bool AppendRecord(std::string_view dataDir, RecordKind kind, const std::uint8_t*
     // Appending to a header of another kind or shape would only bury the record.
     if (std::memcmp(header, info.headerName, info.headerNameBytes) != 0 ||
         h.headerSize != static_cast<std::int64_t>(kHeaderSize) || h.recordSize != rs ||
-        h.count < 0 || h.count == std::numeric_limits<std::int32_t>::max())
+        h.count < 0 || h.count >= std::numeric_limits<std::int32_t>::max() - 1)
       return fail();
 
-    std::int64_t size = io::FileSize(fd.get());
-    if (size < 0) return fail();
-    // Bytes past the counted records are a torn append; a file shorter than its count has lost
-    // records. Either way only whole counted records stay.
-    std::int64_t whole = (size - static_cast<std::int64_t>(kHeaderSize)) / rs;
-    std::int64_t committed = std::min<std::int64_t>(h.count, whole);
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) return fail();
+    const std::int64_t size = static_cast<std::int64_t>(st.st_size);
+    std::int64_t committed = h.count;
     std::int64_t end = static_cast<std::int64_t>(kHeaderSize) + committed * rs;
+    // Past the counted records there may be a torn record, or one whole record whose header
+    // update was cut short. Anything else means the header no longer describes the file:
+    // cutting or overwriting by it would destroy records.
+    if (size == end + rs) {
+      ++committed;
+      end += rs;
+    } else if (size < end || size > end + rs) {
+      io::PrintErr(Msg(kind, "文件头与文件长度不符，未追加：") + path);
+      return AppendResult::Failed;
+    }
     if (size != end && ::ftruncate(fd.get(), static_cast<off_t>(end)) != 0) return fail();
+
+    std::string key;
+    if (index != nullptr) {
+      const std::string_view day = RecordTradingDay(kind, record);
+      if (index->path != path || index->device != st.st_dev || index->inode != st.st_ino || index->day != day ||
+          index->scanned > committed) {
+        *index = RecordAppender::Index{path, st.st_dev, st.st_ino, std::string(day), 0, {}};
+      }
+      if (!CatchUp(fd.get(), kind, committed, *index)) {
+        *index = RecordAppender::Index{};
+        return fail();
+      }
+      key = RecordKey(kind, record);
+      if (index->keys.count(key) != 0) return AppendResult::AlreadyRecorded;
+    }
 
     if (!io::WriteAt(fd.get(), record, static_cast<std::size_t>(rs), end)) return fail();
     PutLe(header + kCountOffset, static_cast<std::uint32_t>(committed + 1), 4);
     PutText(header + kUpdateTimeOffset, kUpdateTimeWidth, UpdateTimeNow());
     if (!io::WriteAt(fd.get(), header, kHeaderSize, 0)) return fail();
-    return true;
+    if (index != nullptr) {
+      index->keys.insert(std::move(key));
+      index->scanned = committed + 1;
+    }
+    return AppendResult::Appended;
   } catch (...) {
-    return false;
+    if (index != nullptr) *index = RecordAppender::Index{};
+    return AppendResult::Failed;
   }
 }
 
 }  // namespace
 
 bool AppendOrderRecord(std::string_view dataDir, const std::uint8_t* record847) {
-  return AppendRecord(dataDir, RecordKind::Order, record847);
+  return AppendRecord(dataDir, RecordKind::Order, record847, nullptr) == AppendResult::Appended;
 }
 
 bool AppendTradeRecord(std::string_view dataDir, const std::uint8_t* record491) {
-  return AppendRecord(dataDir, RecordKind::Trade, record491);
+  return AppendRecord(dataDir, RecordKind::Trade, record491, nullptr) == AppendResult::Appended;
+}
+
+AppendResult RecordAppender::Append(std::string_view dataDir, const std::uint8_t* record) {
+  return AppendRecord(dataDir, kind_, record, &index_);
 }
 
 }  // namespace orvex::storage

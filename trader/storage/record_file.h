@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
+#include <unordered_set>
 
 namespace orvex::storage {
 
@@ -58,10 +60,14 @@ inline constexpr FieldSpec kProductProductId{137, 81};
 inline constexpr FieldSpec kInstrumentExchangeId{31, 9};
 inline constexpr FieldSpec kInstrumentInstrumentId{275, 81};
 inline constexpr FieldSpec kInstrumentProductId{437, 81};
+inline constexpr FieldSpec kOrderExchangeId{175, 9};
 inline constexpr FieldSpec kOrderTradingDay{267, 9};
 inline constexpr FieldSpec kOrderOrderSysId{280, 21};
+inline constexpr std::size_t kOrderStatusOffset = 302;  // one character
 inline constexpr FieldSpec kOrderInstrumentId{635, 81};
+inline constexpr FieldSpec kTradeExchangeId{84, 9};
 inline constexpr FieldSpec kTradeTradeId{93, 21};
+inline constexpr std::size_t kTradeDirectionOffset = 114;  // one character
 inline constexpr FieldSpec kTradeTradingDay{294, 9};
 inline constexpr FieldSpec kTradeInstrumentId{329, 81};
 }  // namespace field
@@ -103,9 +109,47 @@ bool MergeProductFile(std::string_view dataDir, const std::uint8_t* records, std
 bool RewriteInstrumentFile(std::string_view dataDir, const std::uint8_t* records,
                            std::size_t count);
 
-// Append one record. A file left with a torn record (more bytes than its count says) is cut
-// back to its committed records first.
+// Append one record. A torn tail (fewer bytes than one record past the counted ones) is cut
+// off; exactly one whole uncounted record, which an append interrupted before its header
+// update leaves, is counted. A header that disagrees with the file in any other way refuses
+// the append and leaves the file as it is.
 bool AppendOrderRecord(std::string_view dataDir, const std::uint8_t* record847);
 bool AppendTradeRecord(std::string_view dataDir, const std::uint8_t* record491);
+
+// What identifies a record within its trading day: exchange, order number and status for an
+// order; exchange, trade ID and direction for a trade (both sides of a trade between two
+// orders of one account carry the same trade ID).
+std::string RecordKey(RecordKind kind, const std::uint8_t* record);
+std::string_view RecordTradingDay(RecordKind kind, const std::uint8_t* record);
+
+enum class AppendResult { Appended, AlreadyRecorded, Failed };
+
+// Appends order or trade records at most once per key: the front sends a whole day's returns
+// again after every reconnection, and a new process sees them again. The keys of the file's
+// records of one trading day (the day of the latest record offered) are read at the first
+// append and kept; records other writers add later are picked up from the header's count, so
+// the file stays the reference. Memory is bounded by one day's records. One thread at a time.
+class RecordAppender {
+ public:
+  explicit RecordAppender(RecordKind kind) : kind_(kind) {}
+  RecordAppender(const RecordAppender&) = delete;
+  RecordAppender& operator=(const RecordAppender&) = delete;
+
+  AppendResult Append(std::string_view dataDir, const std::uint8_t* record);
+
+  // The file and day the keys belong to and how many of its records were looked at.
+  struct Index {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string day;
+    std::int64_t scanned = 0;
+    std::unordered_set<std::string> keys;
+  };
+
+ private:
+  RecordKind kind_;
+  Index index_;
+};
 
 }  // namespace orvex::storage

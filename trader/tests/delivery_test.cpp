@@ -6,7 +6,9 @@
 #include <time.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "trader/records/byte_record.h"
 #include "trader/records/text_record.h"
@@ -53,12 +55,16 @@ CThostFtdcOrderField Order(const std::string& ref, const std::string& day, char 
   return o;
 }
 
-CThostFtdcTradeField Trade(const std::string& ref, const std::string& tradeId) {
+// A fill of the order with exchange order number `sysId`.
+CThostFtdcTradeField Trade(const std::string& ref, const std::string& tradeId, const std::string& sysId = "") {
   auto t = Zero<CThostFtdcTradeField>();
   Set(t.BrokerID, "9999");
   Set(t.InvestorID, "100001");
   Set(t.InstrumentID, "rb2605");
+  Set(t.ExchangeID, "SHFE");
+  Set(t.OrderSysID, sysId);
   Set(t.OrderRef, ref);
+  t.Direction = THOST_FTDC_D_Buy;
   Set(t.TradeID, tradeId);
   Set(t.TradingDay, "20260309");
   t.Price = 3512.0;
@@ -95,6 +101,41 @@ class Delivery : public SessionFixture {
     return api_->spi;
   }
   std::string DataFile(const std::string& name) const { return dir_ + "/data/" + name; }
+
+  // The front drops the line; the API reconnects, the library authenticates again and the host
+  // logs in on 97101 into a new session of the same trading day.
+  void Reconnect(int sessionId) {
+    CThostFtdcTraderSpi* spi = api_->spi;
+    spi->OnFrontDisconnected(0x1001);
+    spi->OnFrontConnected();
+    auto auth = Zero<CThostFtdcRspAuthenticateField>();
+    spi->OnRspAuthenticate(&auth, nullptr, 2, true);
+    ASSERT_EQ(object_->ReqUserLogin("pw"), 0);
+    auto login = Zero<CThostFtdcRspUserLoginField>();
+    Set(login.TradingDay, "20260309");
+    Set(login.MaxOrderRef, "200");
+    login.FrontID = 1;
+    login.SessionID = sessionId;
+    spi->OnRspUserLogin(&login, nullptr, 2, true);
+  }
+
+  // A private flow as the front keeps it: order and trade returns in the order they happened.
+  struct Push {
+    std::optional<CThostFtdcOrderField> order;
+    std::optional<CThostFtdcTradeField> trade;
+  };
+  void Play(const std::vector<Push>& flow) {
+    for (auto p : flow) {
+      if (p.order) api_->spi->OnRtnOrder(&*p.order);
+      if (p.trade) api_->spi->OnRtnTrade(&*p.trade);
+    }
+  }
+  int Cached(bool trades) {
+    void* records = nullptr;
+    const int n = trades ? object_->GetCachedTrades("", "", "", &records) : object_->GetCachedOrders("", "", "", &records);
+    object_->ReleaseBlock(records);
+    return n;
+  }
 
   FakeTraderApi* api_ = nullptr;
 };
@@ -226,7 +267,7 @@ TEST_F(Delivery, OwnOrderIsRecordedOnceAndOnlyItsFirstFill) {
   EXPECT_EQ(StoredCount(DataFile("order_record.dat")), 1);
 
   for (const char* id : {"T1", "T2", "T3"}) {
-    auto fill = Trade("42", id);
+    auto fill = Trade("42", id, "9001");
     spi->OnRtnTrade(&fill);
   }
   EXPECT_EQ(Notifications::Instance().WithCode(NOTIFY_RTN_TRADE).size(), 3u);
@@ -237,6 +278,103 @@ TEST_F(Delivery, OwnOrderIsRecordedOnceAndOnlyItsFirstFill) {
     ++fills;
   }
   EXPECT_EQ(fills, 1u);
+}
+
+// After a reconnection the front sends the whole day's private flow again. The host sees it all
+// again; the record files keep each own order's qualifying return and first fill once, and a
+// cancellation that happened while the library was away is recorded when it arrives.
+TEST_F(Delivery, AReplayedFlowIsDeliveredAgainButRecordedOnce) {
+  Start(true);
+  for (const char* ref : {"51", "52", "53"})
+    ASSERT_EQ(object_->ReqOrderInsert("rb2605", "SHFE", ref, nullptr, '0', 3512.5, 2, '0', 1, '2', '1', 0.0), 0);
+  std::vector<Push> flow = {
+      {Order("51", "20260309", THOST_FTDC_OST_NoTradeQueueing, "801"), {}},
+      {Order("51", "20260309", THOST_FTDC_OST_Canceled, "801"), {}},
+      {Order("52", "20260309", THOST_FTDC_OST_PartTradedQueueing, "802"), Trade("52", "T1", "802")},
+      {Order("52", "20260309", THOST_FTDC_OST_AllTraded, "802"), Trade("52", "T2", "802")},
+      {Order("53", "20260309", THOST_FTDC_OST_NoTradeQueueing, "803"), {}},
+  };
+  Play(flow);
+  ASSERT_EQ(Cached(false), 1);
+  ASSERT_EQ(Cached(true), 1);
+
+  // Order 53 is cancelled by another session while this one is away.
+  flow.push_back({Order("53", "20260309", THOST_FTDC_OST_Canceled, "803"), {}});
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    Reconnect(78 + round);
+    Play(flow);
+    EXPECT_EQ(Cached(false), 2) << "51 and 53 cancelled, each once";
+    EXPECT_EQ(Cached(true), 1) << "the first fill of 52 once";
+    EXPECT_EQ(StoredCount(DataFile("order_record.dat")), 2);
+    EXPECT_EQ(StoredCount(DataFile("trade_record.dat")), 1);
+  }
+  EXPECT_EQ(Notifications::Instance().WithCode(NOTIFY_RTN_ORDER).size(), 5u + 3 * 6u) << "every return reaches the host";
+  EXPECT_EQ(Notifications::Instance().WithCode(NOTIFY_RTN_TRADE).size(), 2u + 3 * 2u);
+  void* found = nullptr;
+  ASSERT_EQ(object_->GetCachedOrders("", "", "803", &found), 1);
+  EXPECT_EQ(static_cast<const char*>(found)[storage::field::kOrderStatusOffset], THOST_FTDC_OST_Canceled);
+  object_->ReleaseBlock(found);
+}
+
+// References are unique per session only. A host that numbers its orders from 101 again in a
+// new session (after a reconnection or a restart) has a new order 101 while the front replays
+// the earlier 101's returns and fills: those are not the new order's.
+TEST_F(Delivery, AReferenceUsedAgainInANewSessionIsAnotherOrder) {
+  Start(true);
+  ASSERT_EQ(object_->ReqOrderInsert("rb2605", "SHFE", "101", nullptr, '0', 3512.5, 2, '0', 1, '2', '1', 0.0), 0);
+  const std::vector<Push> earlier = {
+      {Order("101", "20260309", THOST_FTDC_OST_PartTradedQueueing, "901"), Trade("101", "T1", "901")},
+      {Order("101", "20260309", THOST_FTDC_OST_AllTraded, "901"), Trade("101", "T2", "901")},
+  };
+  Play(earlier);
+
+  Reconnect(78);
+  ASSERT_EQ(object_->ReqOrderInsert("rb2605", "SHFE", "101", nullptr, '0', 3512.5, 1, '0', 1, '2', '1', 0.0), 0);
+  Play(earlier);
+  auto again = Order("101", "20260309", THOST_FTDC_OST_AllTraded, "902");
+  again.SessionID = 78;
+  api_->spi->OnRtnOrder(&again);
+  auto fill = Trade("101", "T3", "902");
+  api_->spi->OnRtnTrade(&fill);
+
+  void* records = nullptr;
+  ASSERT_EQ(object_->GetCachedTrades("", "", "", &records), 2);
+  const auto* bytes = static_cast<const char*>(records);
+  EXPECT_STREQ(bytes + storage::field::kTradeTradeId.offset, "T1");
+  EXPECT_STREQ(bytes + 491 + storage::field::kTradeTradeId.offset, "T3") << "the new order's first fill";
+  object_->ReleaseBlock(records);
+}
+
+// An answer cut off by a disconnection is never continued; what arrived of it must not be put
+// in front of the next answer.
+TEST_F(Delivery, AnAnswerCutByADisconnectionIsNotPrefixedToTheNext) {
+  CThostFtdcTraderSpi* spi = Start(true);
+  object_->ReqQryInstrument(nullptr, nullptr, nullptr);
+  auto answer = [&](const std::vector<std::string>& contents, const std::vector<std::string>& instruments,
+                    bool complete) {
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+      auto piece = Zero<CThostFtdcSettlementInfoField>();
+      Set(piece.Content, contents[i]);
+      spi->OnRspQrySettlementInfo(&piece, nullptr, 1, complete && i + 1 == contents.size());
+    }
+    for (std::size_t i = 0; i < instruments.size(); ++i) {
+      auto instrument = Zero<CThostFtdcInstrumentField>();
+      Set(instrument.InstrumentID, instruments[i]);
+      spi->OnRspQryInstrument(&instrument, nullptr, 1, complete && i + 1 == instruments.size());
+    }
+  };
+  answer({"part one", "part two"}, {"rb2605", "rb2606"}, false);
+  Reconnect(78);
+  object_->ReqQryInstrument(nullptr, nullptr, nullptr);
+  answer({"part one", "part two", "part three"}, {"rb2605", "rb2606", "rb2607"}, true);
+
+  char* text = nullptr;
+  ASSERT_TRUE(object_->File_GetSettlementText("20260309", &text));
+  const std::string stored(text);
+  object_->ReleaseBlock(text);
+  EXPECT_NE(stored.find("] \r\npart one\r\npart two\r\npart three\r\n\r\n"), std::string::npos) << stored;
+  EXPECT_EQ(StoredCount(DataFile("instrument_info.dat")), 3);
 }
 
 TEST_F(Delivery, CancelAnswersOfOtherSessionsRaiseOnlyTheDebugNote) {
@@ -255,12 +393,12 @@ TEST_F(Delivery, CancelAnswersOfOtherSessionsRaiseOnlyTheDebugNote) {
   const auto all = Notifications::Instance().All();
   ASSERT_EQ(all.size(), 2u);
   for (const auto& n : all) EXPECT_EQ(n.code, NOTIFY_STATUS) << "debug notes only";
-  EXPECT_TRUE(trader::TheSession().IsOwnOrderRef("44"));
+  EXPECT_TRUE(trader::TheSession().IsOwnOrder(1, 77, "44", {}, {}));
 
   action.SessionID = 77;
   spi->OnRspOrderAction(&action, nullptr, 1, true);
   EXPECT_EQ(Notifications::Instance().WithCode(NOTIFY_ORDER_ACTION).size(), 1u);
-  EXPECT_FALSE(trader::TheSession().IsOwnOrderRef("44")) << "an accepted action of this session ends the reference";
+  EXPECT_FALSE(trader::TheSession().IsOwnOrder(1, 77, "44", {}, {})) << "an accepted action of this session ends the reference";
 }
 
 TEST_F(Delivery, OrdersOfAnotherTradingDayAreNotDeliveredButOwnOnesAreLogged) {

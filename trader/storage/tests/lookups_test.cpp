@@ -174,6 +174,10 @@ const Damage kDamages[] = {
     {"OneByteShort", [](std::string f) { f.pop_back(); return f; }},
     {"RecordWrittenHeaderNot", [](std::string f) { testing::PutLe(f, 60, 1, 4); return f; }},
     {"HeaderCut", [](std::string f) { return f.substr(0, 83); }},
+    // Records would be read at the wrong offsets or of the wrong size.
+    {"HeaderSizeNot84", [](std::string f) { testing::PutLe(f, 48, 80, 8); return f; }},
+    {"RecordSizeOfAnotherKind", [](std::string f) { testing::PutLe(f, 56, testing::GetLe(f, 56, 4) + 1, 4); return f; }},
+    {"CountTheFileCannotHold", [](std::string f) { testing::PutLe(f, 60, 0x7FFFFFFF, 4); return f; }},
     {"Empty", [](std::string) { return std::string(); }},
 };
 

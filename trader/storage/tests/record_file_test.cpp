@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <optional>
+#include <ostream>
 
 #include "trader/storage/record_file.h"
 #include "trader/storage/tests/storage_test_util.h"
@@ -333,33 +334,48 @@ TEST_P(AppendRecordTest, TenAppendsGrowByOneRecordEach) {
   EXPECT_EQ(Records(file, GetParam().kind), all);
 }
 
-TEST_P(AppendRecordTest, RepairsFileLeftByInterruptedAppend) {
+// What an append finds past the counted records decides what it may do: a torn record is cut,
+// the one whole record an append interrupted before its header update leaves is counted, and
+// anything else means the header is wrong: cutting by it would destroy records.
+TEST_P(AppendRecordTest, RepairsOnlyWhatAnInterruptedAppendLeaves) {
   struct Case {
     const char* name;
     std::int32_t headerCount;
-    std::size_t uncounted;  // whole records on disk beyond the two counted ones
-    std::size_t tail;       // then this many bytes of a torn record
+    std::size_t wholeRecords;  // on disk after the header
+    std::size_t tail;          // then this many bytes of a torn record
+    bool appends;
   } cases[] = {
-      {"record written, header not", 2, 1, 0},
-      {"torn record", 2, 0, 100},
-      {"several uncounted records and a torn one", 2, 2, 5},
-      {"count ahead of the data", 3, 0, 0},
-      {"count ahead, torn tail", 4, 0, 10},
+      {"torn record", 2, 2, 100, true},
+      {"torn record of one byte", 2, 2, 1, true},
+      {"record written, header not", 2, 3, 0, true},
+      {"count damaged one short", 1, 2, 0, true},
+      {"two uncounted records", 2, 4, 0, false},
+      {"uncounted record and a torn one", 2, 3, 5, false},
+      {"count ahead of the data", 3, 2, 0, false},
+      {"count ahead, torn tail", 4, 2, 10, false},
+      {"count damaged to zero", 0, 2, 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const auto& info = KindInfo(GetParam().kind);
-    std::vector<Bytes> disk{Rec(1), Rec(2)};
-    std::string content = testing::RawHeader(info.headerName, info.recordSize, c.headerCount) +
-                          AsString(testing::Concat(disk));
-    for (std::size_t i = 0; i < c.uncounted; ++i) content += AsString(Rec(static_cast<std::uint8_t>(3 + i)));
-    content += std::string(c.tail, 'T');
+    std::vector<Bytes> disk;
+    for (std::size_t i = 0; i < c.wholeRecords; ++i) disk.push_back(Rec(static_cast<std::uint8_t>(1 + i)));
+    const std::string content = testing::RawHeader(info.headerName, info.recordSize, c.headerCount) +
+                                AsString(testing::Concat(disk)) + std::string(c.tail, 'T');
     WriteFile(FileOf(dir), content);
 
     Bytes next = Rec(9);
-    ASSERT_TRUE(GetParam().append(dir.path(), next.data()));
-    std::string file = ReadFile(FileOf(dir));
+    CaptureStderr();
+    EXPECT_EQ(GetParam().append(dir.path(), next.data()), c.appends);
+    const std::string err = GetCapturedStderr();
+    const std::string file = ReadFile(FileOf(dir));
+    if (!c.appends) {
+      EXPECT_EQ(err, std::string(GetParam().prefix) + " 文件头与文件长度不符，未追加：" + FileOf(dir) + "\n");
+      EXPECT_EQ(file, content) << "the file is left as it is";
+      continue;
+    }
+    EXPECT_EQ(err, "");
     std::vector<Bytes> expected = disk;
     expected.push_back(next);
     EXPECT_EQ(file.size(), 84 + rs() * expected.size());
@@ -411,6 +427,159 @@ INSTANTIATE_TEST_SUITE_P(Kinds, AppendRecordTest,
                          ::testing::Values(AppendKind{RecordKind::Order, &AppendOrderRecord, "[报单文件]"},
                                            AppendKind{RecordKind::Trade, &AppendTradeRecord, "[成交文件]"}),
                          [](const auto& info) { return info.param.kind == RecordKind::Order ? "Order" : "Trade"; });
+
+// ---- appends at most once per key ----
+
+Bytes OrderRec(std::string_view day, std::string_view exchange, std::string_view sysId, char status,
+               std::uint8_t tag = 0) {
+  Bytes r = testing::MakeRecord(
+      RecordKind::Order,
+      {{field::kOrderTradingDay, day}, {field::kOrderExchangeId, exchange}, {field::kOrderOrderSysId, sysId}}, tag);
+  r[field::kOrderStatusOffset] = static_cast<std::uint8_t>(status);
+  return r;
+}
+
+Bytes TradeRec(std::string_view day, std::string_view exchange, std::string_view tradeId, char direction,
+               std::uint8_t tag = 0) {
+  Bytes r = testing::MakeRecord(
+      RecordKind::Trade,
+      {{field::kTradeTradingDay, day}, {field::kTradeExchangeId, exchange}, {field::kTradeTradeId, tradeId}}, tag);
+  r[field::kTradeDirectionOffset] = static_cast<std::uint8_t>(direction);
+  return r;
+}
+
+struct OnceCase {
+  const char* name;
+  RecordKind kind;
+  std::vector<Bytes> offered;
+  std::vector<bool> appended;  // per offered record
+};
+
+void PrintTo(const OnceCase& c, std::ostream* os) { *os << c.name; }
+
+class RecordAppenderTest : public ::testing::TestWithParam<OnceCase> {};
+
+TEST_P(RecordAppenderTest, AppendsEachKeyOncePerTradingDay) {
+  const OnceCase& c = GetParam();
+  TempDir dir;
+  RecordAppender appender(c.kind);
+  std::vector<Bytes> expected;
+  for (std::size_t i = 0; i < c.offered.size(); ++i) {
+    SCOPED_TRACE(i);
+    const AppendResult r = appender.Append(dir.path(), c.offered[i].data());
+    EXPECT_EQ(r, c.appended[i] ? AppendResult::Appended : AppendResult::AlreadyRecorded);
+    if (c.appended[i]) expected.push_back(c.offered[i]);
+  }
+  const std::string file = ReadFile(dir / KindInfo(c.kind).fileName);
+  EXPECT_EQ(testing::HeaderCount(file), static_cast<std::int32_t>(expected.size()));
+  EXPECT_EQ(Records(file, c.kind), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, RecordAppenderTest,
+    ::testing::Values(
+        OnceCase{"OrderReplayedWithTheSameStatus",
+                 RecordKind::Order,
+                 {OrderRec("20260309", "SHFE", "101", '5', 1), OrderRec("20260309", "SHFE", "101", '5', 2)},
+                 {true, false}},
+        OnceCase{"OrderOnceUnknownThenCancelled",
+                 RecordKind::Order,
+                 {OrderRec("20260309", "SHFE", "101", 'a'), OrderRec("20260309", "SHFE", "101", '5'),
+                  OrderRec("20260309", "SHFE", "101", 'a'), OrderRec("20260309", "SHFE", "101", '5')},
+                 {true, true, false, false}},
+        OnceCase{"SameOrderNumberOnAnotherExchangeOrDay",
+                 RecordKind::Order,
+                 {OrderRec("20260309", "SHFE", "101", '5'), OrderRec("20260309", "DCE", "101", '5'),
+                  OrderRec("20260310", "SHFE", "101", '5'), OrderRec("20260309", "SHFE", "1010", '5')},
+                 {true, true, true, true}},
+        OnceCase{"DaysInTurnStillRecognised",
+                 RecordKind::Order,
+                 {OrderRec("20260309", "SHFE", "7", '5'), OrderRec("20260310", "SHFE", "7", '5'),
+                  OrderRec("20260309", "SHFE", "7", '5'), OrderRec("20260310", "SHFE", "7", '5')},
+                 {true, true, false, false}},
+        OnceCase{"TradeReplayed",
+                 RecordKind::Trade,
+                 {TradeRec("20260309", "SHFE", "55", '0', 1), TradeRec("20260309", "SHFE", "55", '0', 2)},
+                 {true, false}},
+        OnceCase{"BothSidesOfOneTradeOfTheAccount",
+                 RecordKind::Trade,
+                 {TradeRec("20260309", "SHFE", "55", '0'), TradeRec("20260309", "SHFE", "55", '1'),
+                  TradeRec("20260309", "INE", "55", '0'), TradeRec("20260309", "SHFE", "55", '1')},
+                 {true, true, true, false}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecordAppenderFileTest, RecordsAlreadyInTheFileCountForANewAppender) {
+  // A new process: its appender has seen nothing yet, the file holds the day's records.
+  TempDir dir;
+  const Bytes cancelled = OrderRec("20260309", "SHFE", "101", '5');
+  const Bytes yesterday = OrderRec("20260306", "SHFE", "102", '5');
+  ASSERT_TRUE(AppendOrderRecord(dir.path(), yesterday.data()));
+  ASSERT_TRUE(AppendOrderRecord(dir.path(), cancelled.data()));
+  const std::string before = ReadFile(dir / "order_record.dat");
+
+  RecordAppender restarted(RecordKind::Order);
+  EXPECT_EQ(restarted.Append(dir.path(), cancelled.data()), AppendResult::AlreadyRecorded);
+  EXPECT_EQ(restarted.Append(dir.path(), yesterday.data()), AppendResult::AlreadyRecorded);
+  EXPECT_EQ(ReadFile(dir / "order_record.dat"), before) << "not even the header is rewritten";
+}
+
+TEST(RecordAppenderFileTest, RecordsOtherWritersAddLaterAreSeen) {
+  TempDir dir;
+  RecordAppender first(RecordKind::Trade), second(RecordKind::Trade);
+  const Bytes a = TradeRec("20260309", "SHFE", "1", '0'), b = TradeRec("20260309", "SHFE", "2", '0');
+  ASSERT_EQ(first.Append(dir.path(), a.data()), AppendResult::Appended);
+  ASSERT_EQ(second.Append(dir.path(), b.data()), AppendResult::Appended);
+  EXPECT_EQ(first.Append(dir.path(), b.data()), AppendResult::AlreadyRecorded);
+  EXPECT_EQ(second.Append(dir.path(), a.data()), AppendResult::AlreadyRecorded);
+  EXPECT_EQ(testing::HeaderCount(ReadFile(dir / "trade_record.dat")), 2);
+}
+
+TEST(RecordAppenderFileTest, AFileReplacedMeanwhileIsReadAgain) {
+  TempDir dir;
+  RecordAppender appender(RecordKind::Order);
+  const Bytes a = OrderRec("20260309", "SHFE", "1", '5'), b = OrderRec("20260309", "SHFE", "2", '5');
+  ASSERT_EQ(appender.Append(dir.path(), a.data()), AppendResult::Appended);
+  ASSERT_EQ(appender.Append(dir.path(), b.data()), AppendResult::Appended);
+  // The user moved the file away and put back one holding only the second record.
+  std::filesystem::remove(dir / "order_record.dat");
+  WriteFile(dir / "order_record.dat", testing::RawFile(RecordKind::Order, {b}));
+  EXPECT_EQ(appender.Append(dir.path(), b.data()), AppendResult::AlreadyRecorded);
+  EXPECT_EQ(appender.Append(dir.path(), a.data()), AppendResult::Appended);
+  EXPECT_EQ(Records(ReadFile(dir / "order_record.dat"), RecordKind::Order), (std::vector<Bytes>{b, a}));
+}
+
+TEST(RecordAppenderFileTest, ARefusedFileIsNotAppendedTo) {
+  TempDir dir;
+  const std::string damaged = testing::RawHeader("ORVEX_Orders", 847, 5) + AsString(OrderRec("20260309", "SHFE", "1", '5'));
+  WriteFile(dir / "order_record.dat", damaged);
+  RecordAppender appender(RecordKind::Order);
+  const Bytes a = OrderRec("20260309", "SHFE", "2", '5');
+  CaptureStderr();
+  EXPECT_EQ(appender.Append(dir.path(), a.data()), AppendResult::Failed);
+  EXPECT_NE(GetCapturedStderr().find("文件头与文件长度不符"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir / "order_record.dat"), damaged);
+}
+
+// ---- owner-only files and folders ----
+
+TEST(PrivateFilesTest, EveryFileTheStorageCreatesIsOwnerOnly) {
+  TempDir dir;
+  {
+    testing::Umask022 umask;
+    const Bytes product = Product("SHFE", "cu", 1);
+    Bytes instrument(599, 0);
+    const Bytes order = OrderRec("20260309", "SHFE", "1", '5');
+    const Bytes trade = TradeRec("20260309", "SHFE", "1", '0');
+    CaptureStdout();
+    ASSERT_TRUE(MergeProductFile(dir.path(), product.data(), 1));
+    ASSERT_TRUE(RewriteInstrumentFile(dir.path(), instrument.data(), 1));
+    GetCapturedStdout();
+    ASSERT_TRUE(AppendOrderRecord(dir.path(), order.data()));
+    ASSERT_TRUE(AppendTradeRecord(dir.path(), trade.data()));
+  }
+  for (const char* name : {"product_info.dat", "instrument_info.dat", "order_record.dat", "trade_record.dat"})
+    EXPECT_EQ(testing::ModeOf(dir / name), 0600u) << name;
+}
 
 TEST(RecordFileDirTest, DirectoryEndingInSeparatorGetsNoSecondOne) {
   TempDir dir;
