@@ -2,6 +2,7 @@
 // label table, the operations that answer locally, refusals of overlong arguments and the
 // request numbering.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <set>
@@ -227,6 +228,19 @@ TEST_F(Boundary, InitializeWithoutADataDirectoryUsesTraderDataInTheCurrentDirect
   EXPECT_STREQ(trader::TheSession().dataDir, ".//TraderData");
   EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/TraderData"));
   EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/flow"));
+}
+
+TEST_F(Boundary, InitializeCreatesItsFoldersOwnerOnly) {
+  const mode_t previous = umask(022);
+  const int32_t r = object_->Initialize((dir_ + "/flow").c_str(), (dir_ + "/data").c_str(), &Notifications::Callback,
+                                        1, 0, 0);
+  umask(previous);
+  ASSERT_NE(r, -1);
+  for (const char* name : {"/flow", "/data"}) {
+    struct stat st {};
+    ASSERT_EQ(stat((dir_ + name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << name << ": the investor's orders, trades and statements";
+  }
 }
 
 TEST_F(Boundary, TradeLogSwitchesOfInitialize) {

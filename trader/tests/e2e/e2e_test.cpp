@@ -1,9 +1,12 @@
 // The library end to end: liborvex_ctp.so loaded as a host loads it, our SDK stand-in, and a
 // real simulated front.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -358,6 +361,68 @@ class Orders : public EndToEnd {
     return n;
   }
 
+  // Waits for a return of `ref` in `status` among the events from index `from` on.
+  static bool WaitStatusFrom(const std::string& ref, char status, std::size_t from) {
+    return Events::Instance().WaitFor([&](const std::vector<Event>& all) {
+      const std::vector<Event> later(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
+      for (const auto& f : Returns(ref, later)) {
+        if (f[38] == StatusCode(status)) return true;
+      }
+      return false;
+    });
+  }
+  // Callbacks run one at a time: once the answer to a later query is in, every return before it
+  // has been delivered and recorded.
+  void WaitCallbacksDone() {
+    const std::size_t mark = Events::Instance().Size();
+    ASSERT_EQ(lib_.NoArgs(ORVEX_SLOT_REQ_QRY_INVESTOR), 0);
+    ASSERT_TRUE(Events::Instance().WaitCode(NOTIFY_QRY_INVESTOR, mark, true));
+  }
+
+  // The day's own orders: 601 rests and is cancelled, 602 fills in two parts, 603 rests. Leaves
+  // one order (601) and one fill (602's first) in the record files.
+  void PlaceTheDaysOrders() {
+    Quote(base_, base_ + 1, 1);
+    ASSERT_EQ(Buy("601", base_ - 50, 1), 0);
+    ASSERT_EQ(Buy("602", base_ + 2, 2), 0);
+    ASSERT_EQ(Buy("603", base_ - 50, 1), 0);
+    ASSERT_TRUE(WaitStatus("601", THOST_FTDC_OST_NoTradeQueueing));
+    ASSERT_TRUE(WaitStatus("602", THOST_FTDC_OST_AllTraded));
+    ASSERT_TRUE(WaitStatus("603", THOST_FTDC_OST_NoTradeQueueing));
+    const auto queued = Returns("601").back();
+    ASSERT_EQ(lib_.ReqOrderAction(queued[2].c_str(), queued[16].c_str(), 0), 0);
+    ASSERT_TRUE(WaitStatus("601", THOST_FTDC_OST_Canceled));
+    WaitCallbacksDone();
+    ASSERT_EQ(Events::Instance().WithCode(NOTIFY_RTN_TRADE).size(), 2u) << "602 filled in two parts";
+    ASSERT_EQ(Cached(false), 1);
+    ASSERT_EQ(Cached(true), 1);
+  }
+
+  // Another session of the account cancels `ref` (by exchange and order number) and waits until
+  // the front has reported it cancelled.
+  void CancelFromAnotherSession(const std::string& ref) {
+    const auto queued = Returns(ref).back();
+    test::Client other(front_.address(), dir_->path() + "/other-flow");
+    ASSERT_TRUE(other.WaitConnected());
+    ASSERT_TRUE(other.Open());
+    CThostFtdcInputOrderActionField cancel{};
+    std::strcpy(cancel.BrokerID, "9999");
+    std::strcpy(cancel.InvestorID, "100001");
+    std::strcpy(cancel.UserID, "100001");
+    std::strcpy(cancel.ExchangeID, queued[2].c_str());
+    std::strcpy(cancel.OrderSysID, queued[16].c_str());
+    cancel.ActionFlag = THOST_FTDC_AF_Delete;
+    ASSERT_EQ(other.api()->ReqOrderAction(&cancel, 1), 0);
+    ASSERT_TRUE(other.spi().WaitFor([&](const std::vector<test::Callback>& calls) {
+      for (const auto& c : calls) {
+        if (c.name != "OnRtnOrder") continue;
+        const auto o = c.As<CThostFtdcOrderField>();
+        if (queued[16] == o.OrderSysID && o.OrderStatus == THOST_FTDC_OST_Canceled) return true;
+      }
+      return false;
+    }));
+  }
+
   std::string instrument_;
   std::string day_;
   int sessionId_ = 0;
@@ -481,6 +546,102 @@ TEST_F(Orders, ParkedOrdersAreAnsweredAndListed) {
   ASSERT_EQ(lib_.OneText(ORVEX_SLOT_REQ_QRY_PARKED_ORDER, nullptr), 0);
   ASSERT_TRUE(Events::Instance().WaitCode(NOTIFY_QRY_PARKED_ORDER, mark, true));
   EXPECT_EQ(Fields(Events::Instance().WithCode(NOTIFY_QRY_PARKED_ORDER).back().data).at(13), parked[13]);
+}
+
+// The front drops the line three times. After each re-login on 97101 the day's private flow
+// arrives again from its start: the host hears every return again, including a cancellation
+// made by another session while this one was away, and the record files keep each order and
+// fill once.
+TEST_F(Orders, ReconnectionsLeaveEachOrderAndFillRecordedOnce) {
+  PlaceTheDaysOrders();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const std::size_t mark = Events::Instance().Size();
+    const auto cut = front_.Ctl({"disconnect", "--investor", "100001"});
+    ASSERT_EQ(cut.exit_code, 0) << cut.err;
+    ASSERT_TRUE(Events::Instance().WaitFor([&](const std::vector<Event>& all) {
+      return HasStatusNote(std::vector<Event>(all.begin() + static_cast<std::ptrdiff_t>(mark), all.end()),
+                           Gbk(u8"CTP连接已断开!"));
+    }));
+    if (round == 0) CancelFromAnotherSession("603");
+    ASSERT_TRUE(Events::Instance().WaitCode(NOTIFY_FRONT_READY, mark, false, 30));
+    const std::size_t login = Events::Instance().Size();
+    ASSERT_EQ(lib_.ReqUserLogin(nullptr), 0);
+    ASSERT_TRUE(Events::Instance().WaitCode(NOTIFY_LOGIN, login));
+    EXPECT_TRUE(WaitStatusFrom("601", THOST_FTDC_OST_Canceled, login));
+    EXPECT_TRUE(WaitStatusFrom("603", THOST_FTDC_OST_Canceled, login)) << "the gap's cancellation reaches the host";
+    WaitCallbacksDone();
+
+    EXPECT_EQ(Cached(false), 2) << "601 and 603, each cancelled once";
+    EXPECT_EQ(Cached(true), 1) << "602's first fill";
+    EXPECT_EQ(std::filesystem::file_size(Path("data/order_record.dat")), 84u + 2 * 847);
+    EXPECT_EQ(std::filesystem::file_size(Path("data/trade_record.dat")), 84u + 491);
+    EXPECT_EQ(Events::Instance().WithCode(NOTIFY_RTN_TRADE).size(), 2u * (round + 2)) << "fills are replayed too";
+  }
+  void* found = nullptr;
+  ASSERT_EQ(lib_.Call<std::int32_t>(ORVEX_SLOT_GET_CACHED_ORDERS, "", "", Returns("603").back()[16].c_str(), &found),
+            1);
+  lib_.ReleaseBlock(found);
+}
+
+// What a new process of the host tells and records: the lines of e2e_replay_host.
+struct ReplayRun {
+  int exitCode = -1;
+  std::vector<std::vector<std::string>> orders;  // fields of each order return received
+  int trades = 0;                                // trade returns received
+  int cachedOrders = -1, cachedTrades = -1;
+};
+
+// `order`: instrument, price and reference of a buy placed as soon as the login is answered.
+ReplayRun RunReplayHost(const std::string& front, const std::string& workDir, const std::string& order) {
+  const std::string command = std::string(ORVEX_REPLAY_HOST) + " " + ORVEX_CTP_LIBRARY + " " + front + " " +
+                              workDir + " " + test::kDemoPassword + " " + order;
+  ReplayRun run;
+  FILE* out = popen(command.c_str(), "r");
+  if (out == nullptr) return run;
+  std::string text;
+  char buf[4096];
+  for (std::size_t n; (n = fread(buf, 1, sizeof buf, out)) > 0;) text.append(buf, n);
+  const int status = pclose(out);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  for (const auto& line : Fields(text, "\n")) {
+    const auto f = Fields(line);
+    if (f[0] == std::to_string(NOTIFY_RTN_ORDER)) run.orders.emplace_back(f.begin() + 1, f.end());
+    if (f[0] == std::to_string(NOTIFY_RTN_TRADE)) ++run.trades;
+    if (f[0] == "cached" && f.size() == 3) {
+      run.cachedOrders = std::stoi(f[1]);
+      run.cachedTrades = std::stoi(f[2]);
+    }
+  }
+  return run;
+}
+
+// The host's process ends and a new one starts on the same folder, three times in the day. Each
+// new process hears the whole day's flow, including a cancellation made while no process ran;
+// nothing already recorded is recorded again. Each new process numbers its orders from the start
+// again: its own order 602, placed before the earlier 602's returns and fills come in again, is
+// another order (it rests, so records nothing).
+TEST_F(Orders, RestartsWithinTheDayLeaveEachOrderAndFillRecordedOnce) {
+  PlaceTheDaysOrders();
+  const std::string orders = ReadFile(Path("data/order_record.dat"));
+  const std::string trades = ReadFile(Path("data/trade_record.dat"));
+  lib_.Delete();
+  CancelFromAnotherSession("603");
+
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const ReplayRun run = RunReplayHost(front_.address(), dir_->path(),
+                                        instrument_ + " " + std::to_string(base_ - 50) + " 602");
+    ASSERT_EQ(run.exitCode, 0);
+    bool cancelled603 = false;
+    for (const auto& f : run.orders) cancelled603 |= f.size() == 63 && f[18] == "603" && f[38] == StatusCode('5');
+    EXPECT_TRUE(cancelled603) << "the cancellation made while no process ran reaches the new one";
+    EXPECT_EQ(run.trades, 2);
+    EXPECT_EQ(run.cachedOrders, 1);
+    EXPECT_EQ(run.cachedTrades, 1);
+    EXPECT_EQ(ReadFile(Path("data/order_record.dat")), orders) << "not even the header is rewritten";
+    EXPECT_EQ(ReadFile(Path("data/trade_record.dat")), trades);
+  }
 }
 
 }  // namespace

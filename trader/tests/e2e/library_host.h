@@ -97,6 +97,11 @@ class LibraryHost {
   LibraryHost& operator=(const LibraryHost&) = delete;
 
   bool loaded() const { return object_ != nullptr; }
+  // DeleteTuObject: the API instance is released (its threads stop) and the object is gone.
+  void Delete() {
+    if (object_ != nullptr) destroy_(object_);
+    object_ = nullptr;
+  }
 
   // Slot calls through the object's table, exactly as a host makes them.
   template <class R, class... A>
