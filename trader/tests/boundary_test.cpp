@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -107,7 +108,8 @@ TEST_F(Boundary, SecondInitializeReplacesTheFirstInstance) {
 TEST_F(Boundary, ConcurrentInitializeLeavesExactlyOneInstance) {
   const std::string flow = dir_ + "/flow";
   const std::string data = dir_ + "/data";
-  for (int round = 0; round < 300; ++round) {
+  FakeTraderApi::SlowRegisterSpi(true);
+  for (int round = 0; round < 50; ++round) {
     std::atomic<int> ready{0};
     auto initialize = [&] {
       ++ready;
@@ -118,8 +120,10 @@ TEST_F(Boundary, ConcurrentInitializeLeavesExactlyOneInstance) {
     std::thread first(initialize), second(initialize);
     first.join();
     second.join();
-    ASSERT_EQ(FakeTraderApi::Alive(), 1) << "round " << round;
+    EXPECT_EQ(FakeTraderApi::Alive(), 1) << "round " << round;
+    if (FakeTraderApi::Alive() != 1) break;
   }
+  FakeTraderApi::SlowRegisterSpi(false);
   EXPECT_EQ(trader::TheSession().api.load(), FakeTraderApi::Current());
 }
 
@@ -167,6 +171,31 @@ TEST_F(Boundary, OverlongArgumentsAreRefusedNotCut) {
   EXPECT_TRUE(api->RequestsNamed("ReqOrderInsert").empty());
   EXPECT_TRUE(api->RequestsNamed("ReqOrderAction").empty());
   EXPECT_TRUE(api->RequestsNamed("ReqUserPasswordUpdate").empty());
+}
+
+// Queries write no trade-log lines, refusals included; the adjusted margin rate query keeps its
+// documented cut of the instrument ID.
+TEST_F(Boundary, OverlongQueryArgumentsAreRefusedWithoutALogLineButTheAdjustQueryCuts) {
+  FakeTraderApi* api = InitializeFake();
+  const std::string before = LogText();
+  const std::string instrument81(81, 'b');
+  struct Case {
+    const char* name;
+    std::function<std::int32_t()> send;
+  } refused[] = {
+      {"position", [&] { return object_->ReqQryInvestorPosition(instrument81.c_str()); }},
+      {"order", [&] { return object_->ReqQryOrder(nullptr, std::string(21, '9').c_str(), nullptr, nullptr); }},
+      {"instrument", [&] { return object_->ReqQryInstrument(nullptr, nullptr, instrument81.c_str()); }},
+      {"password", [&] { return object_->ReqUserPasswordUpdate(std::string(41, 'p').c_str(), "new"); }},
+  };
+  for (const auto& c : refused) EXPECT_EQ(c.send(), -1) << c.name;
+  EXPECT_TRUE(api->Requests().empty());
+  EXPECT_EQ(LogText(), before);
+
+  ASSERT_EQ(object_->ReqQryExchangeMarginRateAdjust(instrument81.c_str()), 0);
+  const auto sent = api->RequestsNamed("ReqQryExchangeMarginRateAdjust");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(std::string(sent[0].As<CThostFtdcQryExchangeMarginRateAdjustField>().InstrumentID), std::string(80, 'b'));
 }
 
 TEST_F(Boundary, RequestIdsFollowEachOperationsOwnRule) {

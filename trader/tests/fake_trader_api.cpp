@@ -1,6 +1,8 @@
 #include "trader/tests/fake_trader_api.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace orvex::testing {
 
@@ -8,6 +10,7 @@ namespace {
 std::atomic<FakeTraderApi*> g_current{nullptr};
 std::atomic<int> g_alive{0};
 std::atomic<bool> g_failNext{false};
+std::atomic<bool> g_slowRegister{false};
 std::mutex g_pathMutex;
 std::string g_lastFlowPath;
 }  // namespace
@@ -25,6 +28,13 @@ void FakeTraderApi::Release() {
   g_current.compare_exchange_strong(self, nullptr);
   --g_alive;
   delete this;
+}
+
+void FakeTraderApi::SlowRegisterSpi(bool slow) { g_slowRegister.store(slow); }
+
+void FakeTraderApi::RegisterSpi(CThostFtdcTraderSpi* s) {
+  if (g_slowRegister.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  spi = s;
 }
 
 void FakeTraderApi::Init() { ++initCalls; }

@@ -35,13 +35,16 @@ class FakeTraderApi final : public CThostFtdcTraderApi {
   // When set, CreateFtdcTraderApi returns null.
   static void FailNextCreate(bool fail);
   static std::string LastFlowPath();
+  // When set, RegisterSpi takes a few milliseconds, as a real SDK may: it widens the window in
+  // which a concurrent Initialize can interleave.
+  static void SlowRegisterSpi(bool slow);
 
   void Release() override;
   void Init() override;
   int Join() override { return 0; }
   const char* GetTradingDay() override { return tradingDay.c_str(); }
   void RegisterFront(char* address) override;
-  void RegisterSpi(CThostFtdcTraderSpi* s) override { spi = s; }
+  void RegisterSpi(CThostFtdcTraderSpi* s) override;
   void SubscribePrivateTopic(THOST_TE_RESUME_TYPE t) override { privateTopic = t; }
   void SubscribePublicTopic(THOST_TE_RESUME_TYPE t) override { publicTopic = t; }
   int ReqAuthenticate(CThostFtdcReqAuthenticateField* f, int id) override { return Record("ReqAuthenticate", f, id); }

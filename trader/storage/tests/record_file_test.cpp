@@ -430,22 +430,28 @@ INSTANTIATE_TEST_SUITE_P(Kinds, AppendRecordTest,
 
 // ---- appends at most once per key ----
 
+// An order record (key: exchange, order number, status) or a trade record (key: exchange, trade
+// ID, direction) of trading day `day`.
+Bytes Keyed(RecordKind kind, std::string_view day, std::string_view exchange, std::string_view id, char flag,
+            std::uint8_t tag) {
+  const bool order = kind == RecordKind::Order;
+  Bytes r = testing::MakeRecord(kind,
+                                {{order ? field::kOrderTradingDay : field::kTradeTradingDay, day},
+                                 {order ? field::kOrderExchangeId : field::kTradeExchangeId, exchange},
+                                 {order ? field::kOrderOrderSysId : field::kTradeTradeId, id}},
+                                tag);
+  r[order ? field::kOrderStatusOffset : field::kTradeDirectionOffset] = static_cast<std::uint8_t>(flag);
+  return r;
+}
+
 Bytes OrderRec(std::string_view day, std::string_view exchange, std::string_view sysId, char status,
                std::uint8_t tag = 0) {
-  Bytes r = testing::MakeRecord(
-      RecordKind::Order,
-      {{field::kOrderTradingDay, day}, {field::kOrderExchangeId, exchange}, {field::kOrderOrderSysId, sysId}}, tag);
-  r[field::kOrderStatusOffset] = static_cast<std::uint8_t>(status);
-  return r;
+  return Keyed(RecordKind::Order, day, exchange, sysId, status, tag);
 }
 
 Bytes TradeRec(std::string_view day, std::string_view exchange, std::string_view tradeId, char direction,
                std::uint8_t tag = 0) {
-  Bytes r = testing::MakeRecord(
-      RecordKind::Trade,
-      {{field::kTradeTradingDay, day}, {field::kTradeExchangeId, exchange}, {field::kTradeTradeId, tradeId}}, tag);
-  r[field::kTradeDirectionOffset] = static_cast<std::uint8_t>(direction);
-  return r;
+  return Keyed(RecordKind::Trade, day, exchange, tradeId, direction, tag);
 }
 
 struct OnceCase {

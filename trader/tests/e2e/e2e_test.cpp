@@ -398,13 +398,9 @@ class Orders : public EndToEnd {
     ASSERT_EQ(Cached(true), 1);
   }
 
-  // Another session of the account cancels `ref` (by exchange and order number) and waits until
-  // the front has reported it cancelled.
-  void CancelFromAnotherSession(const std::string& ref) {
-    const auto queued = Returns(ref).back();
-    test::Client other(front_.address(), dir_->path() + "/other-flow");
-    ASSERT_TRUE(other.WaitConnected());
-    ASSERT_TRUE(other.Open());
+  // A cancel of a queued order (fields of its return) by exchange and order number, as another
+  // session of the account sends it.
+  static CThostFtdcInputOrderActionField CancelOf(const std::vector<std::string>& queued) {
     CThostFtdcInputOrderActionField cancel{};
     std::strcpy(cancel.BrokerID, "9999");
     std::strcpy(cancel.InvestorID, "100001");
@@ -412,6 +408,17 @@ class Orders : public EndToEnd {
     std::strcpy(cancel.ExchangeID, queued[2].c_str());
     std::strcpy(cancel.OrderSysID, queued[16].c_str());
     cancel.ActionFlag = THOST_FTDC_AF_Delete;
+    return cancel;
+  }
+
+  // Another session of the account cancels `ref` (by exchange and order number) and waits until
+  // the front has reported it cancelled.
+  void CancelFromAnotherSession(const std::string& ref) {
+    const auto queued = Returns(ref).back();
+    test::Client other(front_.address(), dir_->path() + "/other-flow");
+    ASSERT_TRUE(other.WaitConnected());
+    ASSERT_TRUE(other.Open());
+    CThostFtdcInputOrderActionField cancel = CancelOf(queued);
     ASSERT_EQ(other.api()->ReqOrderAction(&cancel, 1), 0);
     ASSERT_TRUE(other.spi().WaitFor([&](const std::vector<test::Callback>& calls) {
       for (const auto& c : calls) {
@@ -491,14 +498,7 @@ TEST_F(Orders, OrdersOfAnotherSessionOfTheAccountAreDeliveredButNotRecorded) {
   ASSERT_EQ(other.api()->ReqOrderInsert(&order, 1), 0);
   ASSERT_TRUE(WaitStatus("777", THOST_FTDC_OST_NoTradeQueueing)) << "the other session's order reaches this host";
 
-  const auto queued = Returns("777").back();
-  CThostFtdcInputOrderActionField cancel{};
-  std::strcpy(cancel.BrokerID, "9999");
-  std::strcpy(cancel.InvestorID, "100001");
-  std::strcpy(cancel.UserID, "100001");
-  std::strcpy(cancel.ExchangeID, queued[2].c_str());
-  std::strcpy(cancel.OrderSysID, queued[16].c_str());
-  cancel.ActionFlag = THOST_FTDC_AF_Delete;
+  CThostFtdcInputOrderActionField cancel = CancelOf(Returns("777").back());
   ASSERT_EQ(other.api()->ReqOrderAction(&cancel, 2), 0);
   ASSERT_TRUE(WaitStatus("777", THOST_FTDC_OST_Canceled));
   EXPECT_EQ(Cached(false), 0) << "not this library's order";
@@ -639,8 +639,9 @@ TEST_F(Orders, RestartsWithinTheDayLeaveEachOrderAndFillRecordedOnce) {
     EXPECT_EQ(run.trades, 2);
     EXPECT_EQ(run.cachedOrders, 1);
     EXPECT_EQ(run.cachedTrades, 1);
-    EXPECT_EQ(ReadFile(Path("data/order_record.dat")), orders) << "not even the header is rewritten";
-    EXPECT_EQ(ReadFile(Path("data/trade_record.dat")), trades);
+    // Byte for byte: not even a header is rewritten.
+    EXPECT_TRUE(ReadFile(Path("data/order_record.dat")) == orders) << ReadFile(Path("data/order_record.dat")).size();
+    EXPECT_TRUE(ReadFile(Path("data/trade_record.dat")) == trades) << ReadFile(Path("data/trade_record.dat")).size();
   }
 }
 
