@@ -61,8 +61,10 @@ std::string SessionKey(int frontId, int sessionId, std::string_view ref) {
   return key;
 }
 
-std::string NumberKey(std::string_view exchangeId, std::string_view orderSysId) {
-  std::string key(exchangeId);
+std::string NumberKey(std::string_view tradingDay, std::string_view exchangeId, std::string_view orderSysId) {
+  std::string key(tradingDay);
+  key += '\0';
+  key += exchangeId;
   key += '\0';
   key += orderSysId;
   return key;
@@ -76,23 +78,29 @@ void SessionState::AddOwnOrder(int frontId, int sessionId, std::string_view ref)
   ownOrders_.emplace(SessionKey(frontId, sessionId, ref), std::string());
 }
 
-bool SessionState::IsOwnOrder(int frontId, int sessionId, std::string_view ref, std::string_view exchangeId,
-                              std::string_view orderSysId) {
+bool SessionState::IsOwnOrder(int frontId, int sessionId, std::string_view ref, std::string_view tradingDay,
+                              std::string_view exchangeId, std::string_view orderSysId) {
   if (ref.empty()) return false;
   std::lock_guard lock(ownMutex_);
   auto it = ownOrders_.find(SessionKey(frontId, sessionId, ref));
   if (it == ownOrders_.end()) return false;
-  if (it->second.empty() && !orderSysId.empty()) {
-    it->second = NumberKey(exchangeId, orderSysId);
-    ownByNumber_.emplace(it->second, it->first);
+  if (!orderSysId.empty()) {
+    std::string number = NumberKey(tradingDay, exchangeId, orderSysId);
+    if (it->second != number) {
+      DropNumberOf(it->first, it->second);
+      it->second = std::move(number);
+    }
+    // The latest order to carry a number owns it: a number is unique within its day.
+    ownByNumber_[it->second] = it->first;
   }
   return true;
 }
 
-bool SessionState::TakeOwnFill(std::string_view exchangeId, std::string_view orderSysId) {
+bool SessionState::TakeOwnFill(std::string_view tradingDay, std::string_view exchangeId,
+                               std::string_view orderSysId) {
   if (orderSysId.empty()) return false;
   std::lock_guard lock(ownMutex_);
-  auto it = ownByNumber_.find(NumberKey(exchangeId, orderSysId));
+  auto it = ownByNumber_.find(NumberKey(tradingDay, exchangeId, orderSysId));
   if (it == ownByNumber_.end()) return false;
   ownOrders_.erase(it->second);
   ownByNumber_.erase(it);
@@ -103,8 +111,13 @@ void SessionState::EraseOwnOrder(int frontId, int sessionId, std::string_view re
   std::lock_guard lock(ownMutex_);
   auto it = ownOrders_.find(SessionKey(frontId, sessionId, ref));
   if (it == ownOrders_.end()) return;
-  if (!it->second.empty()) ownByNumber_.erase(it->second);
+  DropNumberOf(it->first, it->second);
   ownOrders_.erase(it);
+}
+
+void SessionState::DropNumberOf(const std::string& sessionKey, const std::string& number) {
+  auto it = ownByNumber_.find(number);
+  if (it != ownByNumber_.end() && it->second == sessionKey) ownByNumber_.erase(it);
 }
 
 }  // namespace orvex::trader

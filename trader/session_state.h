@@ -99,11 +99,12 @@ struct SessionState {
   // reference, and its fills, which name no session, by the exchange's order number that its
   // returns carry before any fill.
   void AddOwnOrder(int frontId, int sessionId, std::string_view ref);
-  // Whether an order return is of an own order; learns the order number it carries.
-  bool IsOwnOrder(int frontId, int sessionId, std::string_view ref, std::string_view exchangeId,
-                  std::string_view orderSysId);
+  // Whether an order return is of an own order; learns the order number (unique per exchange and
+  // trading day) it carries.
+  bool IsOwnOrder(int frontId, int sessionId, std::string_view ref, std::string_view tradingDay,
+                  std::string_view exchangeId, std::string_view orderSysId);
   // True for the first fill of an own order only: the order stops being own with it.
-  bool TakeOwnFill(std::string_view exchangeId, std::string_view orderSysId);
+  bool TakeOwnFill(std::string_view tradingDay, std::string_view exchangeId, std::string_view orderSysId);
   void EraseOwnOrder(int frontId, int sessionId, std::string_view ref);
 
  private:
@@ -111,6 +112,9 @@ struct SessionState {
 
   mutable std::mutex loginMutex_;
   LoginResults login_;
+  // Removes the number's mapping if it still names this order (caller holds ownMutex_).
+  void DropNumberOf(const std::string& sessionKey, const std::string& number);
+
   mutable std::mutex ownMutex_;
   std::unordered_map<std::string, std::string> ownOrders_;    // session and reference -> order number
   std::unordered_map<std::string, std::string> ownByNumber_;  // order number -> session and reference

@@ -286,7 +286,7 @@ void CustomTradeSpi::OnRspOrderInsert(CThostFtdcInputOrderField* p, CThostFtdcRs
   Deliver(NOTIFY_ORDER_INSERT, *p, last, key.Info(), Pace::NonLastByteRecord);
   // An insert response goes only to the session that sent the order.
   const LoginResults login = TheSession().Login();
-  if (TheSession().IsOwnOrder(login.frontId, login.sessionId, FieldView(p->OrderRef), {}, {}))
+  if (TheSession().IsOwnOrder(login.frontId, login.sessionId, FieldView(p->OrderRef), {}, {}, {}))
     WriteOrderRequestLine(*p, info);
 }
 
@@ -307,8 +307,8 @@ void CustomTradeSpi::OnRtnOrder(CThostFtdcOrderField* p) {
     const Key key(p->InstrumentID);
     Deliver(NOTIFY_RTN_ORDER, *p, true, key.Info(), Pace::None);
   }
-  if (!s.IsOwnOrder(p->FrontID, p->SessionID, FieldView(p->OrderRef), FieldView(p->ExchangeID),
-                    FieldView(p->OrderSysID)))
+  if (!s.IsOwnOrder(p->FrontID, p->SessionID, FieldView(p->OrderRef), FieldView(p->TradingDay),
+                    FieldView(p->ExchangeID), FieldView(p->OrderSysID)))
     return;
   const bool recordable = p->OrderStatus == THOST_FTDC_OST_Unknown || p->OrderStatus == THOST_FTDC_OST_Canceled;
   if (settings_.recordFiles && p->OrderSysID[0] != '\0' && recordable) {
@@ -326,7 +326,7 @@ void CustomTradeSpi::OnRtnTrade(CThostFtdcTradeField* p) {
   const Key key(p->InvestorID);
   std::array<std::uint8_t, kByteRecordSize<CThostFtdcTradeField>> bytes;
   PackByteRecord(*p, bytes.data());
-  if (s.TakeOwnFill(FieldView(p->ExchangeID), FieldView(p->OrderSysID))) {
+  if (s.TakeOwnFill(FieldView(p->TradingDay), FieldView(p->ExchangeID), FieldView(p->OrderSysID))) {
     if (settings_.recordFiles) tradeRecords_.Append(s.dataDir, bytes.data());
     TradeLog::Instance().Write("成交记录", FormatTextRecord(*p));
   }

@@ -393,12 +393,12 @@ TEST_F(Delivery, CancelAnswersOfOtherSessionsRaiseOnlyTheDebugNote) {
   const auto all = Notifications::Instance().All();
   ASSERT_EQ(all.size(), 2u);
   for (const auto& n : all) EXPECT_EQ(n.code, NOTIFY_STATUS) << "debug notes only";
-  EXPECT_TRUE(trader::TheSession().IsOwnOrder(1, 77, "44", {}, {}));
+  EXPECT_TRUE(trader::TheSession().IsOwnOrder(1, 77, "44", {}, {}, {}));
 
   action.SessionID = 77;
   spi->OnRspOrderAction(&action, nullptr, 1, true);
   EXPECT_EQ(Notifications::Instance().WithCode(NOTIFY_ORDER_ACTION).size(), 1u);
-  EXPECT_FALSE(trader::TheSession().IsOwnOrder(1, 77, "44", {}, {})) << "an accepted action of this session ends the reference";
+  EXPECT_FALSE(trader::TheSession().IsOwnOrder(1, 77, "44", {}, {}, {})) << "an accepted action of this session ends the reference";
 }
 
 TEST_F(Delivery, OrdersOfAnotherTradingDayAreNotDeliveredButOwnOnesAreLogged) {

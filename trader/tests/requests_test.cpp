@@ -81,8 +81,8 @@ TEST_F(Requests, OrderInsertFillsTheInputOrder) {
     EXPECT_EQ(f.LimitPrice, 1234.0);
     EXPECT_EQ(f.VolumeTotalOriginal, 2);
   }
-  EXPECT_TRUE(trader::TheSession().IsOwnOrder(3, 55, "11", {}, {})) << "own to the session that sent it";
-  EXPECT_FALSE(trader::TheSession().IsOwnOrder(3, 56, "11", {}, {})) << "another session's reference 11";
+  EXPECT_TRUE(trader::TheSession().IsOwnOrder(3, 55, "11", {}, {}, {})) << "own to the session that sent it";
+  EXPECT_FALSE(trader::TheSession().IsOwnOrder(3, 56, "11", {}, {}, {})) << "another session's reference 11";
   const auto ids = api_->RequestsNamed("ReqOrderInsert");
   EXPECT_EQ(ids[0].requestId, 1);
   EXPECT_EQ(ids[2].requestId, 3);
@@ -92,7 +92,7 @@ TEST_F(Requests, OrderWithoutReferenceUsesTheLoginsAndIsNotOwn) {
   LogIn();
   ASSERT_EQ(object_->ReqOrderInsert("rb2605", nullptr, nullptr, nullptr, '0', 1.0, 1, '0', 1, '2', '1', 0.0), 0);
   EXPECT_STREQ(Last<CThostFtdcInputOrderField>("ReqOrderInsert").OrderRef, "000000000007");
-  EXPECT_FALSE(trader::TheSession().IsOwnOrder(3, 55, "000000000007", {}, {}));
+  EXPECT_FALSE(trader::TheSession().IsOwnOrder(3, 55, "000000000007", {}, {}, {}));
 }
 
 TEST_F(Requests, OrderOperationsBeforeLoginAreRefusedWithALogLine) {
