@@ -1,6 +1,7 @@
 #include "demo/ui/panels.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "demo/core/gbk.h"
@@ -224,12 +225,17 @@ void AccountPanel::paintEvent(QPaintEvent*) {
   p.setPen(colors::kLine);
   p.drawLine(0, 36, w, 36);
 
-  // Identity band.
+  // Identity band; a long name pushes the IDs right rather than running under them.
   p.setFont(UiFont(14));
-  LeftText(p, 5, 5, 26, QString::fromStdString(investor_.name), colors::kGold);
+  const QString name = QString::fromStdString(investor_.name);
+  LeftText(p, 5, 5, 26, name, colors::kGold);
+  const int nameEnd = 5 + p.fontMetrics().horizontalAdvance(name);
   p.setFont(UiFont(9));
-  LeftText(p, 80, 14, 18, "IID：" + QString::fromStdString(investor_.investorId), colors::kCyan);
-  LeftText(p, 165, 14, 18, "BID：" + QString::fromStdString(investor_.brokerId), colors::kLight);
+  const QString iid = "IID：" + QString::fromStdString(investor_.investorId);
+  const int iidX = std::max(80, nameEnd + 6);
+  LeftText(p, iidX, 14, 18, iid, colors::kCyan);
+  const int bidX = std::max(165, iidX + p.fontMetrics().horizontalAdvance(iid) + 8);
+  LeftText(p, bidX, 14, 18, "BID：" + QString::fromStdString(investor_.brokerId), colors::kLight);
   LeftText(p, w - 110, 14, 18, "TDay：" + tradingDay_, colors::kSilver);
 
   // Summary band.
