@@ -95,11 +95,15 @@ Front::Front(const Options& options, Store& store, const Universe& universe, Log
 bool Front::OnHello(Session& s, const wire::Frame& f) {
   if (f.header.type != wire::kHello) return false;
   std::memcpy(&s.hello, f.body, sizeof(s.hello));
-  if (s.hello.min_version > wire::kProtocolVersion || s.hello.max_version < wire::kProtocolVersion) {
+  const bool versions = s.hello.min_version <= wire::kProtocolVersion && s.hello.max_version >= wire::kProtocolVersion;
+  if (!versions || f.unterminated != nullptr) {
     CThostFtdcRspInfoField info = wire::MakeRspInfo(wire::kErrBadField);
     wire::AppendFrame(s.out, wire::kHelloAck, wire::kLast, 0, 0, &info, nullptr, 0);
-    log_.Warn("session from %s: no common protocol version (client %u-%u)", s.peer.c_str(),
-              s.hello.min_version, s.hello.max_version);
+    if (!versions)
+      log_.Warn("session from %s: no common protocol version (client %u-%u)", s.peer.c_str(),
+                s.hello.min_version, s.hello.max_version);
+    else
+      log_.Warn("session from %s: Hello refused, field %s has no terminator", s.peer.c_str(), f.unterminated);
     return false;
   }
   wire::HelloAckBody ack{};
@@ -142,6 +146,10 @@ static const T& As(const wire::Frame& f) {
 void Front::OnRequest(Session& s, const wire::Frame& f) {
   const wire::MessageInfo* m = wire::FindMessage(f.header.type);
   Reply r(s, wire::ResponseFor(f.header.type), f.header.request_id, f.header.ref);
+  if (f.unterminated != nullptr) {
+    log_.Warn("%s from %s refused: field %s has no terminator", m->name, s.peer.c_str(), f.unterminated);
+    return r.Error(wire::kErrBadField);
+  }
   // Structures are copied out of the read buffer: it is not aligned for them.
   alignas(std::max_align_t) char body[wire::kMaxPayload];
   std::memcpy(body, f.body, f.body_size);

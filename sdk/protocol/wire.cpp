@@ -1,27 +1,53 @@
 #include "sdk/protocol/wire.h"
 
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "sdk/protocol/messages.h"
+#include "text_fields.inc"  // generated from the SDK headers
 
 namespace orvex::wire {
 namespace {
 
+#define ORVEX_TEXT_FIELDS_HelloBody(X) \
+  X(HelloBody, private_broker) X(HelloBody, private_investor) X(HelloBody, private_day) \
+  X(HelloBody, public_day) X(HelloBody, client_version)
+
+#define ORVEX_TEXT_FIELD(Struct, Field)                                                        \
+  TextField{static_cast<std::uint16_t>(offsetof(Struct, Field)),                               \
+            static_cast<std::uint16_t>(sizeof(Struct::Field)), #Field},
+// The fields of a structure's list are char arrays by construction; this keeps it so.
+#define ORVEX_CHECK_TEXT_FIELD(Struct, Field)                                                  \
+  static_assert(std::is_same_v<std::remove_extent_t<decltype(Struct::Field)>, char> &&         \
+                std::is_array_v<decltype(Struct::Field)>);
+
+constexpr TextField kHelloText[] = {ORVEX_TEXT_FIELDS_HelloBody(ORVEX_TEXT_FIELD){0, 0, nullptr}};
+ORVEX_TEXT_FIELDS_HelloBody(ORVEX_CHECK_TEXT_FIELD)
+#define ORVEX_REQ_TEXT(n, Name, ReqT, RspT, IsQuery)                                           \
+  constexpr TextField kText##Name[] = {ORVEX_TEXT_FIELDS_##ReqT(ORVEX_TEXT_FIELD){0, 0, nullptr}}; \
+  ORVEX_TEXT_FIELDS_##ReqT(ORVEX_CHECK_TEXT_FIELD)
+ORVEX_WIRE_REQUESTS(ORVEX_REQ_TEXT)
+#undef ORVEX_REQ_TEXT
+#undef ORVEX_CHECK_TEXT_FIELD
+#undef ORVEX_TEXT_FIELD
+
 constexpr MessageInfo kMessages[] = {
-    {kHello, Kind::kControl, sizeof(HelloBody), false, "Hello"},
-    {kHelloAck, Kind::kControl, sizeof(HelloAckBody), false, "HelloAck"},
-    {kHeartbeat, Kind::kControl, 0, false, "Heartbeat"},
-    {kRspError, Kind::kRspError, 0, false, "RspError"},
-#define ORVEX_REQ(n, Name, ReqT, RspT, IsQuery)                                  \
-  {kRequestBase + n, Kind::kRequest, sizeof(ReqT), IsQuery, "Req" #Name},       \
-      {kResponseBase + n, Kind::kResponse, sizeof(RspT), false, "OnRsp" #Name},
+    {kHello, Kind::kControl, sizeof(HelloBody), false, "Hello", kHelloText},
+    {kHelloAck, Kind::kControl, sizeof(HelloAckBody), false, "HelloAck", nullptr},
+    {kHeartbeat, Kind::kControl, 0, false, "Heartbeat", nullptr},
+    {kRspError, Kind::kRspError, 0, false, "RspError", nullptr},
+#define ORVEX_REQ(n, Name, ReqT, RspT, IsQuery)                                     \
+  {kRequestBase + n, Kind::kRequest, sizeof(ReqT), IsQuery, "Req" #Name, kText##Name}, \
+      {kResponseBase + n, Kind::kResponse, sizeof(RspT), false, "OnRsp" #Name, nullptr},
     ORVEX_WIRE_REQUESTS(ORVEX_REQ)
 #undef ORVEX_REQ
-#define ORVEX_RTN(n, Callback, Struct) {kReturnBase + n, Kind::kReturn, sizeof(Struct), false, #Callback},
+#define ORVEX_RTN(n, Callback, Struct) \
+  {kReturnBase + n, Kind::kReturn, sizeof(Struct), false, #Callback, nullptr},
     ORVEX_WIRE_RETURNS(ORVEX_RTN)
 #undef ORVEX_RTN
 #define ORVEX_ERRRTN(n, Callback, Struct) \
-  {kReturnBase + n, Kind::kErrorReturn, sizeof(Struct), false, #Callback},
+  {kReturnBase + n, Kind::kErrorReturn, sizeof(Struct), false, #Callback, nullptr},
     ORVEX_WIRE_ERROR_RETURNS(ORVEX_ERRRTN)
 #undef ORVEX_ERRRTN
 };
@@ -55,6 +81,13 @@ std::uint32_t Get32(const unsigned char* p) {
 
 const MessageInfo* FindMessage(std::uint16_t type) {
   return type < 1024 ? TheIndex().by_type[type] : nullptr;
+}
+
+const char* FirstUnterminated(const MessageInfo& m, const char* body) {
+  if (m.text_fields == nullptr || body == nullptr) return nullptr;
+  for (const TextField* f = m.text_fields; f->name != nullptr; ++f)
+    if (std::memchr(body + f->offset, '\0', f->size) == nullptr) return f->name;
+  return nullptr;
 }
 
 const char* CheckName(Check c) {
@@ -188,6 +221,7 @@ Check FrameReader::Next(Frame* out) {
     out->body = nullptr;
     out->body_size = 0;
   }
+  out->unterminated = peer_ == Sender::kClient ? FirstUnterminated(*FindMessage(h.type), out->body) : nullptr;
   begin_ += kHeaderSize + h.length;
   return Check::kOk;
 }

@@ -8,7 +8,8 @@
 // must be built from the same headers for the same ABI. `ref` is the client's serial number of a
 // request, echoed in every frame that answers it, and the flow sequence number of a push.
 // Every frame is checked against the message table: a known type, sent in the right direction,
-// with exactly the length its flags and type call for.
+// with exactly the length its flags and type call for. Fixed-width text fields of what a client
+// sends are checked for their terminator there too, so that no handler reads past a field.
 #pragma once
 
 #include <cstddef>
@@ -66,12 +67,20 @@ enum ReturnType : std::uint16_t {
 enum class Kind : std::uint8_t { kControl, kRequest, kResponse, kRspError, kReturn, kErrorReturn };
 enum class Sender : std::uint8_t { kClient, kFront };
 
+// A char-array member of a structure.
+struct TextField {
+  std::uint16_t offset;
+  std::uint16_t size;
+  const char* name;  // null ends a list
+};
+
 struct MessageInfo {
   std::uint16_t type;
   Kind kind;
   std::uint32_t body_size;
   bool is_query;  // requests only
   const char* name;
+  const TextField* text_fields;  // of what the client sends (Hello and requests), else null
 };
 
 // The entry of a type, or null for a type the protocol does not know.
@@ -111,6 +120,10 @@ Check DecodeHeader(const unsigned char* p, std::size_t n, Header* h);
 // Checks a decoded header against the message table for frames coming from `from`.
 Check Validate(const Header& h, Sender from);
 
+// The first text field of `body` (of the type's structure) without a NUL, or null when all
+// have one.
+const char* FirstUnterminated(const MessageInfo& m, const char* body);
+
 // Session set-up bodies. Plain fixed-width members, copied as bytes like the CTP structures.
 struct HelloBody {
   std::uint16_t min_version;
@@ -145,6 +158,8 @@ struct Frame {
   const char* info = nullptr;  // kInfoSize bytes
   const char* body = nullptr;  // header's type body_size bytes
   std::size_t body_size = 0;
+  // A text field of a client's frame that lacks its terminator: the request is to be refused.
+  const char* unterminated = nullptr;
 };
 
 // Accumulates bytes of a stream and cuts them into checked frames.
