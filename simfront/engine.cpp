@@ -1192,20 +1192,26 @@ int Engine::ParkedAction(const Caller& c, CThostFtdcParkedOrderActionField& q) {
   if (q.ActionFlag != THOST_FTDC_AF_Delete) return wire::kErrBadActionField;
   if (q.OrderSysID[0] == '\0' && q.OrderRef[0] == '\0') return wire::kErrBadActionField;
   if (FindAccount(c.broker, c.investor) == nullptr) return wire::kErrInvestorNotFound;
-  StampParked(q, c);
-  SetText(q.ParkedOrderActionID, NextParkedId());
-  // A cancel keyed by exchange number names no instrument: take its order's, so that it goes
-  // out when that instrument opens.
-  if (q.InstrumentID[0] == '\0' && q.OrderSysID[0] != '\0') {
+  // A cancel keyed by exchange number must name one of the investor's own orders (order numbers
+  // are sequential: anything else would let others' orders be probed). It takes the order's
+  // instrument when it names none, so that it goes out when that instrument opens.
+  if (q.OrderSysID[0] != '\0') {
+    const Order* own = nullptr;
     for (const auto& [key, n] : by_sys_) {
       const Order& o = orders_[n];
-      if (Trim(q.OrderSysID) == GetText(o.f.OrderSysID) &&
-          (q.ExchangeID[0] == '\0' || GetText(q.ExchangeID) == GetText(o.f.ExchangeID))) {
-        std::memcpy(q.InstrumentID, o.f.InstrumentID, sizeof(q.InstrumentID));
+      if (Trim(q.OrderSysID) == GetText(o.f.OrderSysID) && o.acct->broker == c.broker &&
+          o.acct->investor == c.investor &&
+          (q.ExchangeID[0] == '\0' || GetText(q.ExchangeID) == GetText(o.f.ExchangeID)) &&
+          (q.InstrumentID[0] == '\0' || GetText(q.InstrumentID) == GetText(o.f.InstrumentID))) {
+        own = &o;
         break;
       }
     }
+    if (own == nullptr) return wire::kErrOrderNotFound;
+    std::memcpy(q.InstrumentID, own->f.InstrumentID, sizeof(q.InstrumentID));
   }
+  StampParked(q, c);
+  SetText(q.ParkedOrderActionID, NextParkedId());
   Parked& p = AddParked('a', c);
   p.action = q;
   SaveParked(p);

@@ -469,5 +469,54 @@ TEST_F(DayTest, NothingAClientSawIsLostWhenTheFrontIsKilled) {
   EXPECT_EQ(stored.count(fresh), 0u);
 }
 
+// A parked cancel by exchange number reaches only the investor's own orders: another investor's
+// number is refused like a number that does not exist, and nothing of that order comes back.
+TEST_F(DayTest, AParkedCancelByExchangeNumberFindsOnlyTheInvestorsOwnOrders) {
+  const Listed rb = First(*trader_, "rb");
+  const double p = rb.pre_settlement;
+  Quote(rb, p - 1, p, 10);
+  ASSERT_EQ(Send(*trader_, Order(rb, "91", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, p - 30, 1)), 0);
+  ASSERT_TRUE(WaitStatus(*trader_, "91", THOST_FTDC_OST_NoTradeQueueing));
+  const auto victim = OrderReturns(trader_->spi().Snapshot(), "91").back();
+
+  AddAccount("100002", "other-pass-2");
+  auto other = LoggedIn("100002", "other-pass-2");
+  struct Case {
+    const char* name;
+    const char* investor_client;
+    const char* exchange;
+    const char* sys;
+    int error;
+  } cases[] = {
+      {"another investor's order", "100002", "SHFE", victim.OrderSysID, wire::kErrOrderNotFound},
+      {"another investor's order, no exchange", "100002", "", victim.OrderSysID, wire::kErrOrderNotFound},
+      {"a number nobody has", "100001", "SHFE", "999999999", wire::kErrOrderNotFound},
+      {"the investor's own order", "100001", "", victim.OrderSysID, 0},
+  };
+  for (const auto& k : cases) {
+    Client& c = std::string(k.investor_client) == "100001" ? *trader_ : *other;
+    CThostFtdcParkedOrderActionField q{};
+    SetText(q.BrokerID, "9999");
+    SetText(q.InvestorID, k.investor_client);
+    q.ActionFlag = THOST_FTDC_AF_Delete;
+    SetText(q.ExchangeID, k.exchange);
+    SetText(q.OrderSysID, k.sys);
+    auto a = c.Call([&](auto* api, int id) { return api->ReqParkedOrderAction(&q, id); }, "OnRspParkedOrderAction");
+    ASSERT_TRUE(a) << k.name;
+    EXPECT_EQ(a->front().error_id, k.error) << k.name;
+    if (k.error != 0 && a->front().has_body()) {
+      EXPECT_STREQ(a->front().As<CThostFtdcParkedOrderActionField>().InstrumentID, "") << k.name;
+    }
+    if (k.error == 0) {
+      EXPECT_STREQ(a->front().As<CThostFtdcParkedOrderActionField>().InstrumentID, rb.id.c_str()) << k.name;
+    }
+  }
+  CThostFtdcQryParkedOrderActionField q{};
+  auto list = other->Call([&](auto* api, int id) { return api->ReqQryParkedOrderAction(&q, id); },
+                          "OnRspQryParkedOrderAction");
+  ASSERT_TRUE(list);
+  for (const auto& k : *list) EXPECT_FALSE(k.has_body()) << "no parked cancel was kept for the other investor";
+}
+
 }  // namespace
 }  // namespace orvex::test
