@@ -59,9 +59,10 @@ Flags ParseFlags(const std::vector<std::string>& args, const std::vector<std::st
     for (const auto& s : switches) isSwitch |= s == k;
     if (isSwitch) {
       f.switches.push_back(k);
-    } else if (i + 1 < args.size()) {
+    } else if (i + 1 < args.size() && (k == "password" || args[i + 1].rfind("--", 0) != 0)) {
       f.values[k] = args[++i];
     } else {
+      // Never name what follows: it may be the secret the client appended.
       f.error = "missing value after " + a;
       return f;
     }
@@ -437,8 +438,8 @@ int RunCtl(int argc, char** argv) {
   std::string password;
   if (args[0] == "add-account" || args[0] == "reset-password") {
     password = ReadPassword();
-    args.push_back("--password");
-    args.push_back(password);
+    // Right after the command: no flag of the user's can take it for its value.
+    args.insert(args.begin() + 1, {"--password", password});
   }
   const std::string path = dir + "/" + kControlSocketName;
   sockaddr_un addr{};
@@ -455,7 +456,6 @@ int RunCtl(int argc, char** argv) {
     return 1;
   }
   std::string request = EncodeControlRequest(args);
-  OPENSSL_cleanse(password.data(), password.size());
   for (auto& a : args) OPENSSL_cleanse(a.data(), a.size());
   std::size_t done = 0;
   while (done < request.size()) {
@@ -474,7 +474,11 @@ int RunCtl(int argc, char** argv) {
   ::close(fd);
   const bool ok = answer.rfind("OK\n", 0) == 0;
   std::size_t nl = answer.find('\n');
-  const std::string text = nl == std::string::npos ? std::string() : answer.substr(nl + 1);
+  std::string text = nl == std::string::npos ? std::string() : answer.substr(nl + 1);
+  // Whatever the front says, the secret read here is never shown.
+  if (!password.empty())
+    for (std::size_t at; (at = text.find(password)) != std::string::npos;) text.replace(at, password.size(), "***");
+  OPENSSL_cleanse(password.data(), password.size());
   std::fputs(text.c_str(), ok ? stdout : stderr);
   if (!text.empty() && text.back() != '\n') std::fputc('\n', ok ? stdout : stderr);
   if (answer.empty()) std::fprintf(stderr, "ctl: the front closed the connection without an answer\n");

@@ -26,6 +26,34 @@ TEST_F(AdminTest, SessionsAreListedAndCanBeCutOff) {
   EXPECT_NE(front_.LogText().find("disconnected by ctl"), std::string::npos);
 }
 
+// The new password read from standard input never shows in what ctl prints, whatever the user
+// left out on the command line.
+TEST_F(AdminTest, AFlagWithoutItsValueNeverShowsTheSecret) {
+  const std::string secret = "Hush-secret-42";
+  const std::vector<std::string> cases[] = {
+      {"add-account", "--investor", "200001", "--name"},
+      {"add-account", "--name", "--investor", "200001"},
+      {"reset-password", "--investor", "100001", "--broker"},
+      {"reset-password", "--investor"},
+      {"add-account", "--investor", "200001", "stray"},
+  };
+  for (const auto& args : cases) {
+    CtlResult r = front_.Ctl(args, secret + "\n");
+    const std::string shown = r.out + r.err;
+    EXPECT_NE(r.exit_code, 0) << args.back();
+    EXPECT_EQ(shown.find(secret), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Hush"), std::string::npos) << shown;
+  }
+  EXPECT_EQ(front_.LogText().find("Hush"), std::string::npos);
+  // A password that starts like a flag is still a password.
+  CtlResult r = front_.Ctl({"add-account", "--investor", "200002"}, "--dash-pass-7\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto c = NewClient();
+  ASSERT_TRUE(c->WaitConnected());
+  ASSERT_EQ(c->Authenticate(), 0);
+  EXPECT_EQ(c->Login("200002", "--dash-pass-7"), 0);
+}
+
 TEST_F(AdminTest, CommandsRefuseBadInputWithoutTouchingState) {
   struct Case {
     const char* name;
