@@ -104,27 +104,57 @@ std::string EncodeFlowRecord(const FlowRow& row) {
   return out;
 }
 
-std::vector<FlowRow> DecodeFlowRecords(const std::string& bytes) {
-  std::vector<FlowRow> rows;
+namespace {
+
+// The record at `at`, if a whole and intact one starts there; `*end` is where it stops.
+bool DecodeRecord(const std::string& bytes, std::size_t at, FlowRow* row, std::size_t* end) {
+  if (bytes.size() - at < kRecordHead) return false;
+  std::uint32_t len = 0, crc = 0;
+  std::memcpy(&len, bytes.data() + at, 4);
+  std::memcpy(&crc, bytes.data() + at + 4, 4);
+  if (len > kMaxPayload || bytes.size() - at - kRecordHead < len) return false;
+  const char* payload = bytes.data() + at + kRecordHead;
+  if (Crc32(payload, len) != crc) return false;
+  Reader r(payload, len);
+  std::int32_t topic = 0;
+  if (!r.Get(&row->seq) || !r.Get(&topic) || !r.Get(&row->type) || !r.GetText(&row->broker) ||
+      !r.GetText(&row->investor) || !r.GetText(&row->trading_day) || !r.GetText(&row->body) || !r.done())
+    return false;
+  row->topic = static_cast<Topic>(topic);
+  *end = at + kRecordHead + len;
+  return true;
+}
+
+}  // namespace
+
+JournalScan ScanFlowRecords(const std::string& bytes) {
+  JournalScan scan;
   std::size_t at = 0;
-  while (bytes.size() - at >= kRecordHead) {
-    std::uint32_t len = 0, crc = 0;
-    std::memcpy(&len, bytes.data() + at, 4);
-    std::memcpy(&crc, bytes.data() + at + 4, 4);
-    if (len > kMaxPayload || bytes.size() - at - kRecordHead < len) break;
-    const char* payload = bytes.data() + at + kRecordHead;
-    if (Crc32(payload, len) != crc) break;
-    Reader r(payload, len);
-    FlowRow row;
-    std::int32_t topic = 0;
-    if (!r.Get(&row.seq) || !r.Get(&topic) || !r.Get(&row.type) || !r.GetText(&row.broker) ||
-        !r.GetText(&row.investor) || !r.GetText(&row.trading_day) || !r.GetText(&row.body) || !r.done())
-      break;
-    row.topic = static_cast<Topic>(topic);
-    rows.push_back(std::move(row));
-    at += kRecordHead + len;
+  FlowRow row;
+  std::size_t end = 0;
+  while (at < bytes.size() && DecodeRecord(bytes, at, &row, &end)) {
+    scan.last_seq_before = row.seq;
+    scan.rows.push_back(std::move(row));
+    at = end;
   }
-  return rows;
+  scan.bad_at = at;
+  // Past bad bytes, every offset may start a record: a CRC-checked record there is no accident.
+  for (std::size_t k = at + 1; k < bytes.size();) {
+    if (!DecodeRecord(bytes, k, &row, &end)) {
+      ++k;
+      continue;
+    }
+    if (scan.records_after++ == 0) scan.first_seq_after = row.seq;
+    scan.rows.push_back(std::move(row));
+    k = end;
+  }
+  return scan;
+}
+
+std::vector<FlowRow> DecodeFlowRecords(const std::string& bytes) {
+  JournalScan scan = ScanFlowRecords(bytes);
+  scan.rows.resize(scan.rows.size() - scan.records_after);
+  return std::move(scan.rows);
 }
 
 std::unique_ptr<FlowJournal> FlowJournal::Open(const std::string& path, std::string* error) {
@@ -135,12 +165,12 @@ std::unique_ptr<FlowJournal> FlowJournal::Open(const std::string& path, std::str
     if (fd >= 0) ::close(fd);
     return nullptr;
   }
-  return std::unique_ptr<FlowJournal>(new FlowJournal(fd, static_cast<std::uint64_t>(st.st_size)));
+  return std::unique_ptr<FlowJournal>(new FlowJournal(path, fd, static_cast<std::uint64_t>(st.st_size)));
 }
 
 FlowJournal::~FlowJournal() { ::close(fd_); }
 
-std::vector<FlowRow> FlowJournal::ReadAll() const {
+JournalScan FlowJournal::ReadAll() const {
   std::string bytes(size_, '\0');
   std::size_t got = 0;
   while (got < bytes.size()) {
@@ -150,7 +180,7 @@ std::vector<FlowRow> FlowJournal::ReadAll() const {
     got += static_cast<std::size_t>(n);
   }
   bytes.resize(got);
-  return DecodeFlowRecords(bytes);
+  return ScanFlowRecords(bytes);
 }
 
 void FlowJournal::Add(const FlowRow& row) { pending_ += EncodeFlowRecord(row); }

@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<Store> store = Store::Open(options.data_dir + "/simfront.db", &error, options.sync_full);
   if (!store) {
+    log.Warn("not started: state store: %s", error.c_str());
     std::fprintf(stderr, "orvex_simfront: state store: %s\n", error.c_str());
     return 1;
   }
@@ -93,7 +94,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvex_simfront: %s\n", error.c_str());
     return 1;
   }
-  server.Run();
+  if (!server.Run()) {
+    log.Warn("stopped on a failure");
+    std::fprintf(stderr, "orvex_simfront: stopped on a failure; see %s/simfront.log\n", options.data_dir.c_str());
+    return 1;
+  }
   log.Info("stopped");
   return 0;
 }

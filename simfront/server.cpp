@@ -142,14 +142,14 @@ bool Server::Start(std::string* error) {
   return true;
 }
 
-void Server::Run() {
+bool Server::Run() {
   epoll_event events[64];
   for (;;) {
     // An open transaction is committed as soon as the loop finds nothing to do.
     int n = epoll_wait(epoll_, events, 64, store_.InTransaction() ? kIdleCommitMs : kTickMs);
     if (n < 0 && errno != EINTR) {
       log_.Warn("epoll_wait: %s", std::strerror(errno));
-      return;
+      return false;
     }
     // One transaction per batch, secured (see Store::Secure) before anything of it is written to
     // a client: what a client has seen is stored, and stored once per batch, not once per change.
@@ -165,7 +165,7 @@ void Server::Run() {
         if (txn) store_.Commit();
         for (auto& [sfd, s] : sessions_)
           if (s->out_sent < s->out.size()) Flush(*s);
-        return;
+        return true;
       }
       if (fd == control_) {
         AcceptControl();
@@ -186,6 +186,12 @@ void Server::Run() {
     if (NowMs() - last_tick_ms_ >= kTickMs) Tick();
     front_.engine().Tick(NowMs());
     front_.engine().SaveMarketIfDue(NowMs(), n == 0);
+    // Fail-stop: what this batch computed may rest on pages SQLite could not read.
+    if (store_.damaged()) {
+      log_.Warn("store: the database is damaged (%s): stopping without answering this batch",
+                store_.last_error().c_str());
+      return false;
+    }
     if (txn && !store_.Secure()) {
       // Nothing of this batch may reach a client: it is not durable.
       log_.Warn("store: commit failed (%s): dropping the connections of this batch", store_.last_error().c_str());
@@ -275,7 +281,7 @@ void Server::ReadSession(Session& s) {
       }
       if (!front_.OnHello(s, f)) {
         Flush(s);
-        return Close(s, "no common protocol version");
+        return Close(s, "Hello refused");
       }
       continue;
     }

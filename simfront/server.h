@@ -25,8 +25,9 @@ class Server {
   // Binds every listener and the control socket, then prints one "listening tcp://HOST:PORT"
   // line per listener on standard output and flushes it.
   bool Start(std::string* error);
-  // Serves until SIGINT or SIGTERM.
-  void Run();
+  // Serves until SIGINT or SIGTERM (true), or until it must stop: the database is damaged or
+  // the event loop failed (false, with the reason in the log).
+  bool Run();
 
  private:
   struct Listener {

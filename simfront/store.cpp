@@ -1,7 +1,12 @@
 #include "simfront/store.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <time.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace orvex::sim {
 namespace {
@@ -57,17 +62,24 @@ std::int64_t MonotonicMs() {
 
 }  // namespace
 
+bool IsDamage(int result) {
+  const int primary = result & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 // Prepared statements are kept per SQL text: preparing costs more than running these queries.
 Store::PreparedStatement Store::Prepared(const char* sql) {
   auto it = statements_.find(sql);
-  if (it != statements_.end()) return {it->second, &error_};
+  if (it != statements_.end()) return {it->second, &error_, &damaged_};
   sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) {
+  const int r = sqlite3_prepare_v2(db_, sql, -1, &s, nullptr);
+  if (r != SQLITE_OK) {
     error_ = sqlite3_errmsg(db_);
-    return {nullptr, &error_};
+    damaged_ |= IsDamage(r);
+    return {nullptr, &error_, &damaged_};
   }
   statements_.emplace(sql, s);
-  return {s, &error_};
+  return {s, &error_, &damaged_};
 }
 
 namespace {
@@ -75,7 +87,7 @@ namespace {
 // A cached prepared statement with positional binding, reset for its next use on scope exit.
 class Stmt {
  public:
-  Stmt(Store::PreparedStatement p) : s_(p.stmt), error_(p.error) {}
+  Stmt(Store::PreparedStatement p) : s_(p.stmt), error_(p.error), damaged_(p.damaged) {}
   ~Stmt() {
     if (s_ != nullptr) {
       sqlite3_reset(s_);
@@ -118,12 +130,16 @@ class Stmt {
  private:
   int Step() {
     const int r = sqlite3_step(s_);
-    if (r != SQLITE_DONE && r != SQLITE_ROW) *error_ = sqlite3_errmsg(sqlite3_db_handle(s_));
+    if (r != SQLITE_DONE && r != SQLITE_ROW) {
+      *error_ = sqlite3_errmsg(sqlite3_db_handle(s_));
+      *damaged_ |= IsDamage(r);
+    }
     return r;
   }
 
   sqlite3_stmt* s_ = nullptr;
   std::string* error_;
+  bool* damaged_;
   int n_ = 0;
 };
 
@@ -161,25 +177,46 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error, 
   sqlite3_busy_timeout(db, 5000);
   // Only this process opens the database (the data folder is locked), so it holds the file lock
   // for good instead of taking and dropping it around every transaction.
-  if (!s->Exec("PRAGMA locking_mode=EXCLUSIVE") || !s->Exec("PRAGMA journal_mode=WAL") || !s->Exec(power_safe ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL") || !s->Exec(kSchema)) {
+  if (!s->Exec("PRAGMA locking_mode=EXCLUSIVE") || !s->Exec("PRAGMA journal_mode=WAL") ||
+      !s->Exec(power_safe ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL")) {
+    *error = s->error_;
+    return nullptr;
+  }
+  // A damaged page would be served as missing rows: check every page before serving any.
+  std::string problems;
+  if (!s->QuickCheck(&problems)) {
+    *error = "the database " + path + " is damaged (" + problems + "): refusing to start";
+    return nullptr;
+  }
+  // The check read the whole file into the cache; what serving needs is read again as needed.
+  sqlite3_db_release_memory(db);
+  if (!s->Exec(kSchema)) {
     *error = s->error_;
     return nullptr;
   }
   s->journal_ = FlowJournal::Open(path + ".flow", error);
   if (!s->journal_ || !s->RecoverJournal()) {
-    if (s->journal_) *error = "flow journal recovery: " + s->error_;
+    if (s->journal_) *error = "flow journal: " + s->error_;
     return nullptr;
   }
   return s;
 }
 
 // Rows of the journal the database lacks were sent to clients but their commit never happened:
-// they go into the database before anything else runs.
+// they go into the database before anything else runs. Only a torn last write may be dropped:
+// whole records after bad bytes mean the bytes between held returns clients may have seen, so
+// the front does not start; the journal is moved aside, never emptied, for the operator.
 bool Store::RecoverJournal() {
-  const std::vector<FlowRow> rows = journal_->ReadAll();
-  if (!rows.empty()) {
+  const std::string aside = journal_->path() + ".damaged";
+  struct stat st {};
+  if (::stat(aside.c_str(), &st) == 0) {
+    error_ = aside + " holds a damaged flow journal (see the log of the start that found it): inspect it, then move it away to start without it";
+    return false;
+  }
+  const JournalScan scan = journal_->ReadAll();
+  if (!scan.rows.empty()) {
     if (!Exec("BEGIN IMMEDIATE")) return false;
-    for (const FlowRow& r : rows) {
+    for (const FlowRow& r : scan.rows) {
       if (!InsertFlow(r, true)) {
         error_ = sqlite3_errmsg(db_);
         Exec("ROLLBACK");
@@ -187,6 +224,17 @@ bool Store::RecoverJournal() {
       }
     }
     if (!Exec("COMMIT")) return false;
+  }
+  if (scan.damaged()) {
+    error_ = journal_->path() + " is damaged at byte " + std::to_string(scan.bad_at) + " with " +
+             std::to_string(scan.records_after) + " whole record(s) after it: flow rows after " +
+             std::to_string(scan.last_seq_before) + " and before " + std::to_string(scan.first_seq_after) +
+             " may be lost (every whole record is now in the database). ";
+    if (::rename(journal_->path().c_str(), aside.c_str()) == 0)
+      error_ += "The journal was moved to " + aside + " for inspection; the front starts once it is moved away.";
+    else
+      error_ += "It could not be moved to " + aside + " (" + std::strerror(errno) + "): it is left as it is.";
+    return false;
   }
   last_seq_ = LastFlowSeq();
   if (!journal_->Clear()) {
@@ -201,9 +249,29 @@ Store::~Store() {
   sqlite3_close(db_);
 }
 
+bool Store::QuickCheck(std::string* problems) {
+  sqlite3_stmt* st = nullptr;
+  int r = sqlite3_prepare_v2(db_, "PRAGMA quick_check(20)", -1, &st, nullptr);
+  bool ok = r == SQLITE_OK;
+  while (ok && (r = sqlite3_step(st)) == SQLITE_ROW) {
+    const char* line = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    if (line != nullptr && std::strcmp(line, "ok") == 0) continue;
+    if (!problems->empty()) *problems += "; ";
+    *problems += line != nullptr ? line : "?";
+  }
+  if (r != SQLITE_DONE && r != SQLITE_ROW) {
+    *problems = sqlite3_errmsg(db_);
+    ok = false;
+  }
+  sqlite3_finalize(st);
+  return ok && problems->empty();
+}
+
 bool Store::Exec(const char* sql) {
   char* msg = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
+  const int r = sqlite3_exec(db_, sql, nullptr, nullptr, &msg);
+  if (r != SQLITE_OK) {
+    damaged_ |= IsDamage(r);
     error_ = msg ? msg : "sqlite error";
     sqlite3_free(msg);
     return false;

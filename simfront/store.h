@@ -76,8 +76,10 @@ class Store {
   struct PreparedStatement {
     sqlite3_stmt* stmt;
     std::string* error;
+    bool* damaged;
   };
-  // Opens or creates the database; null with a message on failure. `power_safe`: every commit
+  // Opens or creates the database; null with a message on failure, also when SQLite's quick
+  // check finds the database damaged. `power_safe`: every commit
   // is synced to the disk (survives a power cut); otherwise it is handed to the system (survives
   // a kill -9 of the front, costs no disk sync per commit).
   static std::unique_ptr<Store> Open(const std::string& path, std::string* error, bool power_safe = true);
@@ -183,10 +185,14 @@ class Store {
   bool CarryBalance(const std::string& broker, const std::string& investor, double balance);
 
   const std::string& last_error() const { return error_; }
+  // SQLite found the database damaged ("malformed"): nothing more may be served from it.
+  bool damaged() const { return damaged_; }
 
  private:
   Store(sqlite3* db, bool power_safe) : db_(db), power_safe_(power_safe) {}
   bool Exec(const char* sql);
+  // SQLite's quick check; false with its findings, or the error that stopped it.
+  bool QuickCheck(std::string* problems);
   PreparedStatement Prepared(const char* sql);  // keyed by the address of a constant SQL text
   bool InsertFlow(const FlowRow& row, bool if_missing);
   bool RecoverJournal();
@@ -198,6 +204,7 @@ class Store {
   const bool power_safe_;
   std::unordered_map<const char*, sqlite3_stmt*> statements_;
   std::string error_;
+  bool damaged_ = false;
   std::unique_ptr<FlowJournal> journal_;
   std::int64_t last_seq_ = 0;
   std::int64_t began_ms_ = 0;

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "sdk/protocol/errors.h"
 #include "sdk/protocol/wire.h"
@@ -31,6 +33,13 @@ class RawConnection {
   }
   ~RawConnection() { ::close(fd_); }
   bool connected() const { return connected_; }
+  int fd() const { return fd_; }
+  // Bytes received within the timeout; 0 when the front closed the link, -1 on silence.
+  ssize_t Receive(char* buf, std::size_t n, int timeout_ms) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, timeout_ms) <= 0) return -1;
+    return ::recv(fd_, buf, n, 0);
+  }
   void Send(const std::string& bytes) { [[maybe_unused]] ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
   // True when the front closes the connection within the timeout (what it sent before is skipped).
   bool ClosedByFront(int timeout_ms = 30000) {
@@ -66,6 +75,65 @@ std::string RawHeader(std::uint16_t type, std::uint16_t flags, std::uint32_t len
   return s;
 }
 
+// A client speaking the wire protocol by hand: any bytes in any request.
+class RawSession {
+ public:
+  explicit RawSession(int port) : conn_(port) {
+    if (!conn_.connected()) return;
+    conn_.Send(Hello());
+    wire::Frame f;
+    ok_ = Next(&f) && f.header.type == wire::kHelloAck && f.body != nullptr;
+  }
+  bool ok() const { return ok_; }
+  // Sends a request with `body` (its type's size) and waits for the last frame answering it:
+  // its error ID, or -1000 when the front closed the link or said nothing in time.
+  int RequestBytes(std::uint16_t type, const void* body) {
+    std::string frame;
+    const std::uint32_t ref = ++ref_;
+    wire::AppendFrame(frame, type, 0, static_cast<std::int32_t>(ref), ref, nullptr, body,
+                      wire::FindMessage(type)->body_size);
+    conn_.Send(frame);
+    wire::Frame f;
+    while (Next(&f))
+      if (f.header.ref == ref && (f.header.flags & wire::kLast) && f.header.type != wire::kHeartbeat)
+        return f.header.error_id;
+    return -1000;
+  }
+  template <class T>
+  int Request(std::uint16_t type, const T& body) {
+    return RequestBytes(type, &body);
+  }
+  bool Open(const std::string& investor = "100001", const std::string& password = kDemoPassword) {
+    CThostFtdcReqAuthenticateField a{};
+    SetText(a.BrokerID, "9999");
+    SetText(a.AppID, kAppId);
+    SetText(a.AuthCode, kAuthCode);
+    CThostFtdcReqUserLoginField l{};
+    SetText(l.BrokerID, "9999");
+    SetText(l.UserID, investor);
+    SetText(l.Password, password);
+    return Request(wire::kReqAuthenticate, a) == 0 && Request(wire::kReqUserLogin, l) == 0;
+  }
+  RawConnection& connection() { return conn_; }
+
+ private:
+  bool Next(wire::Frame* f) {
+    for (;;) {
+      const wire::Check c = reader_.Next(f);
+      if (c == wire::Check::kOk) return true;
+      if (c != wire::Check::kNeedMore) return false;
+      char* at = reader_.Reserve(65536);
+      const ssize_t n = conn_.Receive(at, 65536, 10000);
+      if (n <= 0) return false;
+      reader_.Commit(static_cast<std::size_t>(n));
+    }
+  }
+  RawConnection conn_;
+  wire::FrameReader reader_{wire::Sender::kFront};
+  std::uint32_t ref_ = 0;
+  bool ok_ = false;
+};
+
 class FaultTest : public FrontTest {};
 
 TEST_F(FaultTest, MalformedFramesCloseOnlyTheirConnection) {
@@ -99,6 +167,56 @@ TEST_F(FaultTest, MalformedFramesCloseOnlyTheirConnection) {
   const std::string log = front_.LogText();
   EXPECT_NE(log.find("malformed frame"), std::string::npos);
   EXPECT_NE(log.find("length does not match the message type"), std::string::npos);
+}
+
+// Every request type with no terminator in any text field (all its bytes non-zero) is refused
+// with 9005 on its own answer, before any handler reads a field; the connection stays usable.
+TEST_F(FaultTest, TextFieldsWithoutATerminatorAreRefusedForEveryRequestType) {
+  RawSession raw(front_.port());
+  ASSERT_TRUE(raw.ok());
+  ASSERT_TRUE(raw.Open());
+  std::vector<std::uint16_t> types;
+#define ORVEX_TYPE(n, Name, ReqT, RspT, IsQuery) types.push_back(wire::kReq##Name);
+  ORVEX_WIRE_REQUESTS(ORVEX_TYPE)
+#undef ORVEX_TYPE
+  for (std::uint16_t type : types) {
+    const std::string body(wire::FindMessage(type)->body_size, 'A');
+    EXPECT_EQ(raw.RequestBytes(type, body.data()), wire::kErrBadField) << wire::FindMessage(type)->name;
+  }
+  // A well-formed request on the same connection is still served.
+  CThostFtdcQryInvestorField q{};
+  EXPECT_EQ(raw.Request(wire::kReqQryInvestor, q), 0);
+
+  // Only the investor field without its terminator, the rest as a client sends it.
+  struct Case {
+    const char* name;
+    std::uint16_t type;
+    std::string body;
+  } cases[] = {
+      {"order insert", wire::kReqOrderInsert, [] {
+         CThostFtdcInputOrderField o{};
+         SetText(o.BrokerID, "9999");
+         std::memset(o.InvestorID, '1', sizeof(o.InvestorID));
+         return std::string(reinterpret_cast<const char*>(&o), sizeof(o));
+       }()},
+      {"account query", wire::kReqQryTradingAccount, [] {
+         CThostFtdcQryTradingAccountField a{};
+         std::memset(a.BrokerID, '9', sizeof(a.BrokerID));
+         return std::string(reinterpret_cast<const char*>(&a), sizeof(a));
+       }()},
+  };
+  for (const auto& k : cases) EXPECT_EQ(raw.RequestBytes(k.type, k.body.data()), wire::kErrBadField) << k.name;
+  EXPECT_NE(front_.LogText().find("has no terminator"), std::string::npos);
+
+  // Before the session exists: the Hello itself.
+  RawConnection hello(front_.port());
+  wire::HelloBody h{};
+  h.min_version = h.max_version = wire::kProtocolVersion;
+  std::memset(h.client_version, 'v', sizeof(h.client_version));
+  std::string frame;
+  wire::AppendFrame(frame, wire::kHello, 0, 0, 0, nullptr, &h, sizeof(h));
+  hello.Send(frame);
+  EXPECT_TRUE(hello.ClosedByFront());
 }
 
 TEST_F(FaultTest, KilledFrontComesBackWithItsStateAndTheClientReconnects) {
@@ -144,6 +262,50 @@ TEST_F(FaultTest, KilledFrontComesBackWithItsStateAndTheClientReconnects) {
   auto account = c->Call([&](auto* a, int id) { return a->ReqQryTradingAccount(&qa, id); }, "OnRspQryTradingAccount");
   ASSERT_TRUE(account);
   EXPECT_DOUBLE_EQ(account->front().As<CThostFtdcTradingAccountField>().Deposit, 1234.0);
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A page of the database damaged while the front runs: the request that meets it stops the
+// front (fail-stop, with a clear line in its log) instead of an answer built on what is left;
+// a start on the damaged file is refused.
+TEST_F(FaultTest, ADatabasePageDamagedWhileRunningStopsTheFrontAndTheNextStartIsRefused) {
+  const std::string marker = "QXZmarkerZXQ";
+  CtlResult added = front_.Ctl({"add-account", "--investor", "300001", "--name", marker}, "marker-pass-3\n");
+  ASSERT_EQ(added.exit_code, 0) << added.err;
+  const int port = front_.port();
+  front_.Stop();  // a clean stop leaves every page in the database file
+  const std::string db = front_.data_dir() + "/simfront.db";
+  const std::string bytes = FileBytes(db);
+  const std::size_t page = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+  std::vector<std::size_t> pages;
+  for (std::size_t at = bytes.find(marker); at != std::string::npos; at = bytes.find(marker, at + 1))
+    pages.push_back(at / page * page);
+  ASSERT_FALSE(pages.empty());
+
+  ASSERT_TRUE(front_.Start({}, port));
+  {
+    std::fstream f(db, std::ios::binary | std::ios::in | std::ios::out);
+    for (std::size_t at : pages) {
+      f.seekp(static_cast<std::streamoff>(at));
+      const std::string junk(page, '\xA5');
+      f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+  }
+  RawSession raw(front_.port());
+  ASSERT_TRUE(raw.ok());
+  if (raw.Open("300001", "marker-pass-3")) {  // the login may already meet the damage
+    CThostFtdcQrySettlementInfoField q{};
+    EXPECT_EQ(raw.Request(wire::kReqQrySettlementInfo, q), -1000) << "no answer from a damaged database";
+  }
+  EXPECT_EQ(front_.WaitStopped(30), 1) << "the front stops on the damage";
+  EXPECT_NE(front_.LogText().find("the database is damaged"), std::string::npos) << front_.LogText();
+
+  EXPECT_FALSE(front_.Start({}, port)) << "a damaged database is not served";
+  EXPECT_NE(front_.LogText().find("refusing to start"), std::string::npos);
 }
 
 class SilentFrontTest : public FrontTest {

@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -18,6 +20,12 @@ namespace orvex::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The front under test; ORVEX_TEST_SIMFRONT runs the tests against another build of it.
+std::string FrontBinary() {
+  const char* other = std::getenv("ORVEX_TEST_SIMFRONT");
+  return other != nullptr && *other != '\0' ? other : ORVEX_SIMFRONT_BIN;
+}
 
 std::vector<char*> Argv(std::vector<std::string>& args) {
   std::vector<char*> v;
@@ -57,7 +65,7 @@ SimFront::~SimFront() {
 
 bool SimFront::Start(const std::vector<std::string>& extra, int port,
                      const std::map<std::string, std::string>& env, bool demo_password) {
-  std::vector<std::string> args = {ORVEX_SIMFRONT_BIN, "--data", data_dir_, "--listen",
+  std::vector<std::string> args = {FrontBinary(), "--data", data_dir_, "--listen",
                                    "127.0.0.1:" + std::to_string(port), "--kdf-iterations", "2000"};
   if (demo_password) {
     args.push_back("--demo-password");
@@ -72,6 +80,10 @@ bool SimFront::Start(const std::vector<std::string>& extra, int port,
     dup2(out[1], STDOUT_FILENO);
     ::unsetenv("ORVEX_SIM_PASSWORD");
     for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+    if (fd_limit_ > 0) {
+      rlimit r{fd_limit_, fd_limit_};
+      setrlimit(RLIMIT_NOFILE, &r);
+    }
     auto argv = Argv(args);
     execv(argv[0], argv.data());
     _exit(127);
@@ -117,6 +129,20 @@ void SimFront::Kill9() {
   pid_ = -1;
 }
 
+int SimFront::WaitStopped(int seconds) {
+  if (pid_ <= 0) return -1;
+  const auto until = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < until) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    usleep(10000);
+  }
+  return -1;
+}
+
 void SimFront::Pause() {
   if (pid_ > 0) ::kill(pid_, SIGSTOP);
 }
@@ -132,7 +158,7 @@ std::string SimFront::LogText() const {
 }
 
 CtlResult SimFront::Ctl(const std::vector<std::string>& extra, const std::string& input) const {
-  std::vector<std::string> args = {ORVEX_SIMFRONT_BIN, "ctl", "--data", data_dir_};
+  std::vector<std::string> args = {FrontBinary(), "ctl", "--data", data_dir_};
   args.insert(args.end(), extra.begin(), extra.end());
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};

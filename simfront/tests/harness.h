@@ -40,6 +40,12 @@ class SimFront {
   void Stop();   // SIGTERM and wait
   void Kill9();  // SIGKILL and wait
   void Pause();  // SIGSTOP: the front falls silent
+  // Waits for the front to stop by itself: its exit code, or -1 when it still runs (or died
+  // of a signal) after `seconds`.
+  int WaitStopped(int seconds);
+  // Descriptors the front may open (RLIMIT_NOFILE), for the next Start; 0 leaves it as it is.
+  void set_fd_limit(unsigned limit) { fd_limit_ = limit; }
+  pid_t pid() const { return pid_; }
   void Resume();
   bool running() const { return pid_ > 0; }
 
@@ -55,6 +61,7 @@ class SimFront {
   std::string data_dir_;
   pid_t pid_ = -1;
   int port_ = 0;
+  unsigned fd_limit_ = 0;
 };
 
 // An API instance with a recording SPI, connected to a front.

@@ -2,7 +2,9 @@
 // journal and never committed (the front killed in between), and batches that must commit.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "sdk/tests/temp_dir.h"
 #include "simfront/flow_journal.h"
@@ -175,6 +177,103 @@ TEST_F(StoreTest, UnsecuredRowsAndATornJournalTailAreNotRestored) {
   auto rows = store->ReadPrivateDay("20261214");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].seq, 1);
+}
+
+// Reads and writes the bytes of a file in place.
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+void Overwrite(const std::string& path, std::size_t at, const std::string& bytes) {
+  std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+  f.seekp(static_cast<std::streamoff>(at));
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Damage in the middle of the journal is not a torn tail: the front refuses to start, puts what
+// it can read into the database, and keeps the journal, moved aside, until the operator acts.
+TEST_F(StoreTest, AJournalDamagedInTheMiddleRefusesTheStartAndIsKeptAside) {
+  const std::string journal = dir_.Sub("front.db.flow");
+  {
+    auto store = OpenStore();
+    for (int n = 0; n < 6; ++n) {
+      ASSERT_TRUE(store->Begin());
+      store->AppendFlow(Row(n));
+      ASSERT_TRUE(store->Secure());  // journaled, never committed
+    }
+  }
+  const std::string clean = ReadFile(journal);
+  const std::size_t third = EncodeFlowRecord(Row(0)).size() + EncodeFlowRecord(Row(1)).size();
+  Overwrite(journal, third + 40, "\xde\xad\xbe\xef");
+  const std::string damaged = ReadFile(journal);
+  ASSERT_NE(damaged, clean);
+
+  std::string error;
+  EXPECT_FALSE(Store::Open(dir_.Sub("front.db"), &error, false));
+  EXPECT_NE(error.find("damaged at byte " + std::to_string(third)), std::string::npos) << error;
+  EXPECT_NE(error.find("after 2 and before 4"), std::string::npos) << error;
+  EXPECT_EQ(ReadFile(journal + ".damaged"), damaged) << "kept whole for inspection";
+
+  // It stays refused while the journal waits aside, whatever is in the journal's place now.
+  error.clear();
+  EXPECT_FALSE(Store::Open(dir_.Sub("front.db"), &error, false));
+  EXPECT_NE(error.find(".damaged"), std::string::npos) << error;
+  EXPECT_EQ(ReadFile(journal + ".damaged"), damaged);
+
+  // The operator moves it away: every whole record is in the database, the damaged one missing.
+  std::filesystem::rename(journal + ".damaged", dir_.Sub("inspected.flow"));
+  auto store = OpenStore();
+  ASSERT_TRUE(store);
+  std::vector<std::int64_t> seqs;
+  for (const FlowRow& r : store->ReadPrivateDay("20261214")) seqs.push_back(r.seq);
+  EXPECT_EQ(seqs, (std::vector<std::int64_t>{1, 2, 4, 5, 6}));
+}
+
+// Pages of a database file: its page size and a page's offset.
+std::size_t PageSize(const std::string& db) {
+  const std::string head = ReadFile(db).substr(0, 100);
+  return (static_cast<unsigned char>(head[16]) << 8) | static_cast<unsigned char>(head[17]);
+}
+
+class DamagedDatabaseTest : public StoreTest {
+ protected:
+  // A cleanly closed database of many flow rows; returns the offset of a page in its middle.
+  std::size_t FillAndClose() {
+    auto store = OpenStore();
+    EXPECT_TRUE(store->Begin());
+    for (int n = 0; n < 2000; ++n) store->AppendFlow(Row(n % 50));
+    EXPECT_TRUE(store->Commit());
+    store.reset();
+    const std::size_t page = PageSize(dir_.Sub("front.db"));
+    const std::size_t pages = ReadFile(dir_.Sub("front.db")).size() / page;
+    EXPECT_GT(pages, 20u);
+    return page * (pages / 2);
+  }
+  void Damage(std::size_t at) {
+    Overwrite(dir_.Sub("front.db"), at, std::string(PageSize(dir_.Sub("front.db")), '\xA5'));
+  }
+};
+
+TEST_F(DamagedDatabaseTest, AStartOnADamagedPageIsRefusedWithSqlitesFindings) {
+  Damage(FillAndClose());
+  std::string error;
+  EXPECT_FALSE(Store::Open(dir_.Sub("front.db"), &error, false));
+  EXPECT_NE(error.find("is damaged"), std::string::npos) << error;
+  EXPECT_GT(error.size(), std::string("the database is damaged ()").size() + dir_.Sub("front.db").size()) << error;
+}
+
+// A page damaged while the front runs: the read that meets it marks the store damaged, so that
+// the front stops rather than serve what is left.
+TEST_F(DamagedDatabaseTest, APageDamagedWhileOpenMarksTheStoreDamaged) {
+  const std::size_t middle = FillAndClose();
+  auto store = OpenStore();
+  ASSERT_TRUE(store);
+  EXPECT_FALSE(store->damaged());
+  Damage(middle);
+  const auto rows = store->ReadPrivateDay("20261214");
+  EXPECT_LT(rows.size(), 2000u);
+  EXPECT_TRUE(store->damaged());
+  EXPECT_NE(store->last_error().find("malformed"), std::string::npos) << store->last_error();
 }
 
 }  // namespace
