@@ -44,7 +44,9 @@ const char* UsageText() {
          "                         before any client sees it, surviving a kill -9 of the front; full:\n"
          "                         also synced to the disk, surviving a power cut, a disk sync per batch\n"
          "  --tick-ms N            interval of the market's random walk (default 500; 0 = prices move\n"
-         "                         only with trades and the ctl quote command)\n";
+         "                         only with trades and the ctl quote command)\n"
+         "  --max-connections N    client connections served at once (default 512); more are closed\n"
+         "                         as they come\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options* o, std::string* error, bool* help) {
@@ -98,6 +100,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error, bool* h
       o->lockout_sec = static_cast<unsigned>(n);
     } else if (a == "--sync" && (v == "full" || v == "normal")) {
       o->sync_full = v == "full";
+    } else if (a == "--max-connections" && ParseUnsigned(v, 1000000, &n) && n > 0) {
+      o->max_connections = static_cast<unsigned>(n);
     } else if (a == "--tick-ms" && ParseUnsigned(v, 3600000, &n)) {
       o->tick_ms = static_cast<unsigned>(n);
     } else if (a == "--kdf-iterations" && ParseUnsigned(v, 10000000, &n) && n >= 1000) {

@@ -5,7 +5,9 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -51,6 +53,7 @@ Server::Server(const Options& options, Store& store, Front& front, Log& log)
 }
 
 Server::~Server() {
+  if (spare_fd_ >= 0) ::close(spare_fd_);
   for (auto& [fd, s] : sessions_) ::close(fd);
   for (auto& [fd, c] : controls_) ::close(fd);
   for (auto& l : listeners_) ::close(l.fd);
@@ -63,6 +66,17 @@ Server::~Server() {
 }
 
 bool Server::Start(std::string* error) {
+  // Room for every connection allowed and the front's own files, as far as the hard limit goes.
+  rlimit fds{};
+  const rlim_t want = static_cast<rlim_t>(options_.max_connections) + 64;
+  if (getrlimit(RLIMIT_NOFILE, &fds) == 0 && fds.rlim_cur < want) {
+    fds.rlim_cur = std::min(want, fds.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &fds);
+    if (fds.rlim_cur < want)
+      log_.Warn("descriptors limited to %llu: fewer than --max-connections %u can be served",
+                static_cast<unsigned long long>(fds.rlim_cur), options_.max_connections);
+  }
+  spare_fd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
   sigset_t mask;
   sigemptyset(&mask);
@@ -210,23 +224,83 @@ bool Server::Run() {
       ::close(fd);
       sessions_.erase(it);
     }
+    if (!doomed_.empty() && !accepting_) {
+      if (spare_fd_ < 0) spare_fd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      SetAccepting(true);
+    }
     doomed_.clear();
   }
+}
+
+// Out of descriptors, a pending connection stays pending and epoll reports it again at once: the
+// loop would spin on accept4. The spare descriptor is given up to take the connection and close
+// it; without a spare, the listeners are left unwatched until a connection closes.
+int Server::AcceptOrShed(int listen_fd, sockaddr_storage* peer) {
+  for (;;) {
+    socklen_t len = sizeof(*peer);
+    const int fd = ::accept4(listen_fd, reinterpret_cast<sockaddr*>(peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd >= 0) return fd;
+    if (errno == EINTR || errno == ECONNABORTED) continue;
+    if (errno != EMFILE && errno != ENFILE) return -1;
+    if (spare_fd_ >= 0) {
+      ::close(spare_fd_);
+      const int shed = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (shed >= 0) ::close(shed);
+      spare_fd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      WarnShed("out of file descriptors");
+      if (shed >= 0) continue;
+      return -1;
+    }
+    WarnShed("out of file descriptors, no spare: not accepting until a connection closes");
+    SetAccepting(false);
+    return -1;
+  }
+}
+
+void Server::SetAccepting(bool on) {
+  if (accepting_ == on) return;
+  accepting_ = on;
+  for (const Listener& l : listeners_) {
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = l.fd;
+    epoll_ctl(epoll_, on ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, l.fd, &ev);
+  }
+  if (control_ >= 0) {
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = control_;
+    epoll_ctl(epoll_, on ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, control_, &ev);
+  }
+}
+
+void Server::WarnShed(const char* why) {
+  ++shed_since_warning_;
+  const std::int64_t now = NowMs();
+  if (now - last_shed_warning_ms_ < 1000) return;
+  log_.Warn("connections closed as they came (%s): %zu since the last warning", why, shed_since_warning_);
+  last_shed_warning_ms_ = now;
+  shed_since_warning_ = 0;
 }
 
 void Server::Accept(const Listener& l) {
   for (;;) {
     sockaddr_storage peer{};
-    socklen_t len = sizeof(peer);
-    int fd = ::accept4(l.fd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    int fd = AcceptOrShed(l.fd, &peer);
     if (fd < 0) return;
+    if (sessions_.size() >= options_.max_connections) {
+      ::close(fd);
+      WarnShed("--max-connections reached");
+      continue;
+    }
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
     auto s = std::make_unique<Session>();
     s->fd = fd;
     s->front_id = l.front_id;
     s->peer = PeerName(peer);
-    s->last_recv_ms = s->last_send_ms = NowMs();
+    s->serial = ++next_serial_;
+    s->accepted_ms = s->last_recv_ms = s->last_send_ms = NowMs();
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.fd = fd;
@@ -324,8 +398,13 @@ void Server::Tick() {
   const auto beat = static_cast<std::int64_t>(options_.heartbeat_sec * 1000);
   const auto timeout = beat * 4;
   for (auto& [fd, s] : sessions_) {
+    // The Hello is due within the timeout of the connection's start, however it trickles in.
+    if (!s->hello_done && last_tick_ms_ - s->accepted_ms >= timeout) {
+      Close(*s, "no Hello in time");
+      continue;
+    }
     if (last_tick_ms_ - s->last_recv_ms >= timeout) {
-      Close(*s, s->hello_done ? "heartbeat timeout" : "no Hello in time");
+      Close(*s, "heartbeat timeout");
       continue;
     }
     if (s->hello_done && s->out.empty() && last_tick_ms_ - s->last_send_ms >= beat) {
@@ -336,7 +415,8 @@ void Server::Tick() {
 
 void Server::AcceptControl() {
   for (;;) {
-    int fd = ::accept4(control_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    sockaddr_storage peer{};
+    int fd = AcceptOrShed(control_, &peer);
     if (fd < 0) return;
     epoll_event ev{};
     ev.events = EPOLLIN;

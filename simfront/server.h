@@ -3,6 +3,8 @@
 // it; a malformed frame closes only its own connection.
 #pragma once
 
+#include <sys/socket.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -42,6 +44,11 @@ class Server {
   };
 
   void Accept(const Listener& l);
+  // accept4 that never leaves a connection pending for want of a descriptor (see server.cpp).
+  int AcceptOrShed(int listen_fd, sockaddr_storage* peer);
+  void SetAccepting(bool on);
+  // One warning a second at most: a flood must not flood the log.
+  void WarnShed(const char* why);
   void OnSessionEvent(Session& s, std::uint32_t events);
   void ReadSession(Session& s);
   void Flush(Session& s);
@@ -65,6 +72,11 @@ class Server {
   std::map<int, ControlConn> controls_;
   std::vector<int> doomed_;  // sessions to close at the end of the current batch
   std::int64_t last_tick_ms_ = 0;
+  int spare_fd_ = -1;        // given up to take a connection when descriptors run out
+  bool accepting_ = true;    // listeners watched; off while out of descriptors with no spare
+  std::int64_t last_shed_warning_ms_ = 0;
+  std::size_t shed_since_warning_ = 0;
+  std::uint64_t next_serial_ = 0;
 };
 
 }  // namespace orvex::sim

@@ -21,12 +21,14 @@ inline std::int64_t NowMs() {
 
 struct Session {
   int fd = -1;
+  std::uint64_t serial = 0;  // tells this connection from a later one on the same descriptor
   int front_id = 0;
   std::string peer;  // address of the client
   std::string out;   // frames not yet written
   std::size_t out_sent = 0;
   bool watching_writes = false;  // EPOLLOUT asked for: the socket did not take everything
   wire::FrameReader reader{wire::Sender::kClient};
+  std::int64_t accepted_ms = 0;
   std::int64_t last_recv_ms = 0;
   std::int64_t last_send_ms = 0;
   bool closing = false;  // close once `out` is written

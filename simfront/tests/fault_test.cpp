@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <sstream>
 
 #include "sdk/protocol/errors.h"
 #include "sdk/protocol/wire.h"
@@ -330,6 +333,97 @@ TEST_F(SilentFrontTest, AStoppedFrontGivesAWarningThenATimeoutThenAReconnection)
   EXPECT_EQ(names[1], "OnHeartBeatWarning");
   EXPECT_EQ(names[2], "OnFrontDisconnected");
   EXPECT_TRUE(c->WaitConnected(2));
+}
+
+class ConnectionLimitTest : public FrontTest {
+  std::vector<std::string> FrontArgs() const override { return {"--heartbeat", "0.25", "--max-connections", "3"}; }
+};
+
+// A Hello trickling in a byte at a time does not keep a connection: its deadline runs from the
+// connection's start.
+TEST_F(ConnectionLimitTest, TheHelloIsDueWithinTheTimeoutHoweverSlowlyItComes) {
+  RawConnection slow(front_.port());
+  ASSERT_TRUE(slow.connected());
+  const std::string hello = Hello();
+  const auto start = std::chrono::steady_clock::now();
+  bool closed = false;
+  for (std::size_t i = 0; i < hello.size() - 1 && !closed; ++i) {
+    slow.Send(hello.substr(i, 1));
+    char buf[64];
+    closed = slow.Receive(buf, sizeof(buf), 300) == 0;
+  }
+  EXPECT_TRUE(closed) << "still open after " << hello.size() - 1 << " bytes, one each 300 ms";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(ConnectionLimitTest, ConnectionsAboveTheLimitAreClosedAtOnceAndServedAgainBelowIt) {
+  std::vector<std::unique_ptr<RawSession>> held;
+  for (int i = 0; i < 3; ++i) {
+    held.push_back(std::make_unique<RawSession>(front_.port()));
+    ASSERT_TRUE(held.back()->ok()) << i;
+  }
+  RawSession over(front_.port());
+  EXPECT_FALSE(over.ok());
+  EXPECT_TRUE(over.connection().ClosedByFront(5000));
+  held.pop_back();
+  bool served = false;
+  for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+    RawSession again(front_.port());
+    served = again.ok();
+    if (!served) usleep(100000);
+  }
+  EXPECT_TRUE(served) << "a place freed is taken again";
+  EXPECT_NE(front_.LogText().find("--max-connections reached"), std::string::npos);
+}
+
+// CPU time the process has used, in seconds.
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream rest(text.substr(text.rfind(')') + 2));
+  std::vector<std::string> f;
+  for (std::string w; rest >> w;) f.push_back(w);
+  // After the name: state is field 3 of the file, utime and stime fields 14 and 15.
+  return f.size() > 13 ? (std::stod(f[11]) + std::stod(f[12])) / static_cast<double>(sysconf(_SC_CLK_TCK)) : -1;
+}
+
+class DescriptorTest : public FrontTest {
+ protected:
+  void SetUp() override {
+    front_.set_fd_limit(48);
+    FrontTest::SetUp();
+  }
+  std::vector<std::string> FrontArgs() const override { return {"--max-connections", "200"}; }
+};
+
+// With every descriptor in use the front neither spins on accept nor stops serving: connections
+// it cannot hold are closed as they come, and it accepts again once descriptors are free.
+TEST_F(DescriptorTest, RunningOutOfDescriptorsNeitherSpinsNorStopsTheFront) {
+  auto c = LoggedIn();
+  std::vector<std::unique_ptr<RawConnection>> flood;
+  for (int i = 0; i < 80; ++i) {
+    flood.push_back(std::make_unique<RawConnection>(front_.port()));
+    flood.back()->Send(Hello());
+  }
+  usleep(300000);
+  const double before = CpuSeconds(front_.pid());
+  usleep(1000000);
+  const double used = CpuSeconds(front_.pid()) - before;
+  EXPECT_GE(used, 0);
+  EXPECT_LT(used, 0.3) << "CPU seconds in one second with descriptors exhausted";
+  EXPECT_NE(front_.LogText().find("out of file descriptors"), std::string::npos);
+
+  CThostFtdcQryInvestorField q{};
+  EXPECT_EQ(ErrorOf(c->Call([&](auto* api, int id) { return api->ReqQryInvestor(&q, id); }, "OnRspQryInvestor")), 0)
+      << "sessions already served go on";
+  flood.clear();
+  bool served = false;
+  for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+    RawSession again(front_.port());
+    served = again.ok();
+    if (!served) usleep(100000);
+  }
+  EXPECT_TRUE(served) << "new connections are served once descriptors are free";
 }
 
 class ClientRateTest : public FrontTest {
