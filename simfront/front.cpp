@@ -389,6 +389,7 @@ void Front::Logout(Session& s, const CThostFtdcUserLogoutField& q, Reply& r) {
   SetText(a.BrokerID, s.broker);
   SetText(a.UserID, s.investor);
   s.logged_in = false;
+  s.replay[0].pending = s.replay[1].pending = false;
   s.broker.clear();
   s.investor.clear();
   r.Ok(a);
@@ -866,7 +867,7 @@ void Front::QueryTradingNotice(Session& s, const CThostFtdcQryTradingNoticeField
 // ---- flows ------------------------------------------------------------------------------------
 
 bool Front::Subscribed(const Session& s, const FlowRow& row) const {
-  if (!s.logged_in) return false;
+  if (!s.logged_in || s.replay[static_cast<int>(row.topic)].pending) return false;
   const auto resume = row.topic == Topic::kPrivate ? s.hello.private_resume : s.hello.public_resume;
   if (resume == THOST_TERT_NONE) return false;
   if (row.topic == Topic::kPublic) return true;
@@ -900,8 +901,32 @@ void Front::Replay(Session& s) {
         after = s.hello.private_seq;
       if (!priv && GetText(s.hello.public_day) == trading_day()) after = s.hello.public_seq;
     }
-    for (const FlowRow& row : store_.ReadFlow(topic, s.broker, s.investor, trading_day(), after)) SendPush(s, row);
+    s.replay[static_cast<int>(topic)] = {true, after};
   }
+  ContinueReplay(s);
+}
+
+std::size_t Front::replay_water() const { return std::min<std::size_t>(1u << 20, options_.max_backlog / 4); }
+
+// A day of any size replays in bounded memory: rows are read a chunk at a time, and only while
+// the socket keeps up. The public flow goes first, then the private one.
+bool Front::ContinueReplay(Session& s) {
+  constexpr std::size_t kChunk = 256;
+  if (!s.logged_in) s.replay[0].pending = s.replay[1].pending = false;
+  for (Topic topic : {Topic::kPublic, Topic::kPrivate}) {
+    Session::ReplayCursor& c = s.replay[static_cast<int>(topic)];
+    while (c.pending && s.backlog() < replay_water()) {
+      const std::vector<FlowRow> rows = store_.ReadFlow(topic, s.broker, s.investor, trading_day(), c.after, kChunk);
+      std::size_t sent = 0;
+      for (; sent < rows.size() && s.backlog() < replay_water(); ++sent) {
+        SendPush(s, rows[sent]);
+        c.after = rows[sent].seq;
+      }
+      if (sent == rows.size() && rows.size() < kChunk) c.pending = false;
+    }
+    if (c.pending) return true;
+  }
+  return false;
 }
 
 void Front::Publish(Topic topic, const std::string& broker, const std::string& investor, std::uint16_t type,

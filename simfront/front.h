@@ -72,6 +72,13 @@ class Front : public EngineSink {
     Publish(Topic::kPrivate, broker, investor, type, body, size, info);
   }
 
+  // Sends more of the flows a login replays while the session's backlog is small; false once
+  // they have caught up.
+  bool ContinueReplay(Session& s);
+  static bool Replaying(const Session& s) { return s.replay[0].pending || s.replay[1].pending; }
+  // Backlog under which a replaying session is given more of its flow.
+  std::size_t replay_water() const;
+
   const std::string& trading_day() const { return engine_.trading_day(); }
   const Universe& universe() const { return universe_; }
   Engine& engine() { return engine_; }

@@ -46,7 +46,9 @@ const char* UsageText() {
          "  --tick-ms N            interval of the market's random walk (default 500; 0 = prices move\n"
          "                         only with trades and the ctl quote command)\n"
          "  --max-connections N    client connections served at once (default 512); more are closed\n"
-         "                         as they come\n";
+         "                         as they come\n"
+         "  --max-backlog-kb N     output waiting for one client before it is cut off as one that\n"
+         "                         does not read (default 32768 KiB; it resumes from its flow position)\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options* o, std::string* error, bool* help) {
@@ -100,6 +102,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error, bool* h
       o->lockout_sec = static_cast<unsigned>(n);
     } else if (a == "--sync" && (v == "full" || v == "normal")) {
       o->sync_full = v == "full";
+    } else if (a == "--max-backlog-kb" && ParseUnsigned(v, 4u << 20, &n) && n >= 16) {
+      o->max_backlog = static_cast<std::size_t>(n) << 10;
     } else if (a == "--max-connections" && ParseUnsigned(v, 1000000, &n) && n > 0) {
       o->max_connections = static_cast<unsigned>(n);
     } else if (a == "--tick-ms" && ParseUnsigned(v, 3600000, &n)) {

@@ -22,8 +22,6 @@
 namespace orvex::sim {
 namespace {
 
-// A client that reads nothing while we keep answering is cut off past this backlog.
-constexpr std::size_t kMaxBacklog = 32u << 20;
 constexpr std::size_t kMaxControlRequest = 256u << 10;
 constexpr int kTickMs = 100;
 constexpr int kIdleCommitMs = 2;
@@ -159,8 +157,10 @@ bool Server::Start(std::string* error) {
 bool Server::Run() {
   epoll_event events[64];
   for (;;) {
-    // An open transaction is committed as soon as the loop finds nothing to do.
-    int n = epoll_wait(epoll_, events, 64, store_.InTransaction() ? kIdleCommitMs : kTickMs);
+    // An open transaction is committed as soon as the loop finds nothing to do; a replay with
+    // room in its socket goes on at once.
+    const int wait = replay_ready_ ? 0 : store_.InTransaction() ? kIdleCommitMs : kTickMs;
+    int n = epoll_wait(epoll_, events, 64, wait);
     if (n < 0 && errno != EINTR) {
       log_.Warn("epoll_wait: %s", std::strerror(errno));
       return false;
@@ -214,6 +214,17 @@ bool Server::Run() {
     }
     for (auto& [fd, s] : sessions_)
       if (s->out_sent < s->out.size()) Flush(*s);
+    replay_ready_ = false;
+    for (auto& [fd, s] : sessions_) {
+      if (Front::Replaying(*s) && s->backlog() < front_.replay_water() && !IsDoomed(*s)) {
+        front_.ContinueReplay(*s);
+        Flush(*s);
+        replay_ready_ |= Front::Replaying(*s) && s->backlog() < front_.replay_water();
+      }
+      // The cap covers everything queued: answers, pushes and heartbeats alike. A client cut off
+      // here resumes from its flow position when its SDK reconnects.
+      if (s->backlog() > options_.max_backlog) Close(*s, "client does not read its answers");
+    }
     // Batches secured by the flow journal are committed after their returns went out, together.
     if (txn && !store_.CommitIfDue(n == 0))
       log_.Warn("store: commit failed (%s): the flow journal keeps the returns sent", store_.last_error().c_str());
@@ -319,11 +330,16 @@ void Server::WatchWrites(Session& s, bool on) {
   epoll_ctl(epoll_, EPOLL_CTL_MOD, s.fd, &ev);
 }
 
+bool Server::IsDoomed(const Session& s) const {
+  return std::find(doomed_.begin(), doomed_.end(), s.fd) != doomed_.end();
+}
+
 void Server::Close(Session& s, const char* why) {
-  if (std::find(doomed_.begin(), doomed_.end(), s.fd) != doomed_.end()) return;
+  if (IsDoomed(s)) return;
   log_.Info("connection from %s closed: %s%s%s", s.peer.c_str(), why, s.logged_in ? ", was " : "",
             s.logged_in ? (s.broker + "/" + s.investor).c_str() : "");
   s.logged_in = false;  // no pushes to a closing session
+  s.replay[0].pending = s.replay[1].pending = false;
   s.out.clear();
   s.out_sent = 0;
   doomed_.push_back(s.fd);
@@ -365,7 +381,7 @@ void Server::ReadSession(Session& s) {
       return Close(s, "protocol violation");
     }
     front_.OnRequest(s, f);
-    if (s.out.size() - s.out_sent > kMaxBacklog) return Close(s, "client does not read its answers");
+    if (s.backlog() > options_.max_backlog) return Close(s, "client does not read its answers");
   }
   if (c != wire::Check::kNeedMore) {
     log_.Warn("malformed frame from %s: %s", s.peer.c_str(), wire::CheckName(c));
@@ -374,6 +390,12 @@ void Server::ReadSession(Session& s) {
 }
 
 void Server::Flush(Session& s) {
+  // What was sent is dropped now and then: a client that never quite catches up would otherwise
+  // keep every byte ever queued for it.
+  if (s.out_sent > (256u << 10) && s.out_sent > s.out.size() / 2) {
+    s.out.erase(0, s.out_sent);
+    s.out_sent = 0;
+  }
   while (s.out_sent < s.out.size()) {
     ssize_t n = ::send(s.fd, s.out.data() + s.out_sent, s.out.size() - s.out_sent, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {

@@ -53,6 +53,7 @@ class Server {
   void ReadSession(Session& s);
   void Flush(Session& s);
   void Close(Session& s, const char* why);
+  bool IsDoomed(const Session& s) const;
   void Tick();
   void AcceptControl();
   void OnControlEvent(int fd, std::uint32_t events);
@@ -77,6 +78,7 @@ class Server {
   std::int64_t last_shed_warning_ms_ = 0;
   std::size_t shed_since_warning_ = 0;
   std::uint64_t next_serial_ = 0;
+  bool replay_ready_ = false;  // a replay can go on without waiting for the socket
 };
 
 }  // namespace orvex::sim

@@ -44,6 +44,16 @@ struct Session {
   int session_id = 0;
   std::string login_time;
   std::deque<std::int64_t> recent_queries;  // ms of the queries of the last second
+
+  // A flow replayed at login goes out as the socket drains; until it has caught up, its live
+  // pushes wait in the store for the replay to reach them. Index: the Topic.
+  struct ReplayCursor {
+    bool pending = false;
+    std::int64_t after = 0;  // last sequence number sent
+  };
+  ReplayCursor replay[2];
+
+  std::size_t backlog() const { return out.size() - out_sent; }
 };
 
 }  // namespace orvex::sim

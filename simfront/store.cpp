@@ -513,12 +513,13 @@ std::int64_t Store::AppendFlow(const FlowRow& in) {
 }
 
 std::vector<FlowRow> Store::ReadFlow(Topic topic, const std::string& broker, const std::string& investor,
-                                     const std::string& day, std::int64_t after) {
+                                     const std::string& day, std::int64_t after, std::size_t limit) {
   InsertPending();
   Stmt s(Prepared("SELECT seq, topic, broker, investor, trading_day, type, body FROM flow "
          "WHERE trading_day = ? AND topic = ? AND seq > ? "
-         "AND (topic = 0 OR (broker = ? AND (investor = '' OR investor = ?))) ORDER BY seq"));
+         "AND (topic = 0 OR (broker = ? AND (investor = '' OR investor = ?))) ORDER BY seq LIMIT ?"));
   s.Text(day).Int(static_cast<int>(topic)).Int(after).Text(broker).Text(investor);
+  s.Int(limit == 0 ? -1 : static_cast<std::int64_t>(limit));
   std::vector<FlowRow> v;
   while (s.Row()) {
     FlowRow r;

@@ -143,10 +143,10 @@ class Store {
                                              const std::string& day);
 
   std::int64_t AppendFlow(const FlowRow& row);  // the new sequence number, 0 on failure
-  // Rows of `topic` for `day` with seq > after; private rows of the broker addressed to the
-  // investor or to all its investors.
+  // Rows of `topic` for `day` with seq > after (the first `limit` of them; 0: all); private rows
+  // of the broker addressed to the investor or to all its investors.
   std::vector<FlowRow> ReadFlow(Topic topic, const std::string& broker, const std::string& investor,
-                                const std::string& day, std::int64_t after);
+                                const std::string& day, std::int64_t after, std::size_t limit = 0);
   std::int64_t LastFlowSeq();
   // Every private row of `day`, all investors, in order.
   std::vector<FlowRow> ReadPrivateDay(const std::string& day);

@@ -1,9 +1,12 @@
 // Administration through `orvex_simfront ctl` against a running front, and the private and
 // public flows its pushes travel in (RESTART, RESUME and QUICK subscriptions).
 #include <gtest/gtest.h>
+#include <unistd.h>
+
 
 #include "sdk/protocol/wire.h"
 #include "simfront/gbk.h"
+#include "simfront/store.h"
 #include "simfront/tests/front_fixture.h"
 
 namespace orvex::test {
@@ -155,6 +158,67 @@ TEST_F(AdminTest, PushesReachSubscribersAndReplayAccordingToTheirResumeType) {
       EXPECT_STREQ(k.As<CThostFtdcBulletinField>().ExchangeID, "DCE");
     }
   }
+}
+
+class BusyDayTest : public FrontTest {
+ protected:
+  std::vector<std::string> FrontArgs() const override { return {"--max-backlog-kb", "64"} ; }
+};
+
+// A login asking for the whole private flow of a day many times the backlog cap gets all of it,
+// in order, at the pace its socket takes it, instead of being cut off as a client that does not
+// read (on every reconnection).
+TEST_F(BusyDayTest, ALoginReplaysADayOfAnySizeAtThePaceOfItsSocket) {
+  constexpr int kNotices = 2000;
+  const int port = front_.port();
+  front_.Stop();
+  {
+    std::string error;
+    auto store = sim::Store::Open(front_.data_dir() + "/simfront.db", &error, false);
+    ASSERT_TRUE(store) << error;
+    const std::string day = store->GetMeta("trading_day").value_or("");
+    ASSERT_FALSE(day.empty());
+    ASSERT_TRUE(store->Begin());
+    for (int n = 1; n <= kNotices; ++n) {
+      CThostFtdcTradingNoticeInfoField t{};
+      wire::SetText(t.BrokerID, "9999");
+      wire::SetText(t.InvestorID, "100001");
+      wire::SetText(t.FieldContent, "notice " + std::to_string(n) + std::string(400, '.'));
+      t.SequenceNo = n;
+      sim::FlowRow row;
+      row.topic = sim::Topic::kPrivate;
+      row.broker = "9999";
+      row.investor = "100001";
+      row.trading_day = day;
+      row.type = wire::kOnRtnTradingNotice;
+      row.body.assign(reinterpret_cast<const char*>(&t), sizeof(t));
+      ASSERT_GT(store->AppendFlow(row), 0);
+    }
+    ASSERT_TRUE(store->Commit());
+  }
+  ASSERT_TRUE(front_.Start(FrontArgs(), port));
+  auto c = LoggedIn();
+  ASSERT_TRUE(c->spi().WaitCount("OnRtnTradingNotice", kNotices));
+  int expected = 1;
+  for (const auto& k : c->spi().Snapshot())
+    if (k.name == "OnRtnTradingNotice") {
+      EXPECT_EQ(k.As<CThostFtdcTradingNoticeInfoField>().SequenceNo, expected++);
+    }
+  EXPECT_EQ(c->spi().Count("OnFrontDisconnected"), 0u);
+
+  // A push made while the replay runs comes after it, once.
+  auto late = LoggedIn();
+  ASSERT_EQ(front_.Ctl({"notice", "--investor", "100001", "--content", "late"}).exit_code, 0);
+  ASSERT_TRUE(late->spi().WaitCount("OnRtnTradingNotice", kNotices + 1));
+  ASSERT_TRUE(c->spi().WaitCount("OnRtnTradingNotice", kNotices + 1));
+  usleep(200000);
+  EXPECT_EQ(late->spi().Count("OnRtnTradingNotice"), static_cast<std::size_t>(kNotices + 1));
+  std::vector<std::string> contents;
+  for (const auto& k : late->spi().Snapshot())
+    if (k.name == "OnRtnTradingNotice") contents.push_back(k.As<CThostFtdcTradingNoticeInfoField>().FieldContent);
+  ASSERT_EQ(contents.size(), static_cast<std::size_t>(kNotices + 1));
+  EXPECT_EQ(contents.back(), "late");
+  EXPECT_EQ(contents[kNotices - 1].substr(0, 11), "notice 2000");
 }
 
 }  // namespace

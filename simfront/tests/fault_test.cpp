@@ -16,7 +16,7 @@
 
 #include "sdk/protocol/errors.h"
 #include "sdk/protocol/wire.h"
-#include "simfront/tests/front_fixture.h"
+#include "simfront/tests/engine_fixture.h"
 
 namespace orvex::test {
 namespace {
@@ -26,8 +26,10 @@ using wire::SetText;
 // A raw TCP connection to the front.
 class RawConnection {
  public:
-  explicit RawConnection(int port) {
+  // `receive_buffer`: a small socket receive buffer, so that what is not read stays with the front.
+  explicit RawConnection(int port, int receive_buffer = 0) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (receive_buffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof(receive_buffer));
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -81,7 +83,7 @@ std::string RawHeader(std::uint16_t type, std::uint16_t flags, std::uint32_t len
 // A client speaking the wire protocol by hand: any bytes in any request.
 class RawSession {
  public:
-  explicit RawSession(int port) : conn_(port) {
+  explicit RawSession(int port, int receive_buffer = 0) : conn_(port, receive_buffer) {
     if (!conn_.connected()) return;
     conn_.Send(Hello());
     wire::Frame f;
@@ -424,6 +426,44 @@ TEST_F(DescriptorTest, RunningOutOfDescriptorsNeitherSpinsNorStopsTheFront) {
     if (!served) usleep(100000);
   }
   EXPECT_TRUE(served) << "new connections are served once descriptors are free";
+}
+
+class StalledReaderTest : public EngineTest {
+  std::vector<std::string> FrontArgs() const override {
+    return {"--tick-ms", "0", "--client-rate", "0", "--max-backlog-kb", "1024"};
+  }
+};
+
+// Pushes caused by other sessions count against a connection's backlog like its own answers: a
+// logged-in client that stops reading is cut off at the cap, while the others go on.
+TEST_F(StalledReaderTest, PushesToAClientThatNeverReadsStopAtTheCap) {
+  RawSession stalled(front_.port(), 4096);
+  ASSERT_TRUE(stalled.ok());
+  ASSERT_TRUE(stalled.Open());
+  const Listed rb = First(*trader_, "rb");
+  ASSERT_FALSE(rb.id.empty());
+  bool cut = false;
+  int sent = 0;
+  // The kernel takes a few MiB for the stalled socket before the front has to queue anything.
+  for (; sent < 20000 && !cut; ++sent) {
+    ASSERT_EQ(Send(*trader_, Order(rb, std::to_string(1000 + sent), THOST_FTDC_D_Buy, THOST_FTDC_OF_Open,
+                                   rb.lower, 1)),
+              0);
+    if (sent % 50 == 49) {
+      const std::string ref = std::to_string(1000 + sent);
+      ASSERT_TRUE(trader_->spi().WaitFor([&](const std::vector<Callback>& calls) {
+        for (const auto& k : calls)
+          if ((k.name == "OnRtnOrder" && GetText(k.As<CThostFtdcOrderField>().OrderRef) == ref) ||
+              (k.name == "OnErrRtnOrderInsert" && GetText(k.As<CThostFtdcInputOrderField>().OrderRef) == ref))
+            return true;
+        return false;
+      }));
+      cut = front_.LogText().find("client does not read its answers") != std::string::npos;
+    }
+  }
+  EXPECT_TRUE(cut) << "still queued for the stalled client after " << sent << " orders of another session";
+  EXPECT_TRUE(stalled.connection().ClosedByFront(10000));
+  EXPECT_EQ(trader_->spi().Count("OnFrontDisconnected"), 0u) << "the reading session is untouched";
 }
 
 class ClientRateTest : public FrontTest {
