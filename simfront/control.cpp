@@ -114,7 +114,11 @@ CommandResult AccountCommand(const std::string& cmd, const Flags& f, ControlEnv&
     if (f.Has("balance") && !ParseAmount(f.Get("balance"), &balance)) return Fail("bad --balance");
     const std::string name = f.Has("name") ? Utf8ToGbk(f.Get("name")) : std::string("模拟客户");
     if (name.size() >= sizeof(TThostFtdcPartyNameType)) return Fail("--name too long");
-    NewAccount a{broker, investor, name, password, balance};
+    NewAccount a{broker, investor, name, password, balance, {}, {}};
+    if (env.password_hashes.size() == 2) {
+      a.password_hash = env.password_hashes[0];
+      a.fund_password_hash = env.password_hashes[1];
+    }
     if (!CreateAccount(env.store, a, env.front.trading_day(), kdf, &error)) return Fail(error);
     env.log.Info("ctl: account %s/%s added", broker.c_str(), investor.c_str());
     return Done("account " + broker + "/" + investor + " added");
@@ -124,14 +128,15 @@ CommandResult AccountCommand(const std::string& cmd, const Flags& f, ControlEnv&
     const std::string password = f.Get("password");
     if (!PasswordAcceptable(password))
       return Fail("the password must have 6 to 40 characters with letters and digits");
-    const std::string hash = HashSecret(password, kdf);
+    const std::string hash = env.password_hashes.size() == 1 ? env.password_hashes[0] : HashSecret(password, kdf);
     const bool funds = f.Switch("funds");
-    if (hash.empty() || !(funds ? env.store.SetFundPasswordHash(broker, investor, hash)
+    if (hash.empty() || !(funds ? env.store.SetFundPasswordHash(broker, investor, hash) &&
+                                      env.store.SetLockout("funds", broker + "/" + investor, {})
                                 : env.store.SetPasswordHash(broker, investor, hash)))
       return Fail("store: " + env.store.last_error());
     env.log.Info("ctl: %s password of %s/%s reset", funds ? "funds" : "login", broker.c_str(), investor.c_str());
     return Done(std::string(funds ? "funds" : "login") + " password of " + broker + "/" + investor +
-                " reset" + (funds ? "" : "; failed-login lock cleared"));
+                " reset" + (funds ? "; funds-password lock cleared" : "; failed-login lock cleared"));
   }
   double amount = 0;
   if (!ParseAmount(f.Get("amount"), &amount)) return Fail(cmd + ": --amount wants a positive number");
@@ -369,6 +374,14 @@ Decode DecodeControlRequest(const std::string& buf, std::vector<std::string>* ar
     at = colon + 1 + l + 1;
   }
   return at == buf.size() ? Decode::kComplete : Decode::kBad;
+}
+
+std::size_t HashesForCommand(const std::vector<std::string>& args, std::string* password) {
+  if (args.empty() || (args[0] != "add-account" && args[0] != "reset-password")) return 0;
+  const Flags f = ParseFlags(args, {"urgent", "funds", "pause", "resume"});
+  if (!f.error.empty() || !f.Has("password")) return 0;
+  *password = f.Get("password");
+  return args[0] == "add-account" ? 2 : 1;
 }
 
 CommandResult ExecuteCommand(const std::vector<std::string>& args, ControlEnv& env) {

@@ -31,7 +31,14 @@ struct ControlEnv {
   const Options& options;
   Log& log;
   std::function<void(Session&)> disconnect;
+  // Hashes of the command's new password made off the loop (see HashesForCommand); empty: the
+  // command hashes it itself.
+  std::vector<std::string> password_hashes;
 };
+
+// How many hashes of its new password a command needs (a login and a funds password for a new
+// account), with that password; 0 for the others.
+std::size_t HashesForCommand(const std::vector<std::string>& args, std::string* password);
 
 struct CommandResult {
   bool ok = false;

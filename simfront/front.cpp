@@ -21,6 +21,16 @@ using wire::SetText;
 constexpr const char* kSystemName = "Orvex仿真交易前置";
 constexpr const char* kSysVersion = "orvex_simfront 1.0";
 constexpr std::size_t kStatementPiece = 500;
+// Failed authentications, logins and funds passwords: a peer address may spend this many, then
+// one a second; a connection is closed at its fifth.
+constexpr double kPeerFailures = 20;
+constexpr std::int64_t kPeerFailureRefillMs = 1000;
+constexpr int kConnectionFailures = 5;
+constexpr const char* kFundsLock = "funds";
+constexpr const char* kAppLock = "app";
+
+// The address of "host:port" or "[host]:port".
+std::string HostOf(const std::string& peer) { return peer.substr(0, peer.rfind(':')); }
 
 bool Empty(const char* field) { return field[0] == '\0'; }
 
@@ -90,7 +100,87 @@ Front::Front(const Options& options, Store& store, const Universe& universe, Log
       universe_(universe),
       log_(log),
       engine_(engine),
-      kdf_iterations_(options.kdf_iterations ? options.kdf_iterations : kDefaultKdfIterations) {}
+      kdf_iterations_(options.kdf_iterations ? options.kdf_iterations : kDefaultKdfIterations),
+      dummy_hash_(HashSecret("no such user or application", kdf_iterations_)) {}
+
+// ---- secrets ----------------------------------------------------------------------------------
+
+void Front::VerifyOffLoop(Session& s, const Reply& r, std::string secret, std::string stored, std::string fresh,
+                          Verified then) {
+  struct Job {
+    std::string secret, stored, fresh, fresh_hash;
+    bool match = false;
+  };
+  auto job = std::make_shared<Job>();
+  job->secret = std::move(secret);
+  job->stored = std::move(stored);
+  job->fresh = std::move(fresh);
+  const int fd = s.fd;
+  const std::uint64_t serial = s.serial;
+  const std::uint16_t type = r.type();
+  const int request_id = r.request_id();
+  const std::uint32_t ref = r.ref();
+  const unsigned kdf = kdf_iterations_;
+  s.waiting = true;
+  auto work = [job, kdf] {
+    job->match = VerifySecret(job->secret, job->stored);
+    if (job->match && !job->fresh.empty()) job->fresh_hash = HashSecret(job->fresh, kdf);
+    OPENSSL_cleanse(job->secret.data(), job->secret.size());
+    OPENSSL_cleanse(job->fresh.data(), job->fresh.size());
+  };
+  auto done = [this, job, fd, serial, type, request_id, ref, then] {
+    Session* found = nullptr;
+    if (sessions_ != nullptr) {
+      auto it = sessions_->find(fd);
+      if (it != sessions_->end() && it->second->serial == serial && !it->second->gone) found = it->second.get();
+    }
+    if (found == nullptr) return;  // the connection went away meanwhile
+    found->waiting = false;
+    Reply answer(*found, type, request_id, ref);
+    then(*found, answer, job->match, job->fresh_hash);
+  };
+  if (pool_ != nullptr) return pool_->Submit(std::move(work), std::move(done));
+  work();
+  s.waiting = false;
+  Reply answer(s, type, request_id, ref);
+  then(s, answer, job->match, job->fresh_hash);
+}
+
+bool Front::PeerMayTry(const Session& s) {
+  const std::int64_t now = NowMs();
+  auto it = peers_.find(HostOf(s.peer));
+  if (it == peers_.end()) return true;
+  PeerAllowance& a = it->second;
+  a.failures_left = std::min(kPeerFailures, a.failures_left + static_cast<double>(now - a.at_ms) / kPeerFailureRefillMs);
+  a.at_ms = now;
+  if (a.failures_left >= 1) return true;
+  log_.Warn("attempt from %s refused: too many failed attempts from that address", s.peer.c_str());
+  return false;
+}
+
+void Front::Failed(Session& s, const char* what) {
+  const std::int64_t now = NowMs();
+  // Addresses whose allowance is whole again are forgotten, so that the map stays small.
+  if (peers_.size() > 4096)
+    std::erase_if(peers_, [&](const auto& p) {
+      return p.second.failures_left + static_cast<double>(now - p.second.at_ms) / kPeerFailureRefillMs >= kPeerFailures;
+    });
+  auto [it, fresh] = peers_.try_emplace(HostOf(s.peer), PeerAllowance{kPeerFailures, now});
+  PeerAllowance& a = it->second;
+  if (!fresh) a.failures_left = std::min(kPeerFailures, a.failures_left + static_cast<double>(now - a.at_ms) / kPeerFailureRefillMs);
+  a.at_ms = now;
+  a.failures_left = std::max(0.0, a.failures_left - 1);
+  if (++s.failures >= kConnectionFailures && !s.closing) {
+    log_.Warn("connection from %s closed after %d failed attempts (last: %s)", s.peer.c_str(), s.failures, what);
+    s.closing = true;
+  }
+}
+
+Store::Lockout Front::NextFailure(int failures) const {
+  if (failures + 1 >= static_cast<int>(options_.max_login_failures))
+    return {0, static_cast<std::int64_t>(std::time(nullptr)) + options_.lockout_sec};
+  return {failures + 1, 0};
+}
 
 bool Front::OnHello(Session& s, const wire::Frame& f) {
   if (f.header.type != wire::kHello) return false;
@@ -309,21 +399,36 @@ void Front::OnRequest(Session& s, const wire::Frame& f) {
 // ---- sessions ---------------------------------------------------------------------------------
 
 void Front::Authenticate(Session& s, const CThostFtdcReqAuthenticateField& q, Reply& r) {
+  if (!PeerMayTry(s)) return r.Error(wire::kErrTooManyLoginFailures);
   const std::string app = GetText(q.AppID);
-  std::optional<std::string> hash = store_.FindAppAuthHash(app);
-  if (!hash || !VerifySecret(GetText(q.AuthCode), *hash)) {
-    log_.Warn("authentication refused: app '%s' from %s", app.c_str(), s.peer.c_str());
-    return r.Error(wire::kErrAuthFailed);
+  if (store_.FindLockout(kAppLock, app).locked_until > std::time(nullptr)) {
+    log_.Warn("authentication refused: app '%s' is locked (from %s)", app.c_str(), s.peer.c_str());
+    return r.Error(wire::kErrTooManyLoginFailures);
   }
-  s.authenticated = true;
-  s.app_id = app;
+  // An unknown application costs the same hash as a wrong code: the answer's time tells nothing.
+  const std::optional<std::string> hash = store_.FindAppAuthHash(app);
   CThostFtdcRspAuthenticateField a{};
   std::memcpy(a.BrokerID, q.BrokerID, sizeof(a.BrokerID));
   std::memcpy(a.UserID, q.UserID, sizeof(a.UserID));
   std::memcpy(a.UserProductInfo, q.UserProductInfo, sizeof(a.UserProductInfo));
   std::memcpy(a.AppID, q.AppID, sizeof(a.AppID));
   a.AppType = THOST_FTDC_APP_TYPE_Investor;
-  r.Ok(a);
+  VerifyOffLoop(s, r, GetText(q.AuthCode), hash.value_or(dummy_hash_), "",
+                [this, app, known = hash.has_value(), a](Session& s, Reply& r, bool match, const std::string&) {
+                  Store::Lockout lock = store_.FindLockout(kAppLock, app);
+                  if (!match || !known) {
+                    if (known) lock = NextFailure(lock.failures);
+                    if (known) store_.SetLockout(kAppLock, app, lock);
+                    Failed(s, "authentication");
+                    log_.Warn("authentication refused: app '%s' from %s%s", app.c_str(), s.peer.c_str(),
+                              lock.locked_until ? ", app locked" : "");
+                    return r.Error(lock.locked_until ? wire::kErrTooManyLoginFailures : wire::kErrAuthFailed);
+                  }
+                  if (lock.failures != 0) store_.SetLockout(kAppLock, app, {});
+                  s.authenticated = true;
+                  s.app_id = app;
+                  r.Ok(a);
+                });
 }
 
 void Front::Login(Session& s, CThostFtdcReqUserLoginField q, Reply& r) {
@@ -333,27 +438,41 @@ void Front::Login(Session& s, CThostFtdcReqUserLoginField q, Reply& r) {
   } scrub{q};
   if (!s.authenticated) return r.Error(wire::kErrNotAuthenticated);
   if (s.logged_in) return r.Error(wire::kErrDuplicateLogin);
+  if (!PeerMayTry(s)) return r.Error(wire::kErrTooManyLoginFailures);
   const std::string broker = GetText(q.BrokerID), user = GetText(q.UserID);
   std::optional<InvestorRow> inv = store_.FindInvestor(broker, user);
-  const std::int64_t now = std::time(nullptr);
-  if (!inv) {
-    log_.Warn("login refused: unknown user %s/%s from %s", broker.c_str(), user.c_str(), s.peer.c_str());
-    return r.Error(wire::kErrInvalidLogin);
-  }
-  if (inv->locked_until > now) {
+  if (inv && inv->locked_until > std::time(nullptr)) {
     log_.Warn("login refused: %s/%s is locked", broker.c_str(), user.c_str());
     return r.Error(wire::kErrTooManyLoginFailures);
   }
-  if (!VerifySecret(GetText(q.Password), inv->password_hash)) {
-    const int failures = inv->failed_logins + 1;
-    const bool lock = failures >= static_cast<int>(options_.max_login_failures);
-    store_.SetLoginFailures(broker, user, lock ? 0 : failures, lock ? now + options_.lockout_sec : 0);
-    log_.Warn("login refused: wrong password for %s/%s from %s (failure %d)%s", broker.c_str(), user.c_str(),
-              s.peer.c_str(), failures, lock ? ", account locked" : "");
+  // An unknown user costs the same hash as a wrong password: the answer's time tells nothing.
+  const std::string stored = inv ? inv->password_hash : dummy_hash_;
+  VerifyOffLoop(s, r, GetText(q.Password), stored, "",
+                [this, broker, user, stored](Session& s, Reply& r, bool match, const std::string&) {
+                  FinishLogin(s, r, broker, user, stored, match);
+                });
+}
+
+void Front::FinishLogin(Session& s, Reply& r, const std::string& broker, const std::string& user,
+                        const std::string& verified_hash, bool match) {
+  const std::int64_t now = std::time(nullptr);
+  std::optional<InvestorRow> inv = store_.FindInvestor(broker, user);
+  // The password may have been reset while it was checked: only the hash checked counts.
+  if (!inv || !match || inv->password_hash != verified_hash) {
+    bool lock = false;
+    if (inv) {
+      const Store::Lockout next = NextFailure(inv->failed_logins);
+      lock = next.locked_until != 0;
+      store_.SetLoginFailures(broker, user, next.failures, next.locked_until);
+      log_.Warn("login refused: wrong password for %s/%s from %s (failure %d)%s", broker.c_str(), user.c_str(),
+                s.peer.c_str(), inv->failed_logins + 1, lock ? ", account locked" : "");
+    } else {
+      log_.Warn("login refused: unknown user %s/%s from %s", broker.c_str(), user.c_str(), s.peer.c_str());
+    }
+    Failed(s, "login");
     return r.Error(lock ? wire::kErrTooManyLoginFailures : wire::kErrInvalidLogin);
   }
   if (inv->failed_logins != 0 || inv->locked_until != 0) store_.SetLoginFailures(broker, user, 0, 0);
-
   s.logged_in = true;
   s.broker = broker;
   s.investor = user;
@@ -400,42 +519,72 @@ void Front::UserPassword(Session& s, CThostFtdcUserPasswordUpdateField q, Reply&
   if (GetText(q.UserID) != s.investor) return r.Error(wire::kErrChangeOtherPassword);
   std::optional<InvestorRow> inv = store_.FindInvestor(s.broker, s.investor);
   if (!inv) return r.Error(wire::kErrInvestorNotFound);
-  const std::string oldPw = GetText(q.OldPassword), newPw = GetText(q.NewPassword);
-  int error = wire::kErrNone;
-  if (!VerifySecret(oldPw, inv->password_hash)) error = wire::kErrOldPasswordMismatch;
-  else if (!PasswordAcceptable(newPw)) error = wire::kErrWeakPassword;
-  else if (newPw == oldPw) error = wire::kErrSamePassword;
-  else if (!store_.SetPasswordHash(s.broker, s.investor, HashSecret(newPw, kdf_iterations_))) error = wire::kErrBadField;
+  std::string oldPw = GetText(q.OldPassword), newPw = GetText(q.NewPassword);
+  const int rule = !PasswordAcceptable(newPw) ? wire::kErrWeakPassword
+                   : newPw == oldPw           ? wire::kErrSamePassword
+                                              : wire::kErrNone;
   Wipe(q.OldPassword);
   Wipe(q.NewPassword);
-  if (error != wire::kErrNone) {
-    log_.Warn("password change refused for %s/%s: error %d", s.broker.c_str(), s.investor.c_str(), error);
-    return r.Error(error, &q, sizeof(q));
-  }
-  log_.Info("password changed for %s/%s", s.broker.c_str(), s.investor.c_str());
-  r.Ok(q);
+  VerifyOffLoop(s, r, oldPw, inv->password_hash, rule == wire::kErrNone ? newPw : std::string(),
+                [this, q, rule](Session& s, Reply& r, bool match, const std::string& fresh) {
+                  int error = !match ? wire::kErrOldPasswordMismatch : rule;
+                  if (error == wire::kErrNone && (fresh.empty() || !store_.SetPasswordHash(s.broker, s.investor, fresh)))
+                    error = wire::kErrBadField;
+                  if (error != wire::kErrNone) {
+                    log_.Warn("password change refused for %s/%s: error %d", s.broker.c_str(), s.investor.c_str(), error);
+                    return r.Error(error, &q, sizeof(q));
+                  }
+                  log_.Info("password changed for %s/%s", s.broker.c_str(), s.investor.c_str());
+                  r.Ok(q);
+                });
+  OPENSSL_cleanse(oldPw.data(), oldPw.size());
+  OPENSSL_cleanse(newPw.data(), newPw.size());
 }
 
+// Wrong old funds passwords are counted like failed logins and lock the funds password.
 void Front::AccountPassword(Session& s, CThostFtdcTradingAccountPasswordUpdateField q, Reply& r) {
   if (!Own(s, q.BrokerID, nullptr, r)) return;
   if (GetText(q.AccountID) != s.investor) return r.Error(wire::kErrChangeOtherPassword);
   std::optional<InvestorRow> inv = store_.FindInvestor(s.broker, s.investor);
   if (!inv) return r.Error(wire::kErrInvestorNotFound);
-  const std::string oldPw = GetText(q.OldPassword), newPw = GetText(q.NewPassword);
-  int error = wire::kErrNone;
-  if (!VerifySecret(oldPw, inv->fund_password_hash)) error = wire::kErrOldPasswordMismatch;
-  else if (!PasswordAcceptable(newPw)) error = wire::kErrWeakPassword;
-  else if (newPw == oldPw) error = wire::kErrSamePassword;
-  else if (!store_.SetFundPasswordHash(s.broker, s.investor, HashSecret(newPw, kdf_iterations_)))
-    error = wire::kErrBadField;
+  const std::string key = s.broker + "/" + s.investor;
+  if (store_.FindLockout(kFundsLock, key).locked_until > std::time(nullptr)) {
+    Wipe(q.OldPassword);
+    Wipe(q.NewPassword);
+    log_.Warn("funds password change refused for %s: locked", key.c_str());
+    return r.Error(wire::kErrTooManyLoginFailures, &q, sizeof(q));
+  }
+  std::string oldPw = GetText(q.OldPassword), newPw = GetText(q.NewPassword);
+  const int rule = !PasswordAcceptable(newPw) ? wire::kErrWeakPassword
+                   : newPw == oldPw           ? wire::kErrSamePassword
+                                              : wire::kErrNone;
   Wipe(q.OldPassword);
   Wipe(q.NewPassword);
-  if (error != wire::kErrNone) {
-    log_.Warn("funds password change refused for %s/%s: error %d", s.broker.c_str(), s.investor.c_str(), error);
-    return r.Error(error, &q, sizeof(q));
-  }
-  log_.Info("funds password changed for %s/%s", s.broker.c_str(), s.investor.c_str());
-  r.Ok(q);
+  VerifyOffLoop(s, r, oldPw, inv->fund_password_hash, rule == wire::kErrNone ? newPw : std::string(),
+                [this, q, rule, key](Session& s, Reply& r, bool match, const std::string& fresh) {
+                  Store::Lockout lock = store_.FindLockout(kFundsLock, key);
+                  int error = rule;
+                  if (!match) {
+                    lock = NextFailure(lock.failures);
+                    store_.SetLockout(kFundsLock, key, lock);
+                    Failed(s, "funds password");
+                    error = lock.locked_until ? wire::kErrTooManyLoginFailures : wire::kErrOldPasswordMismatch;
+                  } else if (lock.failures != 0) {
+                    store_.SetLockout(kFundsLock, key, {});
+                  }
+                  if (error == wire::kErrNone &&
+                      (fresh.empty() || !store_.SetFundPasswordHash(s.broker, s.investor, fresh)))
+                    error = wire::kErrBadField;
+                  if (error != wire::kErrNone) {
+                    log_.Warn("funds password change refused for %s: error %d%s", key.c_str(), error,
+                              lock.locked_until ? ", funds password locked" : "");
+                    return r.Error(error, &q, sizeof(q));
+                  }
+                  log_.Info("funds password changed for %s", key.c_str());
+                  r.Ok(q);
+                });
+  OPENSSL_cleanse(oldPw.data(), oldPw.size());
+  OPENSSL_cleanse(newPw.data(), newPw.size());
 }
 
 // ---- settlement -------------------------------------------------------------------------------

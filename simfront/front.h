@@ -3,15 +3,18 @@
 // checked frames to this class; answers are appended to the session's output buffer.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "sdk/protocol/errors.h"
 #include "sdk/protocol/wire.h"
 #include "simfront/log.h"
 #include "simfront/options.h"
 #include "simfront/engine.h"
+#include "simfront/hash_pool.h"
 #include "simfront/refdata.h"
 #include "simfront/session.h"
 #include "simfront/store.h"
@@ -38,6 +41,9 @@ class Reply {
     has_pending_ = true;
   }
   void Done() { Flush(true); }
+  std::uint16_t type() const { return type_; }
+  int request_id() const { return request_id_; }
+  std::uint32_t ref() const { return ref_; }
 
  private:
   void Emit(const void* body, std::size_t size, bool last, bool info);
@@ -57,6 +63,9 @@ class Front : public EngineSink {
   Front(const Options& options, Store& store, const Universe& universe, Log& log, Engine& engine);
 
   void Attach(SessionMap* sessions) { sessions_ = sessions; }
+  // Where passwords and codes are hashed; without a pool, on the caller's thread.
+  void SetHashPool(HashPool* pool) { pool_ = pool; }
+  HashPool* hash_pool() const { return pool_; }
 
   // The first frame of a connection. False: refuse and close (the refusal is queued).
   bool OnHello(Session& s, const wire::Frame& f);
@@ -91,8 +100,22 @@ class Front : public EngineSink {
   bool Own(const Session& s, const char* broker, const char* investor, Reply& r, int error = wire::kErrNoPrivilege);
   bool QueryAllowed(Session& s);
 
+  // Checks `secret` against `stored` on a hash worker (and hashes `fresh` when it matches and
+  // is not empty); `then` runs on the loop afterwards, if the connection is still there. The
+  // connection's next frames wait until then.
+  using Verified = std::function<void(Session& s, Reply& r, bool match, const std::string& fresh_hash)>;
+  void VerifyOffLoop(Session& s, const Reply& r, std::string secret, std::string stored, std::string fresh,
+                     Verified then);
+  // False once the peer address has spent its allowance of failures (they come back with time).
+  bool PeerMayTry(const Session& s);
+  // A wrong secret: counted for the peer address and the connection (closed past a few).
+  void Failed(Session& s, const char* what);
+  // One more failure at a secret: the new count, or a lock when it reaches the limit.
+  Store::Lockout NextFailure(int failures) const;
   void Authenticate(Session& s, const CThostFtdcReqAuthenticateField& q, Reply& r);
   void Login(Session& s, CThostFtdcReqUserLoginField q, Reply& r);
+  void FinishLogin(Session& s, Reply& r, const std::string& broker, const std::string& user,
+                   const std::string& verified_hash, bool match);
   void Logout(Session& s, const CThostFtdcUserLogoutField& q, Reply& r);
   void UserPassword(Session& s, CThostFtdcUserPasswordUpdateField q, Reply& r);
   void AccountPassword(Session& s, CThostFtdcTradingAccountPasswordUpdateField q, Reply& r);
@@ -129,6 +152,13 @@ class Front : public EngineSink {
   Engine& engine_;
   SessionMap* sessions_ = nullptr;
   unsigned kdf_iterations_;
+  HashPool* pool_ = nullptr;
+  std::string dummy_hash_;  // verified against for unknown users and applications
+  struct PeerAllowance {
+    double failures_left;
+    std::int64_t at_ms;
+  };
+  std::unordered_map<std::string, PeerAllowance> peers_;
 };
 
 }  // namespace orvex::sim

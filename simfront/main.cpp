@@ -12,6 +12,7 @@
 #include "simfront/control.h"
 #include "simfront/engine.h"
 #include "simfront/front.h"
+#include "simfront/hash_pool.h"
 #include "simfront/log.h"
 #include "simfront/options.h"
 #include "simfront/refdata.h"
@@ -88,6 +89,9 @@ int main(int argc, char** argv) {
   }
   Front front(options, *store, universe, log, engine);
   engine.SetSink(&front);
+  // Two workers: hashes for several clients at once, still leaving the loop a core of its own.
+  HashPool hashes(2);
+  front.SetHashPool(&hashes);
   Server server(options, *store, front, log);
   if (!server.Start(&error)) {
     log.Warn("%s", error.c_str());

@@ -14,10 +14,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+
+#include "simfront/secrets.h"
 
 namespace orvex::sim {
 namespace {
@@ -92,6 +97,7 @@ bool Server::Start(std::string* error) {
     return epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) == 0;
   };
   watch(signals_, EPOLLIN);
+  if (front_.hash_pool() != nullptr) watch(front_.hash_pool()->event_fd(), EPOLLIN);
 
   int frontId = 0;
   for (const ListenAddress& a : options_.listen) {
@@ -185,6 +191,10 @@ bool Server::Run() {
         AcceptControl();
         continue;
       }
+      if (front_.hash_pool() != nullptr && fd == front_.hash_pool()->event_fd()) {
+        RunHashCompletions();
+        continue;
+      }
       auto l = std::find_if(listeners_.begin(), listeners_.end(), [&](const Listener& x) { return x.fd == fd; });
       if (l != listeners_.end()) {
         Accept(*l);
@@ -224,6 +234,7 @@ bool Server::Run() {
       // The cap covers everything queued: answers, pushes and heartbeats alike. A client cut off
       // here resumes from its flow position when its SDK reconnects.
       if (s->backlog() > options_.max_backlog) Close(*s, "client does not read its answers");
+      if (s->closing && s->backlog() == 0) Close(*s, "too many failed attempts");
     }
     // Batches secured by the flow journal are committed after their returns went out, together.
     if (txn && !store_.CommitIfDue(n == 0))
@@ -324,8 +335,13 @@ void Server::Accept(const Listener& l) {
 void Server::WatchWrites(Session& s, bool on) {
   if (s.watching_writes == on) return;
   s.watching_writes = on;
+  UpdateInterest(s);
+}
+
+void Server::UpdateInterest(Session& s) {
   epoll_event ev{};
-  ev.events = on ? (EPOLLIN | EPOLLOUT) : EPOLLIN;
+  ev.events = (s.reads_paused ? 0u : static_cast<std::uint32_t>(EPOLLIN)) |
+              (s.watching_writes ? static_cast<std::uint32_t>(EPOLLOUT) : 0u);
   ev.data.fd = s.fd;
   epoll_ctl(epoll_, EPOLL_CTL_MOD, s.fd, &ev);
 }
@@ -338,6 +354,7 @@ void Server::Close(Session& s, const char* why) {
   if (IsDoomed(s)) return;
   log_.Info("connection from %s closed: %s%s%s", s.peer.c_str(), why, s.logged_in ? ", was " : "",
             s.logged_in ? (s.broker + "/" + s.investor).c_str() : "");
+  s.gone = true;
   s.logged_in = false;  // no pushes to a closing session
   s.replay[0].pending = s.replay[1].pending = false;
   s.out.clear();
@@ -347,7 +364,12 @@ void Server::Close(Session& s, const char* why) {
 
 // Writes wait for the end of the batch (see Run).
 void Server::OnSessionEvent(Session& s, std::uint32_t events) {
-  if (std::find(doomed_.begin(), doomed_.end(), s.fd) != doomed_.end()) return;
+  if (IsDoomed(s)) return;
+  if (s.reads_paused) {
+    // Hang-ups are reported whatever is watched: a paused session gone is closed now.
+    if (events & (EPOLLHUP | EPOLLERR)) Close(s, "closed by the client");
+    return;
+  }
   if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) ReadSession(s);
 }
 
@@ -361,9 +383,15 @@ void Server::ReadSession(Session& s) {
   }
   s.reader.Commit(static_cast<std::size_t>(n));
   s.last_recv_ms = NowMs();
+  ProcessFrames(s);
+}
+
+void Server::ProcessFrames(Session& s) {
   wire::Frame f;
-  wire::Check c;
-  while ((c = s.reader.Next(&f)) == wire::Check::kOk) {
+  wire::Check c = wire::Check::kNeedMore;
+  // A request waiting for its hash holds the ones after it: answers keep their order, and a
+  // connection has at most one hash in the pool.
+  while (!s.waiting && !s.closing && (c = s.reader.Next(&f)) == wire::Check::kOk) {
     if (!s.hello_done) {
       if (f.header.type != wire::kHello) {
         log_.Warn("malformed stream from %s: %s before Hello", s.peer.c_str(), wire::FindMessage(f.header.type)->name);
@@ -383,9 +411,23 @@ void Server::ReadSession(Session& s) {
     front_.OnRequest(s, f);
     if (s.backlog() > options_.max_backlog) return Close(s, "client does not read its answers");
   }
-  if (c != wire::Check::kNeedMore) {
+  if (c != wire::Check::kNeedMore && c != wire::Check::kOk) {
     log_.Warn("malformed frame from %s: %s", s.peer.c_str(), wire::CheckName(c));
     return Close(s, "malformed frame");
+  }
+  const bool pause = s.waiting || s.closing;
+  if (pause != s.reads_paused) {
+    s.reads_paused = pause;
+    UpdateInterest(s);
+  }
+}
+
+void Server::RunHashCompletions() {
+  front_.hash_pool()->RunCompleted();
+  for (auto& [fd, s] : sessions_) {
+    if (!s->reads_paused || s->waiting || s->closing || s->gone) continue;
+    s->last_recv_ms = NowMs();  // it was not read while it waited
+    ProcessFrames(*s);
   }
 }
 
@@ -425,7 +467,7 @@ void Server::Tick() {
       Close(*s, "no Hello in time");
       continue;
     }
-    if (last_tick_ms_ - s->last_recv_ms >= timeout) {
+    if (last_tick_ms_ - s->last_recv_ms >= timeout && !s->waiting) {
       Close(*s, "heartbeat timeout");
       continue;
     }
@@ -445,6 +487,7 @@ void Server::AcceptControl() {
     ev.data.fd = fd;
     epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
     controls_[fd] = ControlConn{};
+    controls_[fd].serial = ++next_serial_;
   }
 }
 
@@ -479,18 +522,50 @@ void Server::OnControlEvent(int fd, std::uint32_t events) {
   std::vector<std::string> args;
   const Decode d = DecodeControlRequest(c.in, &args);
   if (d == Decode::kNeedMore && c.in.size() < kMaxControlRequest) return;
-  CommandResult result;
-  if (d == Decode::kComplete) {
-    ControlEnv env{store_, front_, sessions_, options_, log_, [this](Session& s) { Close(s, "disconnected by ctl"); }};
-    result = ExecuteCommand(args, env);
-  } else {
-    log_.Warn("malformed control request");
-    result = {false, "malformed request"};
-  }
-  // The request may hold a password: wipe it before the buffers are freed.
-  for (auto& a : args) std::fill(a.begin(), a.end(), '\0');
+  // The request may hold a password: wiped before the buffer is freed.
   std::fill(c.in.begin(), c.in.end(), '\0');
   c.in.clear();
+  epoll_event ev{};
+  ev.data.fd = fd;
+  epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev);  // nothing more is read from it
+  if (d != Decode::kComplete) {
+    log_.Warn("malformed control request");
+    return AnswerControl(fd, {false, "malformed request"});
+  }
+  // A new password is hashed by the pool, as a client's are, then the command runs on the loop.
+  std::string password;
+  const std::size_t hashes = HashesForCommand(args, &password);
+  if (hashes == 0 || front_.hash_pool() == nullptr || !PasswordAcceptable(password)) {
+    OPENSSL_cleanse(password.data(), password.size());
+    return RunControl(fd, std::move(args), {});
+  }
+  auto job = std::make_shared<std::vector<std::string>>();
+  const unsigned kdf = options_.kdf_iterations ? options_.kdf_iterations : kDefaultKdfIterations;
+  const std::uint64_t serial = c.serial;
+  front_.hash_pool()->Submit(
+      [job, password, hashes, kdf]() mutable {
+        for (std::size_t i = 0; i < hashes; ++i) job->push_back(HashSecret(password, kdf));
+        OPENSSL_cleanse(password.data(), password.size());
+      },
+      [this, job, fd, serial, args]() mutable {
+        auto it = controls_.find(fd);
+        if (it != controls_.end() && it->second.serial == serial) RunControl(fd, std::move(args), std::move(*job));
+        for (auto& a : args) OPENSSL_cleanse(a.data(), a.size());
+      });
+  OPENSSL_cleanse(password.data(), password.size());
+  for (auto& a : args) OPENSSL_cleanse(a.data(), a.size());
+}
+
+void Server::RunControl(int fd, std::vector<std::string> args, std::vector<std::string> hashes) {
+  ControlEnv env{store_, front_, sessions_, options_, log_, [this](Session& s) { Close(s, "disconnected by ctl"); },
+                 std::move(hashes)};
+  const CommandResult result = ExecuteCommand(args, env);
+  for (auto& a : args) OPENSSL_cleanse(a.data(), a.size());
+  AnswerControl(fd, result);
+}
+
+void Server::AnswerControl(int fd, const CommandResult& result) {
+  ControlConn& c = controls_[fd];
   c.out = std::string(result.ok ? "OK\n" : "ERROR\n") + result.text;
   epoll_event ev{};
   ev.events = EPOLLOUT;

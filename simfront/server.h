@@ -38,6 +38,7 @@ class Server {
     std::string url;
   };
   struct ControlConn {
+    std::uint64_t serial = 0;
     std::string in;
     std::string out;
     std::size_t out_sent = 0;
@@ -51,6 +52,11 @@ class Server {
   void WarnShed(const char* why);
   void OnSessionEvent(Session& s, std::uint32_t events);
   void ReadSession(Session& s);
+  // Hands the session's buffered frames to the front, until one of them waits for a hash.
+  void ProcessFrames(Session& s);
+  // Epoll interest of a session: reads unless paused, writes while output waits.
+  void UpdateInterest(Session& s);
+  void RunHashCompletions();
   void Flush(Session& s);
   void Close(Session& s, const char* why);
   bool IsDoomed(const Session& s) const;
@@ -58,6 +64,8 @@ class Server {
   void AcceptControl();
   void OnControlEvent(int fd, std::uint32_t events);
   void CloseControl(int fd);
+  void RunControl(int fd, std::vector<std::string> args, std::vector<std::string> hashes);
+  void AnswerControl(int fd, const CommandResult& result);
   void WatchWrites(Session& s, bool on);
 
   const Options& options_;

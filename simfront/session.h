@@ -32,6 +32,10 @@ struct Session {
   std::int64_t last_recv_ms = 0;
   std::int64_t last_send_ms = 0;
   bool closing = false;  // close once `out` is written
+  bool gone = false;     // closed: dropped at the end of the batch
+  bool waiting = false;  // a hash for one of its requests is being computed: its next frames wait
+  bool reads_paused = false;
+  int failures = 0;      // failed authentications, logins and funds passwords on this connection
 
   bool hello_done = false;
   wire::HelloBody hello{};

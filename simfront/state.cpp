@@ -23,8 +23,8 @@ bool CreateAccount(Store& store, const NewAccount& a, const std::string& trading
   row.broker = a.broker;
   row.investor = a.investor;
   row.name = a.name;
-  row.password_hash = HashSecret(a.password, kdf);
-  row.fund_password_hash = HashSecret(a.password, kdf);
+  row.password_hash = a.password_hash.empty() ? HashSecret(a.password, kdf) : a.password_hash;
+  row.fund_password_hash = a.fund_password_hash.empty() ? HashSecret(a.password, kdf) : a.fund_password_hash;
   row.pre_balance = a.balance;
   row.open_date = LocalDate(now);
   if (row.password_hash.empty() || row.fund_password_hash.empty()) {
@@ -63,7 +63,7 @@ bool PrepareState(Store& store, const Options& options, Log& log, FrontState* st
     *error = store.last_error();
     return false;
   }
-  NewAccount demo{kDemoBroker, kDemoInvestor, kDemoName, options.demo_password, kDemoBalance};
+  NewAccount demo{kDemoBroker, kDemoInvestor, kDemoName, options.demo_password, kDemoBalance, {}, {}};
   const std::string authHash = HashSecret(kDefaultAuthCode, kdf);
   if (!CreateAccount(store, demo, state->trading_day, kdf, error) || authHash.empty() ||
       !store.SetAppAuth(kDefaultAppId, authHash) || !store.SetMeta("universe_day", state->universe_day) ||

@@ -29,6 +29,9 @@ struct NewAccount {
   std::string name;  // GBK
   std::string password;
   double balance = 0;
+  // Made beforehand (off the event loop); empty: hashed here.
+  std::string password_hash;
+  std::string fund_password_hash;
 };
 
 // Loads the state, creating it (demo account, client application) on a new store.

@@ -21,6 +21,9 @@ CREATE TABLE IF NOT EXISTS investors (
   open_date TEXT NOT NULL,
   PRIMARY KEY (broker, investor));
 CREATE TABLE IF NOT EXISTS app_auth (app_id TEXT PRIMARY KEY, auth_code_hash TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS lockouts (
+  kind TEXT NOT NULL, key TEXT NOT NULL, failures INTEGER NOT NULL, locked_until INTEGER NOT NULL,
+  PRIMARY KEY (kind, key));
 CREATE TABLE IF NOT EXISTS statements (
   broker TEXT NOT NULL, investor TEXT NOT NULL, trading_day TEXT NOT NULL,
   settlement_id INTEGER NOT NULL, content BLOB NOT NULL,
@@ -443,6 +446,23 @@ bool Store::SetLoginFailures(const std::string& broker, const std::string& inves
 bool Store::AddFunds(const std::string& broker, const std::string& investor, double deposit, double withdraw) {
   Stmt s(Prepared("UPDATE investors SET deposit = deposit + ?, withdraw = withdraw + ? WHERE broker = ? AND investor = ?"));
   return s.Real(deposit).Real(withdraw).Text(broker).Text(investor).Run() && sqlite3_changes(db_) == 1;
+}
+
+Store::Lockout Store::FindLockout(const std::string& kind, const std::string& key) {
+  Stmt s(Prepared("SELECT failures, locked_until FROM lockouts WHERE kind = ? AND key = ?"));
+  s.Text(kind).Text(key);
+  if (!s.Row()) return {};
+  return {static_cast<int>(s.ColInt(0)), s.ColInt(1)};
+}
+
+bool Store::SetLockout(const std::string& kind, const std::string& key, const Lockout& l) {
+  if (l.failures == 0 && l.locked_until == 0) {
+    Stmt s(Prepared("DELETE FROM lockouts WHERE kind = ? AND key = ?"));
+    return s.Text(kind).Text(key).Run();
+  }
+  Stmt s(Prepared("INSERT INTO lockouts (kind, key, failures, locked_until) VALUES (?, ?, ?, ?) "
+                  "ON CONFLICT(kind, key) DO UPDATE SET failures = excluded.failures, locked_until = excluded.locked_until"));
+  return s.Text(kind).Text(key).Int(l.failures).Int(l.locked_until).Run();
 }
 
 std::optional<std::string> Store::FindAppAuthHash(const std::string& app_id) {

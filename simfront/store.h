@@ -131,6 +131,15 @@ class Store {
   // Adds to today's deposit or withdrawal.
   bool AddFunds(const std::string& broker, const std::string& investor, double deposit, double withdraw);
 
+  // Failed attempts at a secret other than the login password (kept with the investor): the
+  // funds password ("funds", key broker/investor) and an application's code ("app", key app ID).
+  struct Lockout {
+    int failures = 0;
+    std::int64_t locked_until = 0;  // unix seconds
+  };
+  Lockout FindLockout(const std::string& kind, const std::string& key);
+  bool SetLockout(const std::string& kind, const std::string& key, const Lockout& l);
+
   std::optional<std::string> FindAppAuthHash(const std::string& app_id);
   bool SetAppAuth(const std::string& app_id, const std::string& auth_code_hash);
 

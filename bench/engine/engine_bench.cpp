@@ -94,7 +94,7 @@ void EngineInsert(benchmark::State& state) {
   sim::Log log;
   const std::string day = sim::TradingDayAt(std::time(nullptr));
   const sim::Universe universe = sim::BuildUniverse(day, kSeed);
-  sim::NewAccount acct{"9999", "100001", "bench", "bench-pass-1", 1e12};
+  sim::NewAccount acct{"9999", "100001", "bench", "bench-pass-1", 1e12, {}, {}};
   if (!store || !sim::CreateAccount(*store, acct, day, 1000, &error)) {
     state.SkipWithError(error.c_str());
     return;

@@ -337,13 +337,13 @@ TEST_F(SilentFrontTest, AStoppedFrontGivesAWarningThenATimeoutThenAReconnection)
   EXPECT_TRUE(c->WaitConnected(2));
 }
 
-class ConnectionLimitTest : public FrontTest {
-  std::vector<std::string> FrontArgs() const override { return {"--heartbeat", "0.25", "--max-connections", "3"}; }
+class SlowHelloTest : public FrontTest {
+  std::vector<std::string> FrontArgs() const override { return {"--heartbeat", "0.25"}; }
 };
 
 // A Hello trickling in a byte at a time does not keep a connection: its deadline runs from the
 // connection's start.
-TEST_F(ConnectionLimitTest, TheHelloIsDueWithinTheTimeoutHoweverSlowlyItComes) {
+TEST_F(SlowHelloTest, TheHelloIsDueWithinTheTimeoutHoweverSlowlyItComes) {
   RawConnection slow(front_.port());
   ASSERT_TRUE(slow.connected());
   const std::string hello = Hello();
@@ -357,6 +357,10 @@ TEST_F(ConnectionLimitTest, TheHelloIsDueWithinTheTimeoutHoweverSlowlyItComes) {
   EXPECT_TRUE(closed) << "still open after " << hello.size() - 1 << " bytes, one each 300 ms";
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
+
+class ConnectionLimitTest : public FrontTest {
+  std::vector<std::string> FrontArgs() const override { return {"--max-connections", "3"}; }
+};
 
 TEST_F(ConnectionLimitTest, ConnectionsAboveTheLimitAreClosedAtOnceAndServedAgainBelowIt) {
   std::vector<std::unique_ptr<RawSession>> held;
@@ -392,10 +396,9 @@ double CpuSeconds(pid_t pid) {
 class DescriptorTest : public FrontTest {
  protected:
   void SetUp() override {
-    front_.set_fd_limit(48);
+    front_.set_fd_limit(48);  // far below the default --max-connections
     FrontTest::SetUp();
   }
-  std::vector<std::string> FrontArgs() const override { return {"--max-connections", "200"}; }
 };
 
 // With every descriptor in use the front neither spins on accept nor stops serving: connections
