@@ -21,8 +21,8 @@ using wire::SetText;
 constexpr const char* kSystemName = "Orvex仿真交易前置";
 constexpr const char* kSysVersion = "orvex_simfront 1.0";
 constexpr std::size_t kStatementPiece = 500;
-// Failed authentications, logins and funds passwords: a peer address may spend this many, then
-// one a second; a connection is closed at its fifth.
+// Authentications, logins and funds passwords: a peer address may have this many failed or
+// still being checked, then one a second more; a connection is closed at its fifth failure.
 constexpr double kPeerFailures = 20;
 constexpr std::int64_t kPeerFailureRefillMs = 1000;
 constexpr int kConnectionFailures = 5;
@@ -146,30 +146,31 @@ void Front::VerifyOffLoop(Session& s, const Reply& r, std::string secret, std::s
   then(s, answer, job->match, job->fresh_hash);
 }
 
-bool Front::PeerMayTry(const Session& s) {
+bool Front::TakeAttempt(const Session& s) {
   const std::int64_t now = NowMs();
-  auto it = peers_.find(HostOf(s.peer));
-  if (it == peers_.end()) return true;
+  auto refilled = [&](const PeerAllowance& a) {
+    return std::min(kPeerFailures, a.attempts_left + static_cast<double>(now - a.at_ms) / kPeerFailureRefillMs);
+  };
+  // Addresses whose allowance is whole again are forgotten, so that the map stays small.
+  if (peers_.size() > 4096) std::erase_if(peers_, [&](const auto& p) { return refilled(p.second) >= kPeerFailures; });
+  auto [it, fresh] = peers_.try_emplace(HostOf(s.peer), PeerAllowance{kPeerFailures, now});
   PeerAllowance& a = it->second;
-  a.failures_left = std::min(kPeerFailures, a.failures_left + static_cast<double>(now - a.at_ms) / kPeerFailureRefillMs);
+  a.attempts_left = refilled(a);
   a.at_ms = now;
-  if (a.failures_left >= 1) return true;
-  log_.Warn("attempt from %s refused: too many failed attempts from that address", s.peer.c_str());
-  return false;
+  if (a.attempts_left < 1) {
+    log_.Warn("attempt from %s refused: too many failed attempts from that address", s.peer.c_str());
+    return false;
+  }
+  a.attempts_left -= 1;
+  return true;
+}
+
+void Front::Succeeded(const Session& s) {
+  auto it = peers_.find(HostOf(s.peer));
+  if (it != peers_.end()) it->second.attempts_left = std::min(kPeerFailures, it->second.attempts_left + 1);
 }
 
 void Front::Failed(Session& s, const char* what) {
-  const std::int64_t now = NowMs();
-  // Addresses whose allowance is whole again are forgotten, so that the map stays small.
-  if (peers_.size() > 4096)
-    std::erase_if(peers_, [&](const auto& p) {
-      return p.second.failures_left + static_cast<double>(now - p.second.at_ms) / kPeerFailureRefillMs >= kPeerFailures;
-    });
-  auto [it, fresh] = peers_.try_emplace(HostOf(s.peer), PeerAllowance{kPeerFailures, now});
-  PeerAllowance& a = it->second;
-  if (!fresh) a.failures_left = std::min(kPeerFailures, a.failures_left + static_cast<double>(now - a.at_ms) / kPeerFailureRefillMs);
-  a.at_ms = now;
-  a.failures_left = std::max(0.0, a.failures_left - 1);
   if (++s.failures >= kConnectionFailures && !s.closing) {
     log_.Warn("connection from %s closed after %d failed attempts (last: %s)", s.peer.c_str(), s.failures, what);
     s.closing = true;
@@ -399,12 +400,12 @@ void Front::OnRequest(Session& s, const wire::Frame& f) {
 // ---- sessions ---------------------------------------------------------------------------------
 
 void Front::Authenticate(Session& s, const CThostFtdcReqAuthenticateField& q, Reply& r) {
-  if (!PeerMayTry(s)) return r.Error(wire::kErrTooManyLoginFailures);
   const std::string app = GetText(q.AppID);
   if (store_.FindLockout(kAppLock, app).locked_until > std::time(nullptr)) {
     log_.Warn("authentication refused: app '%s' is locked (from %s)", app.c_str(), s.peer.c_str());
     return r.Error(wire::kErrTooManyLoginFailures);
   }
+  if (!TakeAttempt(s)) return r.Error(wire::kErrTooManyLoginFailures);
   // An unknown application costs the same hash as a wrong code: the answer's time tells nothing.
   const std::optional<std::string> hash = store_.FindAppAuthHash(app);
   CThostFtdcRspAuthenticateField a{};
@@ -425,6 +426,7 @@ void Front::Authenticate(Session& s, const CThostFtdcReqAuthenticateField& q, Re
                     return r.Error(lock.locked_until ? wire::kErrTooManyLoginFailures : wire::kErrAuthFailed);
                   }
                   if (lock.failures != 0) store_.SetLockout(kAppLock, app, {});
+                  Succeeded(s);
                   s.authenticated = true;
                   s.app_id = app;
                   r.Ok(a);
@@ -438,13 +440,13 @@ void Front::Login(Session& s, CThostFtdcReqUserLoginField q, Reply& r) {
   } scrub{q};
   if (!s.authenticated) return r.Error(wire::kErrNotAuthenticated);
   if (s.logged_in) return r.Error(wire::kErrDuplicateLogin);
-  if (!PeerMayTry(s)) return r.Error(wire::kErrTooManyLoginFailures);
   const std::string broker = GetText(q.BrokerID), user = GetText(q.UserID);
   std::optional<InvestorRow> inv = store_.FindInvestor(broker, user);
   if (inv && inv->locked_until > std::time(nullptr)) {
     log_.Warn("login refused: %s/%s is locked", broker.c_str(), user.c_str());
     return r.Error(wire::kErrTooManyLoginFailures);
   }
+  if (!TakeAttempt(s)) return r.Error(wire::kErrTooManyLoginFailures);
   // An unknown user costs the same hash as a wrong password: the answer's time tells nothing.
   const std::string stored = inv ? inv->password_hash : dummy_hash_;
   VerifyOffLoop(s, r, GetText(q.Password), stored, "",
@@ -473,6 +475,7 @@ void Front::FinishLogin(Session& s, Reply& r, const std::string& broker, const s
     return r.Error(lock ? wire::kErrTooManyLoginFailures : wire::kErrInvalidLogin);
   }
   if (inv->failed_logins != 0 || inv->locked_until != 0) store_.SetLoginFailures(broker, user, 0, 0);
+  Succeeded(s);
   s.logged_in = true;
   s.broker = broker;
   s.investor = user;
@@ -554,6 +557,11 @@ void Front::AccountPassword(Session& s, CThostFtdcTradingAccountPasswordUpdateFi
     log_.Warn("funds password change refused for %s: locked", key.c_str());
     return r.Error(wire::kErrTooManyLoginFailures, &q, sizeof(q));
   }
+  if (!TakeAttempt(s)) {
+    Wipe(q.OldPassword);
+    Wipe(q.NewPassword);
+    return r.Error(wire::kErrTooManyLoginFailures, &q, sizeof(q));
+  }
   std::string oldPw = GetText(q.OldPassword), newPw = GetText(q.NewPassword);
   const int rule = !PasswordAcceptable(newPw) ? wire::kErrWeakPassword
                    : newPw == oldPw           ? wire::kErrSamePassword
@@ -569,8 +577,9 @@ void Front::AccountPassword(Session& s, CThostFtdcTradingAccountPasswordUpdateFi
                     store_.SetLockout(kFundsLock, key, lock);
                     Failed(s, "funds password");
                     error = lock.locked_until ? wire::kErrTooManyLoginFailures : wire::kErrOldPasswordMismatch;
-                  } else if (lock.failures != 0) {
-                    store_.SetLockout(kFundsLock, key, {});
+                  } else {
+                    Succeeded(s);
+                    if (lock.failures != 0) store_.SetLockout(kFundsLock, key, {});
                   }
                   if (error == wire::kErrNone &&
                       (fresh.empty() || !store_.SetFundPasswordHash(s.broker, s.investor, fresh)))

@@ -106,9 +106,11 @@ class Front : public EngineSink {
   using Verified = std::function<void(Session& s, Reply& r, bool match, const std::string& fresh_hash)>;
   void VerifyOffLoop(Session& s, const Reply& r, std::string secret, std::string stored, std::string fresh,
                      Verified then);
-  // False once the peer address has spent its allowance of failures (they come back with time).
-  bool PeerMayTry(const Session& s);
-  // A wrong secret: counted for the peer address and the connection (closed past a few).
+  // An attempt at a secret from the session's address: false once the address has spent its
+  // allowance (it comes back with time). An attempt counts against it until Succeeded.
+  bool TakeAttempt(const Session& s);
+  void Succeeded(const Session& s);
+  // A wrong secret on the connection: closed past a few.
   void Failed(Session& s, const char* what);
   // One more failure at a secret: the new count, or a lock when it reaches the limit.
   Store::Lockout NextFailure(int failures) const;
@@ -155,7 +157,7 @@ class Front : public EngineSink {
   HashPool* pool_ = nullptr;
   std::string dummy_hash_;  // verified against for unknown users and applications
   struct PeerAllowance {
-    double failures_left;
+    double attempts_left;
     std::int64_t at_ms;
   };
   std::unordered_map<std::string, PeerAllowance> peers_;

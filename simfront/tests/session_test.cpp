@@ -2,8 +2,16 @@
 // password changes, settlement, and that a session only reaches its own investor's data.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "sdk/protocol/errors.h"
@@ -106,6 +114,129 @@ TEST_F(LockoutTest, RepeatedFailuresLockTheAccountUntilCtlResetsThePassword) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(c->Login("100001", kDemoPassword), wire::kErrInvalidLogin);
   EXPECT_EQ(c->Login("100001", "fresh-pass-9"), 0);
+}
+
+// Wrong funds passwords and wrong authentication codes are counted like failed logins: at the
+// limit the funds password, or the application, is locked, even against the right secret.
+TEST_F(LockoutTest, WrongFundsPasswordsAndAuthenticationCodesLockLikeLogins) {
+  auto c = LoggedIn();
+  auto funds = [&](const std::string& old_pw, const std::string& new_pw) {
+    CThostFtdcTradingAccountPasswordUpdateField f{};
+    SetText(f.BrokerID, "9999");
+    SetText(f.AccountID, "100001");
+    SetText(f.OldPassword, old_pw);
+    SetText(f.NewPassword, new_pw);
+    SetText(f.CurrencyID, "CNY");
+    return ErrorOf(c->Call([&](auto* api, int id) { return api->ReqTradingAccountPasswordUpdate(&f, id); },
+                           "OnRspTradingAccountPasswordUpdate"));
+  };
+  EXPECT_EQ(funds("guess-no-1", "fresh-funds-1"), wire::kErrOldPasswordMismatch);
+  EXPECT_EQ(funds("guess-no-2", "fresh-funds-1"), wire::kErrOldPasswordMismatch);
+  EXPECT_EQ(funds("guess-no-3", "fresh-funds-1"), wire::kErrTooManyLoginFailures);
+  EXPECT_EQ(funds(kDemoPassword, "fresh-funds-1"), wire::kErrTooManyLoginFailures) << "even the right one";
+  CtlResult r = front_.Ctl({"reset-password", "--investor", "100001", "--funds"}, "reset-funds-2\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(funds("reset-funds-2", "fresh-funds-1"), 0) << "the reset clears the lock";
+
+  for (const char* code : {"1111111111111111", "2222222222222222", "3333333333333333"}) {
+    auto other = NewClient();
+    ASSERT_TRUE(other->WaitConnected());
+    EXPECT_EQ(other->Authenticate(kAppId, code), std::string(code)[0] == '3' ? wire::kErrTooManyLoginFailures
+                                                                              : wire::kErrAuthFailed)
+        << code;
+  }
+  auto late = NewClient();
+  ASSERT_TRUE(late->WaitConnected());
+  EXPECT_EQ(late->Authenticate(), wire::kErrTooManyLoginFailures) << "the application is locked";
+  EXPECT_EQ(c->spi().Count("OnFrontDisconnected"), 0u) << "sessions already in go on";
+}
+
+class TimingTest : public FrontTest {
+  // A realistic hash cost, so that a refusal without a hash stands out.
+  std::vector<std::string> FrontArgs() const override { return {"--kdf-iterations", "200000"}; }
+};
+
+// A refusal takes as long for a user or application that does not exist as for a wrong secret
+// of one that does: the answer's time does not tell which accounts exist.
+TEST_F(TimingTest, UnknownUsersAndApplicationsCostTheSameHashAsWrongSecrets) {
+  using Clock = std::chrono::steady_clock;
+  auto timed = [&](const std::function<int(Client&)>& attempt, int expected) {
+    double best = 1e9;
+    for (int i = 0; i < 2; ++i) {
+      auto c = NewClient();
+      EXPECT_TRUE(c->WaitConnected());
+      const auto start = Clock::now();
+      EXPECT_EQ(attempt(*c), expected);
+      best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    return best;
+  };
+  auto authenticated = [](const std::function<int(Client&)>& login) {
+    return [login](Client& c) { return c.Authenticate() == 0 ? login(c) : -1; };
+  };
+  const double wrongCode = timed([](Client& c) { return c.Authenticate(kAppId, "0000000000000000"); }, wire::kErrAuthFailed);
+  const double unknownApp = timed([](Client& c) { return c.Authenticate("no_such_app", kAuthCode); }, wire::kErrAuthFailed);
+  const double wrongPassword =
+      timed(authenticated([](Client& c) { return c.Login("100001", "wrong-pass-1"); }), wire::kErrInvalidLogin);
+  const double unknownUser =
+      timed(authenticated([](Client& c) { return c.Login("999999", "wrong-pass-1"); }), wire::kErrInvalidLogin);
+  // Each known-user refusal includes a hash; without one the unknown case would be far quicker.
+  EXPECT_GT(unknownApp, 0.3 * wrongCode) << unknownApp << " ms against " << wrongCode << " ms";
+  EXPECT_GT(unknownUser - 0.5 * wrongCode, 0.3 * (wrongPassword - 0.5 * wrongCode))
+      << unknownUser << " ms against " << wrongPassword << " ms";
+}
+
+class AuthFloodTest : public FrontTest {
+  std::vector<std::string> FrontArgs() const override {
+    return {"--heartbeat", "0.25", "--kdf-iterations", "100000", "--query-rate", "0", "--client-rate", "0"};
+  }
+};
+
+// Wrong authentications sent back to back cost hashes on the worker pool, never on the event
+// loop: a logged-in session keeps its heartbeats and answers while they come. The flooding
+// connection is closed after a few failures, and its address is refused at once when it has
+// spent its allowance.
+TEST_F(AuthFloodTest, AFloodOfWrongAuthenticationsNeitherFreezesTheFrontNorGoesOnForever) {
+  auto c = LoggedIn();
+  std::string flood;
+  {
+    wire::HelloBody h{};
+    h.min_version = h.max_version = wire::kProtocolVersion;
+    wire::AppendFrame(flood, wire::kHello, 0, 0, 0, nullptr, &h, sizeof(h));
+    CThostFtdcReqAuthenticateField a{};
+    SetText(a.BrokerID, "9999");
+    SetText(a.AppID, kAppId);
+    SetText(a.AuthCode, "0000000000000000");
+    for (int i = 1; i <= 60; ++i) wire::AppendFrame(flood, wire::kReqAuthenticate, 0, i, i, nullptr, &a, sizeof(a));
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  std::vector<int> connections;
+  CThostFtdcQryInvestorField q{};
+  while (std::chrono::steady_clock::now() < until) {
+    // One flooding connection after another, each sending all of its attempts at once.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(front_.port()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) {
+      [[maybe_unused]] ssize_t w = ::send(fd, flood.data(), flood.size(), MSG_NOSIGNAL);
+    }
+    connections.push_back(fd);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ErrorOf(c->Call([&](auto* api, int id) { return api->ReqQryInvestor(&q, id); }, "OnRspQryInvestor")), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << "a query answered late";
+    usleep(50000);
+  }
+  for (int fd : connections) ::close(fd);
+  EXPECT_EQ(c->spi().Count("OnHeartBeatWarning"), 0u);
+  EXPECT_EQ(c->spi().Count("OnFrontDisconnected"), 0u);
+  const std::string log = front_.LogText();
+  EXPECT_NE(log.find("closed after 5 failed attempts"), std::string::npos);
+  EXPECT_NE(log.find("too many failed attempts from that address"), std::string::npos);
+  auto fresh = NewClient();
+  ASSERT_TRUE(fresh->WaitConnected());
+  EXPECT_EQ(fresh->Authenticate(), wire::kErrTooManyLoginFailures) << "the address has spent its allowance";
 }
 
 TEST_F(SessionTest, SettlementIsConfirmedPerInvestorAndTheStatementComesInPieces) {
