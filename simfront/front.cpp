@@ -4,6 +4,7 @@
 #include <openssl/crypto.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <ctime>
 
@@ -21,9 +22,11 @@ using wire::SetText;
 constexpr const char* kSystemName = "Orvex仿真交易前置";
 constexpr const char* kSysVersion = "orvex_simfront 1.0";
 constexpr std::size_t kStatementPiece = 500;
-// Authentications, logins and funds passwords: a peer address may have this many failed or
-// still being checked, then one a second more; a connection is closed at its fifth failure.
+// Authentications, logins and funds passwords: a peer address may fail this many, then one a
+// second more, with this many at most being checked at once; a connection is closed at its
+// fifth failure.
 constexpr double kPeerFailures = 20;
+constexpr int kPeerInFlight = 16;
 constexpr std::int64_t kPeerFailureRefillMs = 1000;
 constexpr int kConnectionFailures = 5;
 constexpr const char* kFundsLock = "funds";
@@ -121,14 +124,18 @@ void Front::VerifyOffLoop(Session& s, const Reply& r, std::string secret, std::s
   const int request_id = r.request_id();
   const std::uint32_t ref = r.ref();
   const unsigned kdf = kdf_iterations_;
+  const std::string host = HostOf(s.peer);
+  std::shared_ptr<const std::atomic<bool>> alive = s.alive;
   s.waiting = true;
-  auto work = [job, kdf] {
-    job->match = VerifySecret(job->secret, job->stored);
+  auto work = [job, kdf, alive] {
+    // A connection gone before its turn costs no hash: a flood of short connections costs nothing.
+    if (alive->load()) job->match = VerifySecret(job->secret, job->stored);
     if (job->match && !job->fresh.empty()) job->fresh_hash = HashSecret(job->fresh, kdf);
     OPENSSL_cleanse(job->secret.data(), job->secret.size());
     OPENSSL_cleanse(job->fresh.data(), job->fresh.size());
   };
-  auto done = [this, job, fd, serial, type, request_id, ref, then] {
+  auto done = [this, job, fd, serial, type, request_id, ref, then, host] {
+    AttemptDone(host, !job->match);
     Session* found = nullptr;
     if (sessions_ != nullptr) {
       auto it = sessions_->find(fd);
@@ -141,6 +148,7 @@ void Front::VerifyOffLoop(Session& s, const Reply& r, std::string secret, std::s
   };
   if (pool_ != nullptr) return pool_->Submit(std::move(work), std::move(done));
   work();
+  AttemptDone(host, !job->match);
   s.waiting = false;
   Reply answer(s, type, request_id, ref);
   then(s, answer, job->match, job->fresh_hash);
@@ -148,26 +156,32 @@ void Front::VerifyOffLoop(Session& s, const Reply& r, std::string secret, std::s
 
 bool Front::TakeAttempt(const Session& s) {
   const std::int64_t now = NowMs();
-  auto refilled = [&](const PeerAllowance& a) {
-    return std::min(kPeerFailures, a.attempts_left + static_cast<double>(now - a.at_ms) / kPeerFailureRefillMs);
-  };
-  // Addresses whose allowance is whole again are forgotten, so that the map stays small.
-  if (peers_.size() > 4096) std::erase_if(peers_, [&](const auto& p) { return refilled(p.second) >= kPeerFailures; });
-  auto [it, fresh] = peers_.try_emplace(HostOf(s.peer), PeerAllowance{kPeerFailures, now});
+  // Addresses with nothing in flight and a whole allowance are forgotten: the map stays small.
+  if (peers_.size() > 4096) {
+    for (auto it = peers_.begin(); it != peers_.end();)
+      it = it->second.in_flight == 0 && Refilled(it->second, now) >= kPeerFailures ? peers_.erase(it) : std::next(it);
+  }
+  auto [it, fresh] = peers_.try_emplace(HostOf(s.peer), PeerAllowance{kPeerFailures, now, 0});
   PeerAllowance& a = it->second;
-  a.attempts_left = refilled(a);
-  a.at_ms = now;
-  if (a.attempts_left < 1) {
+  if (Refilled(a, now) < 1 || a.in_flight >= kPeerInFlight) {
     log_.Warn("attempt from %s refused: too many failed attempts from that address", s.peer.c_str());
     return false;
   }
-  a.attempts_left -= 1;
+  ++a.in_flight;
   return true;
 }
 
-void Front::Succeeded(const Session& s) {
-  auto it = peers_.find(HostOf(s.peer));
-  if (it != peers_.end()) it->second.attempts_left = std::min(kPeerFailures, it->second.attempts_left + 1);
+double Front::Refilled(PeerAllowance& a, std::int64_t now) {
+  a.failures_left = std::min(kPeerFailures, a.failures_left + static_cast<double>(now - a.at_ms) / kPeerFailureRefillMs);
+  a.at_ms = now;
+  return a.failures_left;
+}
+
+void Front::AttemptDone(const std::string& host, bool failed) {
+  auto it = peers_.find(host);
+  if (it == peers_.end()) return;
+  if (it->second.in_flight > 0) --it->second.in_flight;
+  if (failed) it->second.failures_left = std::max(0.0, Refilled(it->second, NowMs()) - 1);
 }
 
 void Front::Failed(Session& s, const char* what) {
@@ -426,7 +440,6 @@ void Front::Authenticate(Session& s, const CThostFtdcReqAuthenticateField& q, Re
                     return r.Error(lock.locked_until ? wire::kErrTooManyLoginFailures : wire::kErrAuthFailed);
                   }
                   if (lock.failures != 0) store_.SetLockout(kAppLock, app, {});
-                  Succeeded(s);
                   s.authenticated = true;
                   s.app_id = app;
                   r.Ok(a);
@@ -475,7 +488,6 @@ void Front::FinishLogin(Session& s, Reply& r, const std::string& broker, const s
     return r.Error(lock ? wire::kErrTooManyLoginFailures : wire::kErrInvalidLogin);
   }
   if (inv->failed_logins != 0 || inv->locked_until != 0) store_.SetLoginFailures(broker, user, 0, 0);
-  Succeeded(s);
   s.logged_in = true;
   s.broker = broker;
   s.investor = user;
@@ -578,8 +590,7 @@ void Front::AccountPassword(Session& s, CThostFtdcTradingAccountPasswordUpdateFi
                     Failed(s, "funds password");
                     error = lock.locked_until ? wire::kErrTooManyLoginFailures : wire::kErrOldPasswordMismatch;
                   } else {
-                    Succeeded(s);
-                    if (lock.failures != 0) store_.SetLockout(kFundsLock, key, {});
+                      if (lock.failures != 0) store_.SetLockout(kFundsLock, key, {});
                   }
                   if (error == wire::kErrNone &&
                       (fresh.empty() || !store_.SetFundPasswordHash(s.broker, s.investor, fresh)))

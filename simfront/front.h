@@ -107,9 +107,10 @@ class Front : public EngineSink {
   void VerifyOffLoop(Session& s, const Reply& r, std::string secret, std::string stored, std::string fresh,
                      Verified then);
   // An attempt at a secret from the session's address: false once the address has spent its
-  // allowance (it comes back with time). An attempt counts against it until Succeeded.
+  // allowance of failures (it comes back with time) or has too many being checked. AttemptDone
+  // when it is checked (VerifyOffLoop calls it).
   bool TakeAttempt(const Session& s);
-  void Succeeded(const Session& s);
+  void AttemptDone(const std::string& host, bool failed);
   // A wrong secret on the connection: closed past a few.
   void Failed(Session& s, const char* what);
   // One more failure at a secret: the new count, or a lock when it reaches the limit.
@@ -157,9 +158,11 @@ class Front : public EngineSink {
   HashPool* pool_ = nullptr;
   std::string dummy_hash_;  // verified against for unknown users and applications
   struct PeerAllowance {
-    double attempts_left;
+    double failures_left;
     std::int64_t at_ms;
+    int in_flight;
   };
+  static double Refilled(PeerAllowance& a, std::int64_t now);
   std::unordered_map<std::string, PeerAllowance> peers_;
 };
 

@@ -355,6 +355,7 @@ void Server::Close(Session& s, const char* why) {
   log_.Info("connection from %s closed: %s%s%s", s.peer.c_str(), why, s.logged_in ? ", was " : "",
             s.logged_in ? (s.broker + "/" + s.investor).c_str() : "");
   s.gone = true;
+  s.alive->store(false);
   s.logged_in = false;  // no pushes to a closing session
   s.replay[0].pending = s.replay[1].pending = false;
   s.out.clear();

@@ -3,8 +3,10 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 
 #include "sdk/protocol/wire.h"
@@ -34,6 +36,8 @@ struct Session {
   bool closing = false;  // close once `out` is written
   bool gone = false;     // closed: dropped at the end of the batch
   bool waiting = false;  // a hash for one of its requests is being computed: its next frames wait
+  // Cleared when the connection closes: a hash still queued for it is skipped.
+  std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
   bool reads_paused = false;
   int failures = 0;      // failed authentications, logins and funds passwords on this connection
 
