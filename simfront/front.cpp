@@ -419,7 +419,10 @@ void Front::Authenticate(Session& s, const CThostFtdcReqAuthenticateField& q, Re
     log_.Warn("authentication refused: app '%s' is locked (from %s)", app.c_str(), s.peer.c_str());
     return r.Error(wire::kErrTooManyLoginFailures);
   }
-  if (!TakeAttempt(s)) return r.Error(wire::kErrTooManyLoginFailures);
+  if (!TakeAttempt(s)) {
+    Failed(s, "refused at once");
+    return r.Error(wire::kErrTooManyLoginFailures);
+  }
   // An unknown application costs the same hash as a wrong code: the answer's time tells nothing.
   const std::optional<std::string> hash = store_.FindAppAuthHash(app);
   CThostFtdcRspAuthenticateField a{};
@@ -459,7 +462,10 @@ void Front::Login(Session& s, CThostFtdcReqUserLoginField q, Reply& r) {
     log_.Warn("login refused: %s/%s is locked", broker.c_str(), user.c_str());
     return r.Error(wire::kErrTooManyLoginFailures);
   }
-  if (!TakeAttempt(s)) return r.Error(wire::kErrTooManyLoginFailures);
+  if (!TakeAttempt(s)) {
+    Failed(s, "refused at once");
+    return r.Error(wire::kErrTooManyLoginFailures);
+  }
   // An unknown user costs the same hash as a wrong password: the answer's time tells nothing.
   const std::string stored = inv ? inv->password_hash : dummy_hash_;
   VerifyOffLoop(s, r, GetText(q.Password), stored, "",
@@ -570,6 +576,7 @@ void Front::AccountPassword(Session& s, CThostFtdcTradingAccountPasswordUpdateFi
     return r.Error(wire::kErrTooManyLoginFailures, &q, sizeof(q));
   }
   if (!TakeAttempt(s)) {
+    Failed(s, "refused at once");
     Wipe(q.OldPassword);
     Wipe(q.NewPassword);
     return r.Error(wire::kErrTooManyLoginFailures, &q, sizeof(q));

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -66,6 +67,39 @@ class BenchFront {
 
   const std::string& address() const { return address_; }
   const std::string& dir() const { return dir_; }
+  pid_t pid() const { return pid_; }
+
+  // Runs `orvex_simfront ctl` on this front's data folder, the new password (if any) in its
+  // environment; true when it answered OK.
+  bool Ctl(const std::vector<std::string>& args, const std::string& password = "") const {
+    std::vector<std::string> all = {ORVEX_SIMFRONT_BIN, "ctl", "--data", dir_ + "/data"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      if (!password.empty()) setenv("ORVEX_SIM_NEW_PASSWORD", password.c_str(), 1);
+      execv(ORVEX_SIMFRONT_BIN, argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  // Resident memory of the front in KiB (0 when unknown).
+  long ResidentKiB() const {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid_) + "/status").c_str(), "r");
+    if (f == nullptr) return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof(line), f) != nullptr)
+      if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1) break;
+    std::fclose(f);
+    return kib;
+  }
 
  private:
   pid_t pid_ = -1;

@@ -1,9 +1,14 @@
 // One request/answer round trip through the SDK stand-in and a real orvex_simfront on loopback
 // (ReqQryInvestor -> OnRspQryInvestor, one record), against a raw loopback TCP ping-pong that
-// moves the same bytes each way, measured in the same run. The ratio is printed at the end.
+// moves the same bytes each way, measured in the same run; and the same round trip while other
+// connections flood the front with wrong authentications (each a PBKDF2 of the default cost),
+// against the quiet round trip. The ratios are printed at the end.
 //
 //   orvex_network_bench [benchmark flags]
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -79,6 +85,58 @@ bool Await(BenchSpi& spi, std::uint64_t seen) {
   return spi.done.load() != seen;
 }
 
+// Connections that send a Hello and a burst of wrong authentications, one after another, until
+// stopped: what an attacker guessing codes does.
+class AuthFlood {
+ public:
+  explicit AuthFlood(const std::string& address) {
+    const std::string hostport = address.substr(address.find("//") + 2);
+    port_ = std::atoi(hostport.c_str() + hostport.rfind(':') + 1);
+    wire::HelloBody h{};
+    h.min_version = h.max_version = wire::kProtocolVersion;
+    wire::AppendFrame(burst_, wire::kHello, 0, 0, 0, nullptr, &h, sizeof(h));
+    CThostFtdcReqAuthenticateField a{};
+    wire::SetText(a.BrokerID, "9999");
+    wire::SetText(a.AppID, "retfcz_isvbbp_vhwx");
+    wire::SetText(a.AuthCode, "0000000000000000");
+    for (int i = 1; i <= 20; ++i) wire::AppendFrame(burst_, wire::kReqAuthenticate, 0, i, i, nullptr, &a, sizeof(a));
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~AuthFlood() {
+    stop_ = true;
+    thread_.join();
+  }
+  std::uint64_t connections() const { return connections_; }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(static_cast<std::uint16_t>(port_));
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+          ::send(fd, burst_.data(), burst_.size(), MSG_NOSIGNAL) > 0) {
+        ++connections_;
+        // Reads the refusals until the front closes the connection (or a while has passed).
+        char buf[4096];
+        timeval tv{0, 200000};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+        while (!stop_ && ::recv(fd, buf, sizeof(buf), 0) > 0) {
+        }
+      }
+      ::close(fd);
+    }
+  }
+  int port_ = 0;
+  std::string burst_;
+  std::atomic<bool> stop_{false};
+  std::atomic<std::uint64_t> connections_{0};
+  std::thread thread_;
+};
+
+// Argument: 1 = while wrong authentications flood the front.
 void StandInRoundTrip(benchmark::State& state) {
   Front front;
   if (front.address().empty()) {
@@ -111,6 +169,11 @@ void StandInRoundTrip(benchmark::State& state) {
   CThostFtdcQryInvestorField q{};
   wire::SetText(q.BrokerID, "9999");
   wire::SetText(q.InvestorID, "100001");
+  std::unique_ptr<AuthFlood> flood;
+  if (state.range(0) == 1) {
+    flood = std::make_unique<AuthFlood>(front.address());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the flood is under way
+  }
   int id = 10;
   for (auto _ : state) {
     const std::uint64_t seen = spi.done.load();
@@ -120,10 +183,12 @@ void StandInRoundTrip(benchmark::State& state) {
     }
     spi.done.wait(seen);
   }
+  if (flood) state.counters["flood_connections"] = static_cast<double>(flood->connections());
+  flood.reset();
   api->Release();
   state.counters["bytes_each_way"] = benchmark::Counter(static_cast<double>(kRequestBytes));
 }
-BENCHMARK(StandInRoundTrip)->UseRealTime()->MinTime(1.0);
+BENCHMARK(StandInRoundTrip)->Arg(0)->Arg(1)->UseRealTime()->MinTime(1.0);
 
 // Remembers each benchmark's time per iteration to print their ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -134,17 +199,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (r.error_occurred) continue;
       // With repetitions the mean stands for the benchmark; otherwise its one run.
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "mean") continue;
-      times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+      times_[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)] =
+          r.GetAdjustedRealTime();
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
     double raw = 0, ours = 0;
     if (times_.count("RawPingPong")) raw = times_["RawPingPong"];
-    if (times_.count("StandInRoundTrip")) ours = times_["StandInRoundTrip"];
+    if (times_.count("StandInRoundTrip/0")) ours = times_["StandInRoundTrip/0"];
     if (raw > 0 && ours > 0)
       std::printf("round trip through the stand-in and the front / raw loopback ping-pong of %zu+%zu bytes: %.2fx\n",
                   kRequestBytes, kAnswerBytes, ours / raw);
+    if (ours > 0 && times_.count("StandInRoundTrip/1"))
+      std::printf("round trip while wrong authentications flood the front / quiet round trip: %.2fx\n",
+                  times_["StandInRoundTrip/1"] / ours);
   }
 
  private:
