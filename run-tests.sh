@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test of both builds.
+# UndefinedBehaviorSanitizer) and runs every test of both builds; builds the Release
+# configuration; runs each fuzz target for a bounded time from its committed corpus. Warnings are
+# errors here (ORVEX_WERROR), where the compiler is the one we know.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -9,7 +11,7 @@ cd "$(dirname "$0")"
 jobs=$(nproc 2>/dev/null || echo 2)
 
 echo "== plain build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
@@ -17,7 +19,22 @@ echo "== client screenshots"
 ./scripts/client-screenshots.sh build
 
 echo "== sanitizer build"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEX_SANITIZE=ON -DORVEX_BUILD_BENCH=OFF
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEX_SANITIZE=ON -DORVEX_BUILD_BENCH=OFF -DORVEX_WERROR=ON
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+echo "== release build"
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEX_WERROR=ON -DORVEX_BUILD_TESTS=OFF \
+  -DORVEX_BUILD_BENCH=OFF
+cmake --build build-release -j"$jobs"
+
+echo "== fuzzing (${ORVEX_FUZZ_SECONDS:=30} s a target)"
+cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++
+cmake --build build-fuzz -j"$jobs"
+for target in wire; do
+  found=$(mktemp -d)  # new inputs go here; the committed corpus is only read
+  build-fuzz/${target}_fuzz -max_total_time="$ORVEX_FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 "$found" "fuzz/corpus/$target"
+  rm -rf "$found"
+done

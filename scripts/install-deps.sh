@@ -6,7 +6,9 @@ packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmar
   # the desktop client: Qt 6 Widgets, the secret store for saved passwords, the CJK fonts it draws with
   qt6-base-dev libgl-dev qtkeychain-qt6-dev libsecret-1-0 fonts-noto-cjk
   # a secret service and a session bus for the client's tests
-  gnome-keyring dbus)
+  gnome-keyring dbus
+  # the fuzz targets: clang with libFuzzer
+  clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
