@@ -28,6 +28,7 @@
 
 #include "ThostFtdcTraderApi.h"
 #include "bench/common/bench_front.h"
+#include "bench/common/figures.h"
 #include "bench/common/ping_pong.h"
 #include "sdk/protocol/wire.h"
 #include "simfront/calendar.h"
@@ -41,6 +42,8 @@ namespace {
 
 namespace wire = orvex::wire;
 namespace sim = orvex::sim;
+using orvex::bench::Percentile;
+using orvex::bench::Rebar;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint64_t kSeed = 20260101;
@@ -50,12 +53,6 @@ std::string TempDir() {
   return mkdtemp(pattern) != nullptr ? pattern : "";
 }
 
-// The first listed rebar contract of the universe a new data folder makes today.
-const sim::Instrument* Rebar(const sim::Universe& u) {
-  for (const auto& i : u.instruments)
-    if (std::string(i.field.ProductID) == "rb") return &i;
-  return nullptr;
-}
 
 struct Draft {
   bool buy;
@@ -162,11 +159,6 @@ BENCHMARK(PlainMapInsert)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 constexpr std::size_t kRequestBytes = wire::kHeaderSize + sizeof(CThostFtdcInputOrderField);
 constexpr std::size_t kAnswerBytes = wire::kHeaderSize + sizeof(CThostFtdcOrderField);
 
-double Percentile(std::vector<double> v, double q) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
-}
 
 void RawPingPong(benchmark::State& state) {
   orvex::bench::LoopbackPingPong ping(kRequestBytes, kAnswerBytes);

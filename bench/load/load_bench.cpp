@@ -23,6 +23,7 @@
 
 #include "ThostFtdcTraderApi.h"
 #include "bench/common/bench_front.h"
+#include "bench/common/figures.h"
 #include "sdk/protocol/wire.h"
 #include "simfront/calendar.h"
 #include "simfront/refdata.h"
@@ -31,17 +32,14 @@ namespace {
 
 namespace wire = orvex::wire;
 namespace sim = orvex::sim;
+using orvex::bench::Percentile;
+using orvex::bench::Rebar;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint64_t kSeed = 20260101;
 constexpr auto kRun = std::chrono::seconds(3);
 constexpr const char* kPassword = "load-pass-1";
 
-double Percentile(std::vector<double> v, double q) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
-}
 
 // One session: set-up answers are waited for; orders go out one after another from its callback
 // thread, each as soon as the previous one's first return arrives.
@@ -156,11 +154,6 @@ class Session : public CThostFtdcTraderSpi {
   std::vector<double> us_;
 };
 
-const sim::Instrument* Rebar(const sim::Universe& u) {
-  for (const auto& i : u.instruments)
-    if (std::string(i.field.ProductID) == "rb") return &i;
-  return nullptr;
-}
 
 // Argument: number of sessions.
 void ConcurrentSessions(benchmark::State& state) {

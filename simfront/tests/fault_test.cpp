@@ -139,6 +139,16 @@ class RawSession {
   bool ok_ = false;
 };
 
+// True when a new connection gets its Hello answered within five seconds (the front frees its
+// places at the end of a batch).
+bool ServedWithinFiveSeconds(int port) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (RawSession(port).ok()) return true;
+    usleep(100000);
+  }
+  return false;
+}
+
 class FaultTest : public FrontTest {};
 
 TEST_F(FaultTest, MalformedFramesCloseOnlyTheirConnection) {
@@ -372,13 +382,7 @@ TEST_F(ConnectionLimitTest, ConnectionsAboveTheLimitAreClosedAtOnceAndServedAgai
   EXPECT_FALSE(over.ok());
   EXPECT_TRUE(over.connection().ClosedByFront(5000));
   held.pop_back();
-  bool served = false;
-  for (int attempt = 0; attempt < 50 && !served; ++attempt) {
-    RawSession again(front_.port());
-    served = again.ok();
-    if (!served) usleep(100000);
-  }
-  EXPECT_TRUE(served) << "a place freed is taken again";
+  EXPECT_TRUE(ServedWithinFiveSeconds(front_.port())) << "a place freed is taken again";
   EXPECT_NE(front_.LogText().find("--max-connections reached"), std::string::npos);
 }
 
@@ -422,13 +426,7 @@ TEST_F(DescriptorTest, RunningOutOfDescriptorsNeitherSpinsNorStopsTheFront) {
   EXPECT_EQ(ErrorOf(c->Call([&](auto* api, int id) { return api->ReqQryInvestor(&q, id); }, "OnRspQryInvestor")), 0)
       << "sessions already served go on";
   flood.clear();
-  bool served = false;
-  for (int attempt = 0; attempt < 50 && !served; ++attempt) {
-    RawSession again(front_.port());
-    served = again.ok();
-    if (!served) usleep(100000);
-  }
-  EXPECT_TRUE(served) << "new connections are served once descriptors are free";
+  EXPECT_TRUE(ServedWithinFiveSeconds(front_.port())) << "new connections are served once descriptors are free";
 }
 
 class StalledReaderTest : public EngineTest {
