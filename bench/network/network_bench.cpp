@@ -20,10 +20,12 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ThostFtdcTraderApi.h"
 #include "bench/common/bench_front.h"
 #include "bench/common/ping_pong.h"
+#include "sdk/protocol/errors.h"
 #include "sdk/protocol/wire.h"
 
 namespace {
@@ -86,7 +88,9 @@ bool Await(BenchSpi& spi, std::uint64_t seen) {
 }
 
 // Connections that send a Hello and a burst of wrong authentications, one after another, until
-// stopped: what an attacker guessing codes does.
+// stopped: what an attacker guessing codes does. Each comes from the next loopback address
+// (127.0.0.2 to 127.0.0.254), so that the front's allowance per address never runs out and the
+// hashing goes on for the whole run.
 class AuthFlood {
  public:
   explicit AuthFlood(const std::string& address) {
@@ -100,30 +104,41 @@ class AuthFlood {
     wire::SetText(a.AppID, "retfcz_isvbbp_vhwx");
     wire::SetText(a.AuthCode, "0000000000000000");
     for (int i = 1; i <= 20; ++i) wire::AppendFrame(burst_, wire::kReqAuthenticate, 0, i, i, nullptr, &a, sizeof(a));
-    thread_ = std::thread([this] { Run(); });
+    for (int t = 0; t < kThreads; ++t) threads_.emplace_back([this, t] { Run(t); });
   }
   ~AuthFlood() {
     stop_ = true;
-    thread_.join();
+    for (auto& t : threads_) t.join();
   }
   std::uint64_t connections() const { return connections_; }
+  // Refusals that cost the front a hash (wrong code), against those refused at once.
+  std::uint64_t hashed() const { return hashed_; }
 
  private:
-  void Run() {
-    while (!stop_) {
+  static constexpr int kThreads = 8;  // connections flooding at once
+  void Run(int t) {
+    for (std::uint32_t k = static_cast<std::uint32_t>(t); !stop_; k += kThreads) {
       const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in from{};
+      from.sin_family = AF_INET;
+      from.sin_addr.s_addr = htonl(0x7F000002u + k % 253);
       sockaddr_in a{};
       a.sin_family = AF_INET;
       a.sin_port = htons(static_cast<std::uint16_t>(port_));
       a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+      if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof(from)) == 0 &&
+          ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
           ::send(fd, burst_.data(), burst_.size(), MSG_NOSIGNAL) > 0) {
         ++connections_;
         // Reads the refusals until the front closes the connection (or a while has passed).
-        char buf[4096];
+        wire::FrameReader reader(wire::Sender::kFront);
         timeval tv{0, 200000};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
-        while (!stop_ && ::recv(fd, buf, sizeof(buf), 0) > 0) {
+        for (ssize_t n; !stop_ && (n = ::recv(fd, reader.Reserve(4096), 4096, 0)) > 0;) {
+          reader.Commit(static_cast<std::size_t>(n));
+          wire::Frame f;
+          while (reader.Next(&f) == wire::Check::kOk)
+            if (f.header.type == wire::kRspAuthenticate && f.header.error_id == wire::kErrAuthFailed) ++hashed_;
         }
       }
       ::close(fd);
@@ -133,7 +148,8 @@ class AuthFlood {
   std::string burst_;
   std::atomic<bool> stop_{false};
   std::atomic<std::uint64_t> connections_{0};
-  std::thread thread_;
+  std::atomic<std::uint64_t> hashed_{0};
+  std::vector<std::thread> threads_;
 };
 
 // Argument: 1 = while wrong authentications flood the front.
@@ -183,7 +199,10 @@ void StandInRoundTrip(benchmark::State& state) {
     }
     spi.done.wait(seen);
   }
-  if (flood) state.counters["flood_connections"] = static_cast<double>(flood->connections());
+  if (flood) {
+    state.counters["flood_connections"] = static_cast<double>(flood->connections());
+    state.counters["wrong_codes_hashed"] = static_cast<double>(flood->hashed());
+  }
   flood.reset();
   api->Release();
   state.counters["bytes_each_way"] = benchmark::Counter(static_cast<double>(kRequestBytes));
