@@ -44,6 +44,7 @@ namespace wire = orvex::wire;
 namespace sim = orvex::sim;
 using orvex::bench::Percentile;
 using orvex::bench::Rebar;
+using orvex::bench::Unfilled;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint64_t kSeed = 20260101;
@@ -278,26 +279,6 @@ CThostFtdcTraderApi* Open(const Front& front, BenchSpi& spi) {
   return api;
 }
 
-// A buy of one lot at the lower limit, immediate or cancel: it never trades and freezes nothing
-// for long, so that any number of them fit the account.
-CThostFtdcInputOrderField Unfilled(const sim::Instrument& rb, long long ref) {
-  CThostFtdcInputOrderField q{};
-  wire::SetText(q.BrokerID, "9999");
-  wire::SetText(q.InvestorID, "100001");
-  std::memcpy(q.InstrumentID, rb.field.InstrumentID, sizeof(q.InstrumentID));
-  wire::SetText(q.OrderRef, std::to_string(ref));
-  q.OrderPriceType = THOST_FTDC_OPT_LimitPrice;
-  q.Direction = THOST_FTDC_D_Buy;
-  q.CombOffsetFlag[0] = THOST_FTDC_OF_Open;
-  q.CombHedgeFlag[0] = THOST_FTDC_HF_Speculation;
-  q.LimitPrice = rb.market.LowerLimitPrice;
-  q.VolumeTotalOriginal = 1;
-  q.TimeCondition = THOST_FTDC_TC_IOC;
-  q.VolumeCondition = THOST_FTDC_VC_AV;
-  q.ContingentCondition = THOST_FTDC_CC_Immediately;
-  return q;
-}
-
 // Argument: 1 = --sync full, 0 = --sync normal.
 void OrderFirstReturn(benchmark::State& state) {
   Front front(state.range(0) ? "full" : "normal");
@@ -401,10 +382,4 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return orvex::bench::RunWithReporter<RatioReporter>(argc, argv); }

@@ -119,23 +119,8 @@ class Session : public CThostFtdcTraderSpi {
     std::unique_lock<std::mutex> lock(mu_);
     return cv_.wait_for(lock, std::chrono::seconds(30), [&] { return answers_ >= n; });
   }
-  // A buy of one lot at the lower limit, immediate or cancel: it never trades and frees its
-  // margin at once, so that any number of them fit the account.
   void SendNext() {
-    CThostFtdcInputOrderField q{};
-    wire::SetText(q.BrokerID, "9999");
-    wire::SetText(q.InvestorID, investor_);
-    std::memcpy(q.InstrumentID, rb_.field.InstrumentID, sizeof(q.InstrumentID));
-    wire::SetText(q.OrderRef, std::to_string(++ref_));
-    q.OrderPriceType = THOST_FTDC_OPT_LimitPrice;
-    q.Direction = THOST_FTDC_D_Buy;
-    q.CombOffsetFlag[0] = THOST_FTDC_OF_Open;
-    q.CombHedgeFlag[0] = THOST_FTDC_HF_Speculation;
-    q.LimitPrice = rb_.market.LowerLimitPrice;
-    q.VolumeTotalOriginal = 1;
-    q.TimeCondition = THOST_FTDC_TC_IOC;
-    q.VolumeCondition = THOST_FTDC_VC_AV;
-    q.ContingentCondition = THOST_FTDC_CC_Immediately;
+    CThostFtdcInputOrderField q = orvex::bench::Unfilled(rb_, ++ref_, investor_);
     sent_at_ = Clock::now();
     if (api_->ReqOrderInsert(&q, 0) != 0) failed_ = true;
   }
@@ -232,10 +217,4 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return orvex::bench::RunWithReporter<RatioReporter>(argc, argv); }

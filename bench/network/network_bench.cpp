@@ -24,6 +24,7 @@
 
 #include "ThostFtdcTraderApi.h"
 #include "bench/common/bench_front.h"
+#include "bench/common/figures.h"
 #include "bench/common/ping_pong.h"
 #include "sdk/protocol/errors.h"
 #include "sdk/protocol/wire.h"
@@ -241,10 +242,4 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return orvex::bench::RunWithReporter<RatioReporter>(argc, argv); }
