@@ -32,7 +32,7 @@ cmake --build build-release -j"$jobs"
 echo "== fuzzing (${ORVEX_FUZZ_SECONDS:=30} s a target)"
 cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++
 cmake --build build-fuzz -j"$jobs"
-for target in wire; do
+for target in wire record settlement; do
   found=$(mktemp -d)  # new inputs go here; the committed corpus is only read
   build-fuzz/${target}_fuzz -max_total_time="$ORVEX_FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 "$found" "fuzz/corpus/$target"
