@@ -8,6 +8,9 @@
 #define ORVEX_CTP_H
 
 #include <stdint.h>
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -90,71 +93,135 @@ enum OrvexNotification {
   NOTIFY_CONDITIONAL_ORDER_ERROR = 97816
 };
 
-/* Slot numbers of the service object's operation table. */
-enum OrvexSlot {
-  ORVEX_SLOT_RESERVED0 = 0,
-  ORVEX_SLOT_RESERVED1 = 1,
-  ORVEX_SLOT_INITIALIZE = 2,
-  ORVEX_SLOT_CONNECT = 3,
-  ORVEX_SLOT_REQ_USER_LOGIN = 4,
-  ORVEX_SLOT_REQ_QRY_SETTLEMENT_INFO_CONFIRM = 5,
-  ORVEX_SLOT_REQ_QRY_SETTLEMENT_INFO = 6,
-  ORVEX_SLOT_REQ_SETTLEMENT_INFO_CONFIRM = 7,
-  ORVEX_SLOT_REQ_USER_LOGOUT = 8,
-  ORVEX_SLOT_REQ_QRY_INVESTOR = 9,
-  ORVEX_SLOT_REQ_QRY_TRADING_CODE = 10,
-  ORVEX_SLOT_REQ_QRY_TRADING_ACCOUNT = 11,
-  ORVEX_SLOT_REQ_QRY_INVESTOR_POSITION = 12,
-  ORVEX_SLOT_REQ_QRY_INVESTOR_POSITION_DETAIL = 13,
-  ORVEX_SLOT_REQ_QRY_INVESTOR_POSITION_COMBINE_DETAIL = 14,
-  ORVEX_SLOT_REQ_QRY_ORDER = 15,
-  ORVEX_SLOT_REQ_QRY_TRADE = 16,
-  ORVEX_SLOT_REQ_QRY_PARKED_ORDER = 17,
-  ORVEX_SLOT_REQ_QRY_PARKED_ORDER_ACTION = 18,
-  ORVEX_SLOT_REQ_QRY_SEC_AGENT_TRADING_ACCOUNT = 19,
-  ORVEX_SLOT_REQ_QRY_TRANSFER_BANK = 20,
-  ORVEX_SLOT_REQ_QRY_TRANSFER_SERIAL = 21,
-  ORVEX_SLOT_REQ_QRY_ACCOUNTREGISTER = 22,
-  ORVEX_SLOT_REQ_QRY_CONTRACT_BANK = 23,
-  ORVEX_SLOT_REQ_QRY_BROKER_TRADING_PARAMS = 24,
-  ORVEX_SLOT_REQ_QRY_BROKER_TRADING_ALGOS = 25,
-  ORVEX_SLOT_REQ_USER_PASSWORD_UPDATE = 26,
-  ORVEX_SLOT_REQ_TRADING_ACCOUNT_PASSWORD_UPDATE = 27,
-  ORVEX_SLOT_REQ_FROM_BANK_TO_FUTURE_BY_FUTURE = 28,
-  ORVEX_SLOT_REQ_FROM_FUTURE_TO_BANK_BY_FUTURE = 29,
-  ORVEX_SLOT_REQ_QUERY_BANK_ACCOUNT_MONEY_BY_FUTURE = 30,
-  ORVEX_SLOT_REQ_QRY_MAX_ORDER_VOLUME = 31,
-  ORVEX_SLOT_REQ_ORDER_INSERT = 32,
-  ORVEX_SLOT_REQ_ORDER_ACTION = 33,
-  ORVEX_SLOT_RESERVED34 = 34,
-  ORVEX_SLOT_REQ_PARKED_ORDER_INSERT = 35,
-  ORVEX_SLOT_REQ_PARKED_ORDER_ACTION = 36,
-  ORVEX_SLOT_REQ_REMOVE_PARKED_ORDER = 37,
-  ORVEX_SLOT_REQ_REMOVE_PARKED_ORDER_ACTION = 38,
-  ORVEX_SLOT_REQ_QRY_EXCHANGE = 39,
-  ORVEX_SLOT_REQ_QRY_PRODUCT = 40,
-  ORVEX_SLOT_REQ_QRY_INSTRUMENT = 41,
-  ORVEX_SLOT_REQ_QRY_DEPTH_MARKET_DATA = 42,
-  ORVEX_SLOT_REQ_QRY_INSTRUMENT_MARGIN_RATE = 43,
-  ORVEX_SLOT_REQ_QRY_INSTRUMENT_COMMISSION_RATE = 44,
-  ORVEX_SLOT_REQ_QRY_EXCHANGE_MARGIN_RATE = 45,
-  ORVEX_SLOT_REQ_QRY_EXCHANGE_MARGIN_RATE_ADJUST = 46,
-  ORVEX_SLOT_REQ_QRY_INSTRUMENT_ORDER_COMM_RATE = 47,
-  ORVEX_SLOT_GET_CACHED_PRODUCTS = 48,
-  ORVEX_SLOT_GET_CACHED_INSTRUMENTS = 49,
-  ORVEX_SLOT_GET_CACHED_ORDERS = 50,
-  ORVEX_SLOT_GET_CACHED_TRADES = 51,
-  ORVEX_SLOT_FILE_GET_SETTLEMENT_TEXT = 52,
-  ORVEX_SLOT_GET_TRADING_DAY = 53,
-  ORVEX_SLOT_GET_API_VERSION = 54,
-  ORVEX_SLOT_GET_LIBRARY_VERSION = 55,
-  /* Releases a block the library handed over for good: a byte-mode market data record, a lookup
-   * result array or a settlement text copy. Null is ignored. */
-  ORVEX_SLOT_RELEASE_BLOCK = 56
-};
+/* The service object's operations, one row each, in slot order (slot N of the object's table).
+ * This list is the only place they are written: the slot numbers below and the library's own
+ * class are both made from it, and the library checks at compile time that the numbers follow
+ * the list. Hosts may expand it too (a table of typed slots, say).
+ *
+ * X(slot, NAME, Method, Result, (parameters after the object), Runs)
+ *
+ * Runs says on which thread the operation runs and whether it blocks. Every operation runs on
+ * the caller's thread; answers and pushes come later through the notification callback on the
+ * CTP callback thread.
+ *   CALLER_AT_ONCE      returns without waiting: a request returns once it is handed to the CTP
+ *                       API (its result), never waiting for the answer
+ *   CALLER_SLEEPS_200MS sleeps 200 ms on the caller's thread before sending, which keeps a burst
+ *                       of queries under the front's limits
+ *   CALLER_READS_FILES  reads the data directory (disk time only)
+ *   CALLER_SERIALISED   waits for another Initialize or DeleteTuObject to finish; replacing an
+ *                       earlier instance waits until its callback thread has stopped
+ * ReqUserLogin before authentication and Initialize without a callback also call the message
+ * handler (OrvexSetMessageHandler) on the caller's thread. */
+#define ORVEX_SLOTS(X)                                                                                              \
+  X(0, RESERVED0, Reserved0, void, (void), CALLER_AT_ONCE)                                                          \
+  X(1, RESERVED1, Reserved1, void, (void), CALLER_AT_ONCE)                                                          \
+  X(2, INITIALIZE, Initialize, int32_t,                                                                             \
+    (const char* flowPath, const char* dataDir, NotificationCallback callback, uint8_t recordFiles,                 \
+     uint8_t textMode, uint8_t tradeLog),                                                                           \
+    CALLER_SERIALISED)                                                                                              \
+  X(3, CONNECT, Connect, int32_t,                                                                                   \
+    (const char* frontAddress, const char* appId, const char* authCode, const char* brokerId,                      \
+     const char* investorId),                                                                                       \
+    CALLER_AT_ONCE)                                                                                                 \
+  X(4, REQ_USER_LOGIN, ReqUserLogin, int32_t, (const char* password), CALLER_AT_ONCE)                               \
+  X(5, REQ_QRY_SETTLEMENT_INFO_CONFIRM, ReqQrySettlementInfoConfirm, int32_t, (void), CALLER_AT_ONCE)               \
+  X(6, REQ_QRY_SETTLEMENT_INFO, ReqQrySettlementInfo, int32_t, (void), CALLER_AT_ONCE)                              \
+  X(7, REQ_SETTLEMENT_INFO_CONFIRM, ReqSettlementInfoConfirm, int32_t, (int32_t settlementId), CALLER_AT_ONCE)      \
+  X(8, REQ_USER_LOGOUT, ReqUserLogout, int32_t, (void), CALLER_AT_ONCE)                                             \
+  X(9, REQ_QRY_INVESTOR, ReqQryInvestor, int32_t, (void), CALLER_AT_ONCE)                                           \
+  X(10, REQ_QRY_TRADING_CODE, ReqQryTradingCode, int32_t, (int32_t unused1, int32_t unused2), CALLER_AT_ONCE)       \
+  X(11, REQ_QRY_TRADING_ACCOUNT, ReqQryTradingAccount, int32_t, (void), CALLER_SLEEPS_200MS)                        \
+  X(12, REQ_QRY_INVESTOR_POSITION, ReqQryInvestorPosition, int32_t, (const char* instrumentId),                     \
+    CALLER_SLEEPS_200MS)                                                                                            \
+  X(13, REQ_QRY_INVESTOR_POSITION_DETAIL, ReqQryInvestorPositionDetail, int32_t, (const char* instrumentId),        \
+    CALLER_SLEEPS_200MS)                                                                                            \
+  X(14, REQ_QRY_INVESTOR_POSITION_COMBINE_DETAIL, ReqQryInvestorPositionCombineDetail, int32_t,                     \
+    (const char* combInstrumentId), CALLER_SLEEPS_200MS)                                                            \
+  X(15, REQ_QRY_ORDER, ReqQryOrder, int32_t,                                                                        \
+    (const char* instrumentId, const char* orderSysId, const char* insertTimeStart, const char* insertTimeEnd),     \
+    CALLER_SLEEPS_200MS)                                                                                            \
+  X(16, REQ_QRY_TRADE, ReqQryTrade, int32_t,                                                                        \
+    (const char* instrumentId, const char* tradeId, const char* tradeTimeStart, const char* tradeTimeEnd),          \
+    CALLER_SLEEPS_200MS)                                                                                            \
+  X(17, REQ_QRY_PARKED_ORDER, ReqQryParkedOrder, int32_t, (const char* instrumentId), CALLER_SLEEPS_200MS)          \
+  X(18, REQ_QRY_PARKED_ORDER_ACTION, ReqQryParkedOrderAction, int32_t, (const char* instrumentId),                  \
+    CALLER_SLEEPS_200MS)                                                                                            \
+  X(19, REQ_QRY_SEC_AGENT_TRADING_ACCOUNT, ReqQrySecAgentTradingAccount, int32_t, (void), CALLER_SLEEPS_200MS)      \
+  X(20, REQ_QRY_TRANSFER_BANK, ReqQryTransferBank, int32_t, (void), CALLER_AT_ONCE)                                 \
+  X(21, REQ_QRY_TRANSFER_SERIAL, ReqQryTransferSerial, int32_t, (void), CALLER_AT_ONCE)                             \
+  X(22, REQ_QRY_ACCOUNTREGISTER, ReqQryAccountregister, int32_t, (void), CALLER_AT_ONCE)                            \
+  X(23, REQ_QRY_CONTRACT_BANK, ReqQryContractBank, int32_t, (void), CALLER_AT_ONCE)                                 \
+  X(24, REQ_QRY_BROKER_TRADING_PARAMS, ReqQryBrokerTradingParams, int32_t, (void), CALLER_SLEEPS_200MS)             \
+  X(25, REQ_QRY_BROKER_TRADING_ALGOS, ReqQryBrokerTradingAlgos, int32_t, (const char* instrumentId),                \
+    CALLER_SLEEPS_200MS)                                                                                            \
+  X(26, REQ_USER_PASSWORD_UPDATE, ReqUserPasswordUpdate, int32_t, (const char* oldPassword, const char* newPassword), \
+    CALLER_AT_ONCE)                                                                                                 \
+  X(27, REQ_TRADING_ACCOUNT_PASSWORD_UPDATE, ReqTradingAccountPasswordUpdate, int32_t,                              \
+    (const char* oldPassword, const char* newPassword), CALLER_AT_ONCE)                                             \
+  X(28, REQ_FROM_BANK_TO_FUTURE_BY_FUTURE, ReqFromBankToFutureByFuture, int32_t, (void), CALLER_AT_ONCE)            \
+  X(29, REQ_FROM_FUTURE_TO_BANK_BY_FUTURE, ReqFromFutureToBankByFuture, int32_t, (void), CALLER_AT_ONCE)            \
+  X(30, REQ_QUERY_BANK_ACCOUNT_MONEY_BY_FUTURE, ReqQueryBankAccountMoneyByFuture, int32_t, (void), CALLER_AT_ONCE)  \
+  X(31, REQ_QRY_MAX_ORDER_VOLUME, ReqQryMaxOrderVolume, int32_t,                                                    \
+    (const char* instrumentId, const char* exchangeId, int32_t direction, int32_t offsetFlag), CALLER_AT_ONCE)      \
+  X(32, REQ_ORDER_INSERT, ReqOrderInsert, int32_t,                                                                  \
+    (const char* instrumentId, const char* exchangeId, const char* orderRef, const char* investUnitId,              \
+     int32_t direction, double limitPrice, int32_t volume, int32_t offsetFlag, int32_t goodForDay,                  \
+     int32_t priceType, int32_t contingentCondition, double stopPrice),                                             \
+    CALLER_AT_ONCE)                                                                                                 \
+  X(33, REQ_ORDER_ACTION, ReqOrderAction, int32_t, (const char* firstKey, const char* secondKey, int32_t sessionId), \
+    CALLER_AT_ONCE)                                                                                                 \
+  X(34, RESERVED34, Reserved34, int32_t, (int32_t unused1, int32_t unused2), CALLER_AT_ONCE)                        \
+  X(35, REQ_PARKED_ORDER_INSERT, ReqParkedOrderInsert, int32_t,                                                     \
+    (const char* instrumentId, const char* exchangeId, const char* businessUnit, double limitPrice,                 \
+     int32_t volume, int32_t direction, int32_t offsetFlag),                                                        \
+    CALLER_AT_ONCE)                                                                                                 \
+  X(36, REQ_PARKED_ORDER_ACTION, ReqParkedOrderAction, int32_t,                                                     \
+    (const char* firstKey, const char* secondKey, int32_t byExchange), CALLER_AT_ONCE)                              \
+  X(37, REQ_REMOVE_PARKED_ORDER, ReqRemoveParkedOrder, int32_t, (const char* parkedOrderId), CALLER_AT_ONCE)        \
+  X(38, REQ_REMOVE_PARKED_ORDER_ACTION, ReqRemoveParkedOrderAction, int32_t, (const char* parkedOrderActionId),     \
+    CALLER_AT_ONCE)                                                                                                 \
+  X(39, REQ_QRY_EXCHANGE, ReqQryExchange, int32_t, (const char* exchangeId), CALLER_AT_ONCE)                        \
+  X(40, REQ_QRY_PRODUCT, ReqQryProduct, int32_t,                                                                    \
+    (const char* exchangeId, int32_t productClass, const char* productId), CALLER_AT_ONCE)                          \
+  X(41, REQ_QRY_INSTRUMENT, ReqQryInstrument, int32_t,                                                              \
+    (const char* exchangeId, const char* productId, const char* instrumentId), CALLER_AT_ONCE)                      \
+  X(42, REQ_QRY_DEPTH_MARKET_DATA, ReqQryDepthMarketData, int32_t, (const char* instrumentId), CALLER_AT_ONCE)      \
+  X(43, REQ_QRY_INSTRUMENT_MARGIN_RATE, ReqQryInstrumentMarginRate, int32_t, (const char* instrumentId),            \
+    CALLER_AT_ONCE)                                                                                                 \
+  X(44, REQ_QRY_INSTRUMENT_COMMISSION_RATE, ReqQryInstrumentCommissionRate, int32_t, (const char* instrumentId),    \
+    CALLER_AT_ONCE)                                                                                                 \
+  X(45, REQ_QRY_EXCHANGE_MARGIN_RATE, ReqQryExchangeMarginRate, int32_t, (const char* instrumentId),                \
+    CALLER_AT_ONCE)                                                                                                 \
+  X(46, REQ_QRY_EXCHANGE_MARGIN_RATE_ADJUST, ReqQryExchangeMarginRateAdjust, int32_t, (const char* instrumentId),   \
+    CALLER_AT_ONCE)                                                                                                 \
+  X(47, REQ_QRY_INSTRUMENT_ORDER_COMM_RATE, ReqQryInstrumentOrderCommRate, int32_t, (const char* instrumentId),     \
+    CALLER_AT_ONCE)                                                                                                 \
+  X(48, GET_CACHED_PRODUCTS, GetCachedProducts, int32_t,                                                            \
+    (const char* exchangeId, const char* productId, void** result), CALLER_READS_FILES)                             \
+  X(49, GET_CACHED_INSTRUMENTS, GetCachedInstruments, int32_t,                                                      \
+    (const char* exchangeId, const char* productId, const char* instrumentId, void** result), CALLER_READS_FILES)   \
+  X(50, GET_CACHED_ORDERS, GetCachedOrders, int32_t,                                                                \
+    (const char* tradingDay, const char* instrumentId, const char* orderSysId, void** result), CALLER_READS_FILES)  \
+  X(51, GET_CACHED_TRADES, GetCachedTrades, int32_t,                                                                \
+    (const char* tradingDay, const char* instrumentId, const char* tradeId, void** result), CALLER_READS_FILES)     \
+  X(52, FILE_GET_SETTLEMENT_TEXT, File_GetSettlementText, bool, (const char* tradingDay, char** result),            \
+    CALLER_READS_FILES)                                                                                             \
+  X(53, GET_TRADING_DAY, GetTradingDay, const char*, (void), CALLER_AT_ONCE)                                        \
+  X(54, GET_API_VERSION, GetApiVersion, const char*, (void), CALLER_AT_ONCE)                                        \
+  X(55, GET_LIBRARY_VERSION, GetLibraryVersion, const char*, (void), CALLER_AT_ONCE)                                \
+  /* Releases a block the library handed over for good: a byte-mode market data record, a lookup  */               \
+  /* result array or a settlement text copy. Null is ignored.                                      */               \
+  X(56, RELEASE_BLOCK, ReleaseBlock, void, (void* block), CALLER_AT_ONCE)
 
-/* Exported entry points. CreateTuObject returns a new handle to the process's one session;
- * DeleteTuObject releases the CTP API instance and the callback handler, then the handle. */
+/* Slot numbers of the service object's operation table. */
+#define ORVEX_SLOT_ENUMERATOR(slot, NAME, Method, Result, Params, Runs) ORVEX_SLOT_##NAME = slot,
+enum OrvexSlot { ORVEX_SLOTS(ORVEX_SLOT_ENUMERATOR) };
+#undef ORVEX_SLOT_ENUMERATOR
+
+/* Exported entry points, both on the caller's thread. CreateTuObject returns a new handle to the
+ * process's one session at once. DeleteTuObject releases the CTP API instance, waiting until its
+ * callback thread has stopped, then the callback handler and the handle; like Initialize, it
+ * waits for another Initialize or DeleteTuObject to finish. */
 ORVEX_EXPORT void* CreateTuObject(void);
 ORVEX_EXPORT void DeleteTuObject(void* object);
 

@@ -16,8 +16,6 @@
 namespace orvex::testing {
 namespace {
 
-std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
-
 TEST(LabelTable, HoldsEveryCodeButTheConditionalOrderError) {
   const auto table = trader::LabelTable();
   EXPECT_EQ(table.size(), 58u);

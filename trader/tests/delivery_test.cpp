@@ -21,15 +21,6 @@
 namespace orvex::testing {
 namespace {
 
-// Milliseconds on the monotonic clock (<chrono> has literals without a GBK form).
-double NowMs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
-
-std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
-
 CThostFtdcRspInfoField Error(int id, const std::string& message) {
   auto e = Zero<CThostFtdcRspInfoField>();
   e.ErrorID = id;

@@ -3,20 +3,13 @@
 #include <time.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "trader/tests/session_fixture.h"
 
 namespace orvex::testing {
 namespace {
-
-std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
-
-double NowMs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
 
 class Requests : public SessionFixture {
  protected:
@@ -164,6 +157,66 @@ TEST_F(Requests, PacedQueriesWaitBeforeSending) {
   const auto f = Last<CThostFtdcQryTradingAccountField>("ReqQryTradingAccount");
   EXPECT_STREQ(f.BrokerID, "9999");
   EXPECT_STREQ(f.InvestorID, "100001");
+}
+
+// The public header's slot list tells hosts which operations sleep before sending; these eleven
+// queries do, and no other query does.
+TEST_F(Requests, ExactlyTheQueriesTheSlotListMarksSleepBeforeSending) {
+  struct Case {
+    OrvexSlot slot;
+    std::function<std::int32_t(TraderServiceObject&)> send;
+    bool sleeps;
+  } cases[] = {
+      {ORVEX_SLOT_REQ_QRY_INVESTOR, [](auto& o) { return o.ReqQryInvestor(); }, false},
+      {ORVEX_SLOT_REQ_QRY_TRADING_CODE, [](auto& o) { return o.ReqQryTradingCode(0, 0); }, false},
+      {ORVEX_SLOT_REQ_QRY_TRADING_ACCOUNT, [](auto& o) { return o.ReqQryTradingAccount(); }, true},
+      {ORVEX_SLOT_REQ_QRY_INVESTOR_POSITION, [](auto& o) { return o.ReqQryInvestorPosition("rb2605"); }, true},
+      {ORVEX_SLOT_REQ_QRY_INVESTOR_POSITION_DETAIL, [](auto& o) { return o.ReqQryInvestorPositionDetail(""); },
+       true},
+      {ORVEX_SLOT_REQ_QRY_INVESTOR_POSITION_COMBINE_DETAIL,
+       [](auto& o) { return o.ReqQryInvestorPositionCombineDetail(""); }, true},
+      {ORVEX_SLOT_REQ_QRY_ORDER, [](auto& o) { return o.ReqQryOrder("", "", "", ""); }, true},
+      {ORVEX_SLOT_REQ_QRY_TRADE, [](auto& o) { return o.ReqQryTrade("", "", "", ""); }, true},
+      {ORVEX_SLOT_REQ_QRY_PARKED_ORDER, [](auto& o) { return o.ReqQryParkedOrder(""); }, true},
+      {ORVEX_SLOT_REQ_QRY_PARKED_ORDER_ACTION, [](auto& o) { return o.ReqQryParkedOrderAction(""); }, true},
+      {ORVEX_SLOT_REQ_QRY_SEC_AGENT_TRADING_ACCOUNT, [](auto& o) { return o.ReqQrySecAgentTradingAccount(); }, true},
+      {ORVEX_SLOT_REQ_QRY_TRANSFER_BANK, [](auto& o) { return o.ReqQryTransferBank(); }, false},
+      {ORVEX_SLOT_REQ_QRY_TRANSFER_SERIAL, [](auto& o) { return o.ReqQryTransferSerial(); }, false},
+      {ORVEX_SLOT_REQ_QRY_ACCOUNTREGISTER, [](auto& o) { return o.ReqQryAccountregister(); }, false},
+      {ORVEX_SLOT_REQ_QRY_CONTRACT_BANK, [](auto& o) { return o.ReqQryContractBank(); }, false},
+      {ORVEX_SLOT_REQ_QRY_BROKER_TRADING_PARAMS, [](auto& o) { return o.ReqQryBrokerTradingParams(); }, true},
+      {ORVEX_SLOT_REQ_QRY_BROKER_TRADING_ALGOS, [](auto& o) { return o.ReqQryBrokerTradingAlgos(""); }, true},
+      {ORVEX_SLOT_REQ_FROM_BANK_TO_FUTURE_BY_FUTURE, [](auto& o) { return o.ReqFromBankToFutureByFuture(); }, false},
+      {ORVEX_SLOT_REQ_FROM_FUTURE_TO_BANK_BY_FUTURE, [](auto& o) { return o.ReqFromFutureToBankByFuture(); }, false},
+      {ORVEX_SLOT_REQ_QUERY_BANK_ACCOUNT_MONEY_BY_FUTURE,
+       [](auto& o) { return o.ReqQueryBankAccountMoneyByFuture(); }, false},
+      {ORVEX_SLOT_REQ_QRY_EXCHANGE, [](auto& o) { return o.ReqQryExchange(""); }, false},
+      {ORVEX_SLOT_REQ_QRY_PRODUCT, [](auto& o) { return o.ReqQryProduct("", '1', ""); }, false},
+      {ORVEX_SLOT_REQ_QRY_INSTRUMENT, [](auto& o) { return o.ReqQryInstrument("", "", ""); }, false},
+      {ORVEX_SLOT_REQ_QRY_DEPTH_MARKET_DATA, [](auto& o) { return o.ReqQryDepthMarketData("rb2605"); }, false},
+      {ORVEX_SLOT_REQ_QRY_INSTRUMENT_MARGIN_RATE, [](auto& o) { return o.ReqQryInstrumentMarginRate(""); }, false},
+      {ORVEX_SLOT_REQ_QRY_INSTRUMENT_COMMISSION_RATE, [](auto& o) { return o.ReqQryInstrumentCommissionRate(""); },
+       false},
+      {ORVEX_SLOT_REQ_QRY_EXCHANGE_MARGIN_RATE, [](auto& o) { return o.ReqQryExchangeMarginRate(""); }, false},
+      {ORVEX_SLOT_REQ_QRY_EXCHANGE_MARGIN_RATE_ADJUST, [](auto& o) { return o.ReqQryExchangeMarginRateAdjust(""); },
+       false},
+      {ORVEX_SLOT_REQ_QRY_INSTRUMENT_ORDER_COMM_RATE, [](auto& o) { return o.ReqQryInstrumentOrderCommRate(""); },
+       false},
+      {ORVEX_SLOT_REQ_QRY_MAX_ORDER_VOLUME, [](auto& o) { return o.ReqQryMaxOrderVolume("rb2605", "", '0', '0'); },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slot);
+    EXPECT_EQ(trader::RunsOf(c.slot) == trader::Runs::Sleeps200ms, c.sleeps) << "the header says otherwise";
+    const double start = NowMs();
+    ASSERT_EQ(c.send(*object_), 0);
+    const double elapsed = NowMs() - start;
+    if (c.sleeps) {
+      EXPECT_GE(elapsed, 195.0);
+    } else {
+      EXPECT_LT(elapsed, 150.0);
+    }
+  }
 }
 
 TEST_F(Requests, PasswordChangesNeedBothPasswordsAndNeverLogThem) {

@@ -17,6 +17,7 @@
 #include "trader/service_object.h"
 #include "trader/session_state.h"
 #include "trader/storage/trade_log.h"
+#include "trader/tests/test_clock_text.h"
 #include "trader/tests/fake_trader_api.h"
 
 namespace orvex::testing {

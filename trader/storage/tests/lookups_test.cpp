@@ -93,7 +93,7 @@ class LookupFilterTest : public ::testing::TestWithParam<FilterCase> {
  protected:
   static void SetUpTestSuite() {
     dir_ = new TempDir;
-    for (const auto& [kind, records] : FixtureRecords()) WriteFile(*dir_ / KindInfo(kind).fileName, RawFile(kind, records));
+    for (const auto& [kind, records] : FixtureRecords()) WriteFile(dir_->Sub(KindInfo(kind).fileName), RawFile(kind, records));
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -190,7 +190,7 @@ TEST_P(LookupInvalidFileTest, YieldsNothing) {
   TempDir dir;
   auto records = FixtureRecords().at(kind);
   records.resize(2);
-  const std::string path = dir / KindInfo(kind).fileName;
+  const std::string path = dir.Sub(KindInfo(kind).fileName);
   // A filter that matches the first record of each fixture.
   const char* filter = kind == RecordKind::Product || kind == RecordKind::Instrument ? "cu" : "cu2601";
   auto lookup = [&](const char* second, void** out) { return RunLookup(kind, dir.path(), nullptr, second, nullptr, out); };
@@ -224,7 +224,7 @@ TEST(LookupTest, HeaderNameComparedOnItsOwnLengthOnly) {
   auto records = FixtureRecords().at(RecordKind::Order);
   std::string file = RawFile(RecordKind::Order, records);
   file.replace(12, 3, "_v2");
-  WriteFile(dir / "order_record.dat", file);
+  WriteFile(dir.Sub("order_record.dat"), file);
   void* out = nullptr;
   int n = LookupOrders(dir.path(), nullptr, nullptr, nullptr, &out);
   EXPECT_EQ(TakeResult(RecordKind::Order, n, out), records);
@@ -235,7 +235,7 @@ TEST(LookupTest, MissingFileBadDirAndNullOutAreRefused) {
   void* out = reinterpret_cast<void*>(0x1);
   EXPECT_EQ(LookupTrades(dir.path(), nullptr, nullptr, nullptr, &out), 0);
   EXPECT_EQ(out, nullptr);
-  WriteFile(dir / "trade_record.dat", RawFile(RecordKind::Trade, FixtureRecords().at(RecordKind::Trade)));
+  WriteFile(dir.Sub("trade_record.dat"), RawFile(RecordKind::Trade, FixtureRecords().at(RecordKind::Trade)));
   EXPECT_EQ(LookupTrades(dir.path(), nullptr, nullptr, nullptr, nullptr), 0);
   out = reinterpret_cast<void*>(0x1);
   EXPECT_EQ(LookupTrades("", nullptr, nullptr, nullptr, &out), 0);
@@ -246,7 +246,7 @@ TEST(LookupTest, MissingFileBadDirAndNullOutAreRefused) {
 TEST(LookupTest, SuccessiveCallsHandOutDistinctArrays) {
   TempDir dir;
   const auto records = FixtureRecords().at(RecordKind::Product);
-  WriteFile(dir / "product_info.dat", RawFile(RecordKind::Product, records));
+  WriteFile(dir.Sub("product_info.dat"), RawFile(RecordKind::Product, records));
   void* first = nullptr;
   void* second = nullptr;
   ASSERT_EQ(LookupProducts(dir.path(), "SH", nullptr, &first), 3);
@@ -258,8 +258,8 @@ TEST(LookupTest, SuccessiveCallsHandOutDistinctArrays) {
 
 TEST(LookupTest, FindsFilesWrittenByTheWritersUnderEitherDirectoryEnding) {
   TempDir dir;
-  std::filesystem::create_directory(dir / "d");
-  for (const std::string& dataDir : {dir / "d/", dir / "e\\"}) {
+  std::filesystem::create_directory(dir.Sub("d"));
+  for (const std::string& dataDir : {dir.Sub("d/"), dir.Sub("e\\")}) {
     SCOPED_TRACE(dataDir);
     Bytes order = Order("20260105", "cu2601", "  1", 1);
     ASSERT_TRUE(AppendOrderRecord(dataDir, order.data()));
@@ -355,7 +355,7 @@ TEST(LookupTest, AgreesWithRecordByRecordReadingOnRandomData) {
         case T: records.push_back(Trade(pick(days), pick(ids), pick(ids), tag)); break;
       }
     }
-    const std::string path = dir / KindInfo(kind).fileName;
+    const std::string path = dir.Sub(KindInfo(kind).fileName);
     WriteFile(path, RawFile(kind, records));
     const auto firsts = kind == P || kind == I ? exch : days;
     for (int q = 0; q < 150; ++q) {

@@ -41,7 +41,7 @@ TEST(EnsureRecordFileTest, CreatesEmptyHeaderForEachKind) {
   for (const auto& info : kRecordKinds) {
     TempDir dir;
     ASSERT_TRUE(EnsureRecordFile(dir.path(), info.kind)) << info.fileName;
-    std::string file = ReadFile(dir / info.fileName);
+    std::string file = ReadFile(dir.Sub(info.fileName));
     EXPECT_EQ(file.size(), 84u) << info.fileName;
     testing::ExpectHeader(file, info.kind, 0);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{info.fileName}) << "no temporary file left";
@@ -50,14 +50,14 @@ TEST(EnsureRecordFileTest, CreatesEmptyHeaderForEachKind) {
 
 TEST(EnsureRecordFileTest, LeavesAnyExistingFileAlone) {
   TempDir dir;
-  WriteFile(dir / "order_record.dat", "not a record file");
+  WriteFile(dir.Sub("order_record.dat"), "not a record file");
   EXPECT_TRUE(EnsureRecordFile(dir.path(), RecordKind::Order));
-  EXPECT_EQ(ReadFile(dir / "order_record.dat"), "not a record file");
+  EXPECT_EQ(ReadFile(dir.Sub("order_record.dat")), "not a record file");
 }
 
 TEST(EnsureRecordFileTest, MissingDirectoryOrEmptyDataDirIsRefused) {
   TempDir dir;
-  const std::string missing = dir / "absent";
+  const std::string missing = dir.Sub("absent");
   CaptureStderr();
   EXPECT_FALSE(EnsureRecordFile(missing, RecordKind::Trade));
   EXPECT_EQ(GetCapturedStderr(), "[成交文件] 初始化失败：" + missing + "/trade_record.dat\n");
@@ -84,7 +84,7 @@ class MergeProductFileTest : public ::testing::TestWithParam<MergeCase> {};
 TEST_P(MergeProductFileTest, MergesByProductId) {
   const MergeCase& c = GetParam();
   TempDir dir;
-  const std::string path = dir / "product_info.dat";
+  const std::string path = dir.Sub("product_info.dat");
   if (c.stored) WriteFile(path, testing::RawFile(RecordKind::Product, *c.stored));
   Bytes list = testing::Concat(c.incoming);
 
@@ -143,12 +143,12 @@ TEST(MergeProductFileFaultTest, FirstMergeIntoMissingFileIs24164Bytes) {
   CaptureStdout();
   ASSERT_TRUE(MergeProductFile(dir.path(), list.data(), 80));
   GetCapturedStdout();
-  EXPECT_EQ(std::filesystem::file_size(dir / "product_info.dat"), 24164u);
+  EXPECT_EQ(std::filesystem::file_size(dir.Sub("product_info.dat")), 24164u);
 }
 
 TEST(MergeProductFileFaultTest, WrongRecordSizeLeavesFileUntouched) {
   TempDir dir;
-  const std::string path = dir / "product_info.dat";
+  const std::string path = dir.Sub("product_info.dat");
   const std::string original = testing::RawHeader("ORVEX_Products", 300, 1) + std::string(300, 'x');
   WriteFile(path, original);
   Bytes one = Product("SHFE", "cu", 1);
@@ -161,7 +161,7 @@ TEST(MergeProductFileFaultTest, WrongRecordSizeLeavesFileUntouched) {
 TEST(MergeProductFileFaultTest, ReplacesTheFileInsteadOfEditingIt) {
   // A reader that opened the file before the merge keeps seeing the complete old content.
   TempDir dir;
-  const std::string path = dir / "product_info.dat";
+  const std::string path = dir.Sub("product_info.dat");
   const std::string before = testing::RawFile(RecordKind::Product, {Product("SHFE", "cu", 1)});
   WriteFile(path, before);
   int reader = ::open(path.c_str(), O_RDONLY);
@@ -181,7 +181,7 @@ TEST(MergeProductFileFaultTest, ReplacesTheFileInsteadOfEditingIt) {
 
 TEST(MergeProductFileFaultTest, TornTailFromInterruptedWriteIsDropped) {
   TempDir dir;
-  const std::string path = dir / "product_info.dat";
+  const std::string path = dir.Sub("product_info.dat");
   WriteFile(path, testing::RawFile(RecordKind::Product, {Product("SHFE", "cu", 1)}) + std::string(150, 'z'));
   Bytes add = Product("DCE", "m", 1);
   CaptureStdout();
@@ -194,7 +194,7 @@ TEST(MergeProductFileFaultTest, TornTailFromInterruptedWriteIsDropped) {
 
 TEST(MergeProductFileFaultTest, CountBeyondFileKeepsOnlyWholeRecords) {
   TempDir dir;
-  const std::string path = dir / "product_info.dat";
+  const std::string path = dir.Sub("product_info.dat");
   // The header claims a billion records; only one is there.
   std::string file = testing::RawFile(RecordKind::Product, {Product("SHFE", "cu", 1)});
   testing::PutLe(file, 60, 1000000000, 4);
@@ -214,7 +214,7 @@ TEST(MergeProductFileFaultTest, RefusesBadArguments) {
   EXPECT_FALSE(GetCapturedStderr().empty());
   EXPECT_TRUE(dir.Entries().empty());
 
-  const std::string missing = dir / "absent";
+  const std::string missing = dir.Sub("absent");
   Bytes one = Product("SHFE", "cu", 1);
   CaptureStderr();
   EXPECT_FALSE(MergeProductFile(missing, one.data(), 1));
@@ -233,7 +233,7 @@ Bytes Instrument(std::string_view exchange, std::string_view product, std::strin
 
 TEST(RewriteInstrumentFileTest, ReplacesWholeContent) {
   TempDir dir;
-  const std::string path = dir / "instrument_info.dat";
+  const std::string path = dir.Sub("instrument_info.dat");
   std::vector<Bytes> first{Instrument("SHFE", "cu", "cu2601", 1), Instrument("SHFE", "cu", "cu2602", 1),
                            Instrument("DCE", "m", "m2601", 1)};
   Bytes firstList = testing::Concat(first);
@@ -268,14 +268,14 @@ TEST(RewriteInstrumentFileTest, EmptyAnswerLeavesHeaderOnly) {
   ASSERT_TRUE(RewriteInstrumentFile(dir.path(), nullptr, 0));
   EXPECT_EQ(GetCapturedStdout(),
             "[合约文件] 覆盖写入完成：总计写入 1 条合约信息\n[合约文件] 覆盖写入完成：总计写入 0 条合约信息\n");
-  std::string file = ReadFile(dir / "instrument_info.dat");
+  std::string file = ReadFile(dir.Sub("instrument_info.dat"));
   EXPECT_EQ(file.size(), 84u);
   testing::ExpectHeader(file, RecordKind::Instrument, 0);
 }
 
 TEST(RewriteInstrumentFileTest, RefusesBadArguments) {
   TempDir dir;
-  const std::string missing = dir / "absent";
+  const std::string missing = dir.Sub("absent");
   Bytes one = Instrument("SHFE", "cu", "cu2601", 1);
   CaptureStderr();
   EXPECT_FALSE(RewriteInstrumentFile(missing, one.data(), 1));
@@ -299,7 +299,7 @@ void PrintTo(const AppendKind& k, std::ostream* os) { *os << KindInfo(k.kind).fi
 class AppendRecordTest : public ::testing::TestWithParam<AppendKind> {
  protected:
   std::size_t rs() const { return static_cast<std::size_t>(KindInfo(GetParam().kind).recordSize); }
-  std::string FileOf(const TempDir& dir) const { return dir / KindInfo(GetParam().kind).fileName; }
+  std::string FileOf(const TempDir& dir) const { return dir.Sub(KindInfo(GetParam().kind).fileName); }
   Bytes Rec(std::uint8_t tag) const {
     Bytes r(rs(), 0);
     for (std::size_t i = 0; i < r.size(); ++i) r[i] = static_cast<std::uint8_t>(tag + i * 7);
@@ -415,7 +415,7 @@ TEST_P(AppendRecordTest, RefusesNullRecordAndMissingDirectory) {
   EXPECT_FALSE(GetCapturedStderr().empty());
   EXPECT_TRUE(dir.Entries().empty());
 
-  const std::string missing = dir / "absent";
+  const std::string missing = dir.Sub("absent");
   Bytes r = Rec(1);
   CaptureStderr();
   EXPECT_FALSE(GetParam().append(missing, r.data()));
@@ -476,7 +476,7 @@ TEST_P(RecordAppenderTest, AppendsEachKeyOncePerTradingDay) {
     EXPECT_EQ(r, c.appended[i] ? AppendResult::Appended : AppendResult::AlreadyRecorded);
     if (c.appended[i]) expected.push_back(c.offered[i]);
   }
-  const std::string file = ReadFile(dir / KindInfo(c.kind).fileName);
+  const std::string file = ReadFile(dir.Sub(KindInfo(c.kind).fileName));
   EXPECT_EQ(testing::HeaderCount(file), static_cast<std::int32_t>(expected.size()));
   EXPECT_EQ(Records(file, c.kind), expected);
 }
@@ -521,12 +521,12 @@ TEST(RecordAppenderFileTest, RecordsAlreadyInTheFileCountForANewAppender) {
   const Bytes yesterday = OrderRec("20260306", "SHFE", "102", '5');
   ASSERT_TRUE(AppendOrderRecord(dir.path(), yesterday.data()));
   ASSERT_TRUE(AppendOrderRecord(dir.path(), cancelled.data()));
-  const std::string before = ReadFile(dir / "order_record.dat");
+  const std::string before = ReadFile(dir.Sub("order_record.dat"));
 
   RecordAppender restarted(RecordKind::Order);
   EXPECT_EQ(restarted.Append(dir.path(), cancelled.data()), AppendResult::AlreadyRecorded);
   EXPECT_EQ(restarted.Append(dir.path(), yesterday.data()), AppendResult::AlreadyRecorded);
-  EXPECT_EQ(ReadFile(dir / "order_record.dat"), before) << "not even the header is rewritten";
+  EXPECT_EQ(ReadFile(dir.Sub("order_record.dat")), before) << "not even the header is rewritten";
 }
 
 TEST(RecordAppenderFileTest, RecordsOtherWritersAddLaterAreSeen) {
@@ -537,7 +537,7 @@ TEST(RecordAppenderFileTest, RecordsOtherWritersAddLaterAreSeen) {
   ASSERT_EQ(second.Append(dir.path(), b.data()), AppendResult::Appended);
   EXPECT_EQ(first.Append(dir.path(), b.data()), AppendResult::AlreadyRecorded);
   EXPECT_EQ(second.Append(dir.path(), a.data()), AppendResult::AlreadyRecorded);
-  EXPECT_EQ(testing::HeaderCount(ReadFile(dir / "trade_record.dat")), 2);
+  EXPECT_EQ(testing::HeaderCount(ReadFile(dir.Sub("trade_record.dat"))), 2);
 }
 
 TEST(RecordAppenderFileTest, AFileReplacedMeanwhileIsReadAgain) {
@@ -547,23 +547,23 @@ TEST(RecordAppenderFileTest, AFileReplacedMeanwhileIsReadAgain) {
   ASSERT_EQ(appender.Append(dir.path(), a.data()), AppendResult::Appended);
   ASSERT_EQ(appender.Append(dir.path(), b.data()), AppendResult::Appended);
   // The user moved the file away and put back one holding only the second record.
-  std::filesystem::remove(dir / "order_record.dat");
-  WriteFile(dir / "order_record.dat", testing::RawFile(RecordKind::Order, {b}));
+  std::filesystem::remove(dir.Sub("order_record.dat"));
+  WriteFile(dir.Sub("order_record.dat"), testing::RawFile(RecordKind::Order, {b}));
   EXPECT_EQ(appender.Append(dir.path(), b.data()), AppendResult::AlreadyRecorded);
   EXPECT_EQ(appender.Append(dir.path(), a.data()), AppendResult::Appended);
-  EXPECT_EQ(Records(ReadFile(dir / "order_record.dat"), RecordKind::Order), (std::vector<Bytes>{b, a}));
+  EXPECT_EQ(Records(ReadFile(dir.Sub("order_record.dat")), RecordKind::Order), (std::vector<Bytes>{b, a}));
 }
 
 TEST(RecordAppenderFileTest, ARefusedFileIsNotAppendedTo) {
   TempDir dir;
   const std::string damaged = testing::RawHeader("ORVEX_Orders", 847, 5) + AsString(OrderRec("20260309", "SHFE", "1", '5'));
-  WriteFile(dir / "order_record.dat", damaged);
+  WriteFile(dir.Sub("order_record.dat"), damaged);
   RecordAppender appender(RecordKind::Order);
   const Bytes a = OrderRec("20260309", "SHFE", "2", '5');
   CaptureStderr();
   EXPECT_EQ(appender.Append(dir.path(), a.data()), AppendResult::Failed);
   EXPECT_NE(GetCapturedStderr().find("文件头与文件长度不符"), std::string::npos);
-  EXPECT_EQ(ReadFile(dir / "order_record.dat"), damaged);
+  EXPECT_EQ(ReadFile(dir.Sub("order_record.dat")), damaged);
 }
 
 // ---- owner-only files and folders ----
@@ -584,18 +584,18 @@ TEST(PrivateFilesTest, EveryFileTheStorageCreatesIsOwnerOnly) {
     ASSERT_TRUE(AppendTradeRecord(dir.path(), trade.data()));
   }
   for (const char* name : {"product_info.dat", "instrument_info.dat", "order_record.dat", "trade_record.dat"})
-    EXPECT_EQ(testing::ModeOf(dir / name), 0600u) << name;
+    EXPECT_EQ(testing::ModeOf(dir.Sub(name)), 0600u) << name;
 }
 
 TEST(RecordFileDirTest, DirectoryEndingInSeparatorGetsNoSecondOne) {
   TempDir dir;
   Bytes rec(847, 0x5A);
   // Kept as written: on Linux the backslash becomes part of the file name beside the folder.
-  ASSERT_TRUE(AppendOrderRecord(dir / "data\\", rec.data()));
-  EXPECT_TRUE(std::filesystem::exists(dir / "data\\order_record.dat"));
-  std::filesystem::create_directory(dir / "sub");
-  ASSERT_TRUE(AppendOrderRecord(dir / "sub/", rec.data()));
-  EXPECT_TRUE(std::filesystem::exists(dir / "sub/order_record.dat"));
+  ASSERT_TRUE(AppendOrderRecord(dir.Sub("data\\"), rec.data()));
+  EXPECT_TRUE(std::filesystem::exists(dir.Sub("data\\order_record.dat")));
+  std::filesystem::create_directory(dir.Sub("sub"));
+  ASSERT_TRUE(AppendOrderRecord(dir.Sub("sub/"), rec.data()));
+  EXPECT_TRUE(std::filesystem::exists(dir.Sub("sub/order_record.dat")));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ std::string AfterTimeLine(const std::string& file) {
 TEST(SettlementFileTest, StoresThreePiecesByteForByteAndReadsThemBackAsCrLf) {
   TempDir dir;
   ASSERT_TRUE(WriteSettlementFile(dir.path(), "20260105", "P 结算单\nQ\nR\n"));
-  const std::string file = ReadFile(dir / "DSS_20260105.dat");
+  const std::string file = ReadFile(dir.Sub("DSS_20260105.dat"));
   EXPECT_EQ(AfterTimeLine(file), "P 结算单\nQ\nR\n\n");
 
   std::string expected;
@@ -45,7 +45,7 @@ TEST(SettlementFileTest, StoresThreePiecesByteForByteAndReadsThemBackAsCrLf) {
 TEST(SettlementFileTest, TwoEmptyPiecesGiveThreeLineFeeds) {
   TempDir dir;
   ASSERT_TRUE(WriteSettlementFile(dir.path(), "20260105", "\n\n"));
-  EXPECT_EQ(AfterTimeLine(ReadFile(dir / "DSS_20260105.dat")), "\n\n\n");
+  EXPECT_EQ(AfterTimeLine(ReadFile(dir.Sub("DSS_20260105.dat"))), "\n\n\n");
   char* text = nullptr;
   ASSERT_TRUE(GetSettlementText(dir.path(), "20260105", &text));
   EXPECT_EQ(std::string(text).substr(19), " \r\n\r\n\r\n\r\n");
@@ -56,7 +56,7 @@ TEST(SettlementFileTest, LaterWriteReplacesTheDay) {
   TempDir dir;
   ASSERT_TRUE(WriteSettlementFile(dir.path(), "20260105", "first version, longer than the second\n"));
   ASSERT_TRUE(WriteSettlementFile(dir.path(), "20260105", "second\n"));
-  EXPECT_EQ(AfterTimeLine(ReadFile(dir / "DSS_20260105.dat")), "second\n\n");
+  EXPECT_EQ(AfterTimeLine(ReadFile(dir.Sub("DSS_20260105.dat"))), "second\n\n");
 }
 
 TEST(SettlementFileTest, LineEndsBecomeCrLf) {
@@ -74,28 +74,28 @@ TEST(SettlementFileTest, LineEndsBecomeCrLf) {
   };
   TempDir dir;
   for (const auto& c : cases) {
-    WriteFile(dir / "DSS_20260107.dat", c.raw);
+    WriteFile(dir.Sub("DSS_20260107.dat"), c.raw);
     EXPECT_EQ(ReadSettlementFile(dir.path(), "20260107"), c.read) << ::testing::PrintToString(std::string(c.raw));
   }
 }
 
 TEST(SettlementFileTest, CreatesMissingDirectoriesOwnerOnly) {
   TempDir dir;
-  const std::string nested = dir / "a/b";
+  const std::string nested = dir.Sub("a/b");
   testing::Umask022 umask;
   CaptureStderr();
   ASSERT_TRUE(WriteSettlementFile(nested + "/", "20260105", "x\n"));
   EXPECT_EQ(GetCapturedStderr(), "[结算文件] 创建目录：" + nested + "\n");
-  EXPECT_EQ(testing::ModeOf(dir / "a"), 0700u);
+  EXPECT_EQ(testing::ModeOf(dir.Sub("a")), 0700u);
   EXPECT_EQ(testing::ModeOf(nested), 0700u);
   EXPECT_EQ(testing::ModeOf(nested + "/DSS_20260105.dat"), 0600u) << "a statement is the investor's alone";
 }
 
 TEST(SettlementFileTest, DirectoryEndingInBackslashGetsNoSecondSeparator) {
   TempDir dir;
-  ASSERT_TRUE(WriteSettlementFile(dir / "data\\", "20260105", "x\n"));
-  EXPECT_TRUE(std::filesystem::exists(dir / "data\\DSS_20260105.dat"));
-  EXPECT_EQ(ReadSettlementFile(dir / "data\\", "20260105").substr(22), "x\r\n\r\n");
+  ASSERT_TRUE(WriteSettlementFile(dir.Sub("data\\"), "20260105", "x\n"));
+  EXPECT_TRUE(std::filesystem::exists(dir.Sub("data\\DSS_20260105.dat")));
+  EXPECT_EQ(ReadSettlementFile(dir.Sub("data\\"), "20260105").substr(22), "x\r\n\r\n");
 }
 
 TEST(SettlementFileTest, WriteRefusesEmptyOrMalformedInput) {
@@ -116,7 +116,7 @@ TEST(SettlementFileTest, WriteRefusesEmptyOrMalformedInput) {
       {"２０２６0105", "statement\n", "[结算文件] 交易日无效，写入失败\n"},
   };
   TempDir outer;
-  const std::string dataDir = outer / "data";
+  const std::string dataDir = outer.Sub("data");
   std::filesystem::create_directory(dataDir);
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.day));
@@ -133,7 +133,7 @@ TEST(SettlementFileTest, ReadRefusesMalformedDayEvenWhenSuchFileExists) {
   for (const char* day : {"2026010a", "2026010", "../x"}) {
     SCOPED_TRACE(day);
     // A file that a careless reader would find.
-    if (std::string_view(day) != "../x") WriteFile(dir / ("DSS_" + std::string(day) + ".dat"), "secret");
+    if (std::string_view(day) != "../x") WriteFile(dir.Sub("DSS_" + std::string(day) + ".dat"), "secret");
     char* text = reinterpret_cast<char*>(0x1);
     CaptureStderr();
     EXPECT_FALSE(GetSettlementText(dir.path(), day, &text));
@@ -156,7 +156,7 @@ TEST(SettlementFileTest, GetTextWithoutDayOrFile) {
 
   CaptureStderr();
   EXPECT_FALSE(GetSettlementText(dir.path(), "20260105", &text));
-  EXPECT_EQ(GetCapturedStderr(), "[结算文件] 文件不存在：" + (dir / "DSS_20260105.dat") + "\n");
+  EXPECT_EQ(GetCapturedStderr(), "[结算文件] 文件不存在：" + (dir.Sub("DSS_20260105.dat")) + "\n");
   EXPECT_EQ(text, nullptr);
 
   EXPECT_FALSE(GetSettlementText(dir.path(), "20260105", nullptr));
@@ -164,7 +164,7 @@ TEST(SettlementFileTest, GetTextWithoutDayOrFile) {
 
 TEST(SettlementFileTest, UnreadableFileHandsOutTheNotice) {
   TempDir dir;
-  std::filesystem::create_directory(dir / "DSS_20260105.dat");  // exists, but cannot be read as a file
+  std::filesystem::create_directory(dir.Sub("DSS_20260105.dat"));  // exists, but cannot be read as a file
   char* text = nullptr;
   CaptureStderr();
   ASSERT_TRUE(GetSettlementText(dir.path(), "20260105", &text));

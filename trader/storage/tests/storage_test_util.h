@@ -19,40 +19,15 @@
 #include <utility>
 #include <vector>
 
+#include "sdk/tests/temp_dir.h"
 #include "trader/storage/record_file.h"
+#include "trader/tests/test_clock_text.h"
 
 namespace orvex::storage::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "orvex_storage_XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(path_))
-      names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  std::string path_;
-};
+using orvex::test::TempDir;
 
 // Permission bits of a path; 0 when there is nothing there.
 inline mode_t ModeOf(const std::string& path) {
@@ -106,8 +81,7 @@ inline double SecondsFromNow(int year, int month, int day, int hour, int minute,
   return std::abs(std::difftime(std::mktime(&tm), std::time(nullptr)));
 }
 
-// UTF-8 text of a u8"" literal as plain bytes (other narrow literals here are GBK).
-inline std::string U8(const char8_t* s) { return std::string(reinterpret_cast<const char*>(s)); }
+using orvex::testing::U8;
 
 inline std::string AsString(const Bytes& b) { return std::string(b.begin(), b.end()); }
 

@@ -30,7 +30,7 @@ class TradeLogTest : public ::testing::Test {
   void SetUp() override {
     g_shown.clear();
     SetMessageHandler(&Record);
-    log().SetFilePathForTesting(dir_ / "UserTradelog.log");
+    log().SetFilePathForTesting(dir_.Sub("UserTradelog.log"));
     log().SetSwitches(true, false);
   }
   void TearDown() override {
@@ -39,7 +39,7 @@ class TradeLogTest : public ::testing::Test {
     log().SetSwitches(true, true);
   }
   static TradeLog& log() { return TradeLog::Instance(); }
-  std::string LogFile() const { return ReadFile(dir_ / "UserTradelog.log"); }
+  std::string LogFile() const { return ReadFile(dir_.Sub("UserTradelog.log")); }
 
   // The lines of the file after the BOM, each checked for its timestamp and CR LF, with the
   // timestamp removed.
@@ -78,7 +78,7 @@ TEST_F(TradeLogTest, ANewLogIsReadableByItsOwnerOnly) {
     testing::Umask022 umask;
     log().Write("报单记录", "rb2605");
   }
-  EXPECT_EQ(testing::ModeOf(dir_ / "UserTradelog.log"), 0600u) << "it holds every order and trade of the investor";
+  EXPECT_EQ(testing::ModeOf(dir_.Sub("UserTradelog.log")), 0600u) << "it holds every order and trade of the investor";
 }
 
 TEST_F(TradeLogTest, TimestampIsLocalNowWithMilliseconds) {
@@ -93,12 +93,12 @@ TEST_F(TradeLogTest, TimestampIsLocalNowWithMilliseconds) {
 }
 
 TEST_F(TradeLogTest, BomIsWrittenWhenTheFileIsEmptyNotWhenItHasContent) {
-  testing::WriteFile(dir_ / "UserTradelog.log", "");
+  testing::WriteFile(dir_.Sub("UserTradelog.log"), "");
   log().Write("a", "1");
   EXPECT_EQ(LogFile().substr(0, 3), kBom);
   EXPECT_EQ(Lines().size(), 1u);
 
-  testing::WriteFile(dir_ / "UserTradelog.log", "older content\r\n");
+  testing::WriteFile(dir_.Sub("UserTradelog.log"), "older content\r\n");
   log().Write("b", "2");
   EXPECT_EQ(LogFile().rfind("older content\r\n[", 0), 0u);
 }
@@ -113,10 +113,10 @@ TEST_F(TradeLogTest, SwitchedOffWritesNothingAndShowsNothing) {
   CaptureStdout();
   log().Write("t", "m");
   log().WriteError("x", "y");
-  log().SetFilePathForTesting(dir_ / "missing/dir/log");
+  log().SetFilePathForTesting(dir_.Sub("missing/dir/log"));
   log().Write("t", "m");
   EXPECT_EQ(GetCapturedStdout(), "");
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "UserTradelog.log"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.Sub("UserTradelog.log")));
   EXPECT_TRUE(g_shown.empty());
 }
 
@@ -131,7 +131,7 @@ TEST_F(TradeLogTest, EchoPrintsTheSameUtf8LineWithoutBom) {
 }
 
 TEST_F(TradeLogTest, OpenFailureShowsMessageBoxAndLaterLinesRetry) {
-  const std::string bad = dir_ / "missing/UserTradelog.log";
+  const std::string bad = dir_.Sub("missing/UserTradelog.log");
   log().SetFilePathForTesting(bad);
   CaptureStderr();
   log().Write("t", "lost");
@@ -141,7 +141,7 @@ TEST_F(TradeLogTest, OpenFailureShowsMessageBoxAndLaterLinesRetry) {
   EXPECT_EQ(g_shown[0].caption, "错误");
   EXPECT_NE(err.find("日志文件打开失败：" + bad), std::string::npos);
 
-  std::filesystem::create_directory(dir_ / "missing");
+  std::filesystem::create_directory(dir_.Sub("missing"));
   log().Write("t", "kept");
   EXPECT_EQ(ReadFile(bad).substr(0, 3), kBom);
   EXPECT_EQ(g_shown.size(), 1u);
