@@ -11,6 +11,7 @@
 #include "trader/records/byte_record.h"
 #include "trader/records/text_record.h"
 #include "trader/session_state.h"
+#include "trader/spi/delivery_table.h"
 #include "trader/spi/gbk_text.h"
 #include "trader/storage/record_file.h"
 #include "trader/storage/settlement_file.h"
@@ -19,6 +20,12 @@
 
 namespace orvex::trader {
 
+using delivery::Errors;
+using delivery::Form;
+using delivery::NoteAt;
+using delivery::Pace;
+using delivery::Row;
+using delivery::Writes;
 using records::AppendTextRecord;
 using records::FormatTextRecord;
 using records::kByteRecordSize;
@@ -48,13 +55,17 @@ bool PausesAfter(Pace pace, bool textMode, bool isLast) {
   return false;
 }
 
-// A NUL-terminated copy of a fixed-width CTP text field (which may fill its width).
-template <std::size_t N>
-struct Key {
-  explicit Key(const char (&field)[N]) { CopyFieldCut(text, field); }
-  intptr_t Info() const { return reinterpret_cast<intptr_t>(text); }
-  char text[N];
-};
+bool Examines(Errors errors) { return errors == Errors::AfterRecordCheck || errors == Errors::BeforeRecordCheck; }
+
+template <class S>
+bool FromThisSession(const S& record) {
+  if constexpr (requires { record.FrontID + record.SessionID; }) {
+    const LoginResults login = TheSession().Login();
+    return record.FrontID == login.frontId && record.SessionID == login.sessionId;
+  } else {
+    return true;  // no row asks this of a record without a session (delivery::Coherent)
+  }
+}
 
 template <std::size_t N>
 std::string_view FieldView(const char (&field)[N]) {
@@ -64,6 +75,24 @@ std::string_view FieldView(const char (&field)[N]) {
 intptr_t TextInfo(const char* text) { return reinterpret_cast<intptr_t>(text); }
 
 constexpr intptr_t kSuccessInfo = 1;
+
+const char* FileTitle(Writes what) {
+  switch (what) {
+    case Writes::OrderRecordFile:
+      return "报单文件写入失败";
+    case Writes::TradeRecordFile:
+      return "成交文件写入失败";
+    case Writes::ProductFile:
+      return "品种文件写入失败";
+    case Writes::InstrumentFile:
+      return "合约文件写入失败";
+    case Writes::SettlementFile:
+      return "结算文件写入失败";
+    case Writes::Nothing:
+      break;
+  }
+  return "文件写入失败";
+}
 
 }  // namespace
 
@@ -94,35 +123,67 @@ bool CustomTradeSpi::ReportRspError(const CThostFtdcRspInfoField* info, std::int
   return true;
 }
 
+// Callback registered; the record, unless the error block comes first; the note that shows even
+// for a refused request; the own-session filter; the error block; the empty answer; the note
+// raised only without error.
 template <class S>
-void CustomTradeSpi::Deliver(std::int32_t code, const S& record, bool isLast, intptr_t key, Pace pace) {
+CustomTradeSpi::Admission CustomTradeSpi::Admit(const Row<S>& row, const S* record, const CThostFtdcRspInfoField* info,
+                                                bool isLast) {
+  if (!Active()) return Admission::Skip;
+  if (record == nullptr && row.errors != Errors::BeforeRecordCheck) return Admission::Skip;
+  if (row.note.at == NoteAt::BeforeErrorCheck) DebugNote(row.note.event);
+  if (row.ownSessionOnly && !FromThisSession(*record)) return Admission::Skip;
+  if (Examines(row.errors) && ReportRspError(info, row.code)) return Admission::ErrorReported;
+  if (record == nullptr) {
+    Notify(row.code, isLast, 0, row.emptyAnswer);
+    return Admission::EmptyAnswer;
+  }
+  if (row.note.at == NoteAt::AfterErrorCheck) DebugNote(row.note.event);
+  return Admission::Deliver;
+}
+
+template <class S>
+void CustomTradeSpi::Deliver(const Row<S>& row, const S& record, bool isLast, const std::uint8_t* packed) {
+  delivery::KeyText key;
+  const intptr_t info = row.info(record, key);
   if (settings_.textMode) {
     text_.clear();
     AppendTextRecord(record, text_);
-    Notify(code, isLast, key, text_.c_str());
+    if (row.form == Form::CutTextAlwaysLastBytes && text_.size() > kTextCapacity<S> - 1) {
+      text_.resize(kTextCapacity<S> - 1);
+    }
+    Notify(row.code, isLast, info, text_.c_str());
+  } else if (row.form == Form::HostOwnedBlock) {
+    // Released by the host (slot 56).
+    void* block = std::malloc(kByteRecordSize<S>);
+    if (block == nullptr) return;
+    PackByteRecord(record, static_cast<std::uint8_t*>(block));
+    Notify(row.code, isLast, info, block);
   } else {
     std::array<std::uint8_t, kByteRecordSize<S>> bytes;
-    PackByteRecord(record, bytes.data());
-    Notify(code, isLast, key, bytes.data());
+    if (packed == nullptr) {
+      PackByteRecord(record, bytes.data());
+      packed = bytes.data();
+    }
+    Notify(row.code, isLast || row.form == Form::CutTextAlwaysLastBytes, info, packed);
   }
-  if (PausesAfter(pace, settings_.textMode, isLast)) PauseOneMillisecond();
+  if (PausesAfter(row.pace, settings_.textMode, isLast)) PauseOneMillisecond();
 }
 
-template <class S, std::size_t N>
-void CustomTradeSpi::Standard(std::int32_t code, const S* record, const CThostFtdcRspInfoField* info, bool isLast,
-                              const char (S::*keyField)[N], Pace pace) {
-  if (!Active() || record == nullptr) return;
-  if (ReportRspError(info, code)) return;
-  const Key<N> key(record->*keyField);
-  Deliver(code, *record, isLast, key.Info(), pace);
+template <class S>
+void CustomTradeSpi::Respond(const Row<S>& row, const S* record, const CThostFtdcRspInfoField* info, bool isLast) {
+  if (Admit(row, record, info, isLast) == Admission::Deliver) Deliver(row, *record, isLast);
 }
 
-void CustomTradeSpi::WriteOrderRequestLine(const CThostFtdcInputOrderField& order,
-                                           const CThostFtdcRspInfoField* info) {
+void CustomTradeSpi::WriteOrderRequestLine(const CThostFtdcInputOrderField& order, const CThostFtdcRspInfoField* info) {
   std::string message = FormatTextRecord(order);
   message += " | 响应信息：";
   message += info != nullptr ? std::string(FieldView(info->ErrorMsg)) : std::string("无错误");
   TradeLog::Instance().Write("报单请求", message);
+}
+
+void CustomTradeSpi::LogIfNotWritten(Writes what, bool written, const std::string& path) {
+  if (!written) TradeLog::Instance().WriteError(FileTitle(what), path);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -193,12 +254,10 @@ void CustomTradeSpi::OnRspAuthenticate(CThostFtdcRspAuthenticateField* p, CThost
 }
 
 void CustomTradeSpi::OnRspUserLogin(CThostFtdcRspUserLoginField* p, CThostFtdcRspInfoField* info, int, bool last) {
-  if (!Active() || p == nullptr) return;
   SessionState& s = TheSession();
-  if (ReportRspError(info, NOTIFY_LOGIN)) {
-    s.loggedIn.store(false);
-    return;
-  }
+  const Admission admission = Admit(delivery::kRspUserLogin, p, info, last);
+  if (admission == Admission::ErrorReported) s.loggedIn.store(false);
+  if (admission != Admission::Deliver) return;
   LoginResults login;
   login.frontId = p->FrontID;
   login.sessionId = p->SessionID;
@@ -206,58 +265,58 @@ void CustomTradeSpi::OnRspUserLogin(CThostFtdcRspUserLoginField* p, CThostFtdcRs
   CopyFieldCut(login.tradingDay, p->TradingDay);
   s.SetLogin(login);
   s.loggedIn.store(true);
-  Deliver(NOTIFY_LOGIN, *p, last, reinterpret_cast<intptr_t>(p), Pace::None);
+  Deliver(delivery::kRspUserLogin, *p, last);
   NotifyStatus("用户登录", "用户登录成功!");
   TradeLog::Instance().Write("用户登录", "用户登录成功!");
 }
 
 void CustomTradeSpi::OnRspUserLogout(CThostFtdcUserLogoutField* p, CThostFtdcRspInfoField* info, int, bool last) {
-  if (!Active() || p == nullptr || ReportRspError(info, NOTIFY_LOGOUT)) return;
-  Deliver(NOTIFY_LOGOUT, *p, last, kSuccessInfo, Pace::None);
+  if (Admit(delivery::kRspUserLogout, p, info, last) != Admission::Deliver) return;
+  Deliver(delivery::kRspUserLogout, *p, last);
   TheSession().loggedIn.store(false);
   TradeLog::Instance().Write("用户登出", "用户登出成功！");
 }
 
 void CustomTradeSpi::OnRspQrySettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField* p,
                                                    CThostFtdcRspInfoField* info, int, bool last) {
-  if (!Active() || p == nullptr || ReportRspError(info, NOTIFY_QRY_SETTLEMENT_CONFIRM)) return;
-  Deliver(NOTIFY_QRY_SETTLEMENT_CONFIRM, *p, last, kSuccessInfo, Pace::None);
+  if (Admit(delivery::kRspQrySettlementInfoConfirm, p, info, last) != Admission::Deliver) return;
+  Deliver(delivery::kRspQrySettlementInfoConfirm, *p, last);
   if (last) TradeLog::Instance().Write("结算确认", "投资者结算确认!");
   NotifyStatus("结算确认", "CTP投资者结算确认!");
 }
 
 void CustomTradeSpi::OnRspQrySettlementInfo(CThostFtdcSettlementInfoField* p, CThostFtdcRspInfoField* info, int,
                                             bool last) {
-  if (!Active() || p == nullptr) return;
-  if (ReportRspError(info, NOTIFY_SETTLEMENT_INFO)) {
+  const Admission admission = Admit(delivery::kRspQrySettlementInfo, p, info, last);
+  if (admission == Admission::ErrorReported) {
     {
       std::lock_guard lock(settlementMutex_);
       settlementText_.clear();
     }
     NotifyStatus("结算信息", "CTP投资者结算信息查询失败!");
-    return;
   }
+  if (admission != Admission::Deliver) return;
   {
     std::lock_guard lock(settlementMutex_);
     settlementText_ += FieldView(p->Content);
     settlementText_ += '\n';
   }
-  const LoginResults login = TheSession().Login();
-  Deliver(NOTIFY_SETTLEMENT_INFO, *p, last, TextInfo(login.tradingDay), Pace::None);
-  if (!last) {
-    PauseOneMillisecond();
-    return;
-  }
+  Deliver(delivery::kRspQrySettlementInfo, *p, last);
+  if (!last) return;
+  const SessionState& s = TheSession();
+  const LoginResults login = s.Login();
   std::lock_guard lock(settlementMutex_);
-  storage::WriteSettlementFile(TheSession().dataDir, login.tradingDay, settlementText_);
+  const bool written = storage::WriteSettlementFile(s.dataDir, login.tradingDay, settlementText_);
+  LogIfNotWritten(delivery::kRspQrySettlementInfo.writes, written,
+                  storage::SettlementFilePath(s.dataDir, login.tradingDay));
   TradeLog::Instance().Write("结算信息", "投资者结算信息查询成功！");
   settlementText_.clear();
 }
 
-void CustomTradeSpi::OnRspSettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField* p,
-                                                CThostFtdcRspInfoField* info, int, bool last) {
-  if (!Active() || p == nullptr || ReportRspError(info, NOTIFY_SETTLEMENT_CONFIRM)) return;
-  Deliver(NOTIFY_SETTLEMENT_CONFIRM, *p, last, kSuccessInfo, Pace::None);
+void CustomTradeSpi::OnRspSettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField* p, CThostFtdcRspInfoField* info,
+                                                int, bool last) {
+  if (Admit(delivery::kRspSettlementInfoConfirm, p, info, last) != Admission::Deliver) return;
+  Deliver(delivery::kRspSettlementInfoConfirm, *p, last);
   TradeLog::Instance().Write("结算确认", "投资者结算确认成功！");
   NotifyStatus("结算确认", "投资者结算确认成功！");
 }
@@ -270,20 +329,14 @@ void CustomTradeSpi::OnRspError(CThostFtdcRspInfoField* info, int, bool last) {
   NotifyStatus("错误应答", ("错误信息：" + message).c_str());
 }
 
-void CustomTradeSpi::OnRtnBulletin(CThostFtdcBulletinField* p) {
-  if (!Active() || p == nullptr) return;
-  const Key day(p->TradingDay);
-  Deliver(NOTIFY_BULLETIN, *p, true, day.Info(), Pace::None);
-}
+void CustomTradeSpi::OnRtnBulletin(CThostFtdcBulletinField* p) { Respond(delivery::kRtnBulletin, p, nullptr, true); }
 
 // ---------------------------------------------------------------------------------------------
 // Orders and trades
 
 void CustomTradeSpi::OnRspOrderInsert(CThostFtdcInputOrderField* p, CThostFtdcRspInfoField* info, int, bool last) {
-  if (!Active() || p == nullptr || ReportRspError(info, NOTIFY_ORDER_INSERT)) return;
-  DebugNote("报单录入请求响应");
-  const Key key(p->InstrumentID);
-  Deliver(NOTIFY_ORDER_INSERT, *p, last, key.Info(), Pace::NonLastByteRecord);
+  if (Admit(delivery::kRspOrderInsert, p, info, last) != Admission::Deliver) return;
+  Deliver(delivery::kRspOrderInsert, *p, last);
   // An insert response goes only to the session that sent the order.
   const LoginResults login = TheSession().Login();
   if (TheSession().IsOwnOrder(login.frontId, login.sessionId, FieldView(p->OrderRef), {}, {}, {}))
@@ -291,22 +344,17 @@ void CustomTradeSpi::OnRspOrderInsert(CThostFtdcInputOrderField* p, CThostFtdcRs
 }
 
 void CustomTradeSpi::OnErrRtnOrderInsert(CThostFtdcInputOrderField* p, CThostFtdcRspInfoField* info) {
-  if (!Active() || p == nullptr || ReportRspError(info, NOTIFY_ORDER_INSERT_ERROR)) return;
-  DebugNote("报单录入错误响应");
-  const Key key(p->InstrumentID);
-  Deliver(NOTIFY_ORDER_INSERT_ERROR, *p, true, key.Info(), Pace::None);
+  if (Admit(delivery::kErrRtnOrderInsert, p, info, true) != Admission::Deliver) return;
+  Deliver(delivery::kErrRtnOrderInsert, *p, true);
   WriteOrderRequestLine(*p, info);
 }
 
 void CustomTradeSpi::OnRtnOrder(CThostFtdcOrderField* p) {
-  if (!Active() || p == nullptr) return;
+  if (Admit(delivery::kRtnOrder, p, nullptr, true) != Admission::Deliver) return;
   SessionState& s = TheSession();
-  DebugNote("报单录入和撤单响应");
   const LoginResults login = s.Login();
-  if (login.tradingDay[0] != '\0' && FieldView(p->TradingDay) == login.tradingDay) {
-    const Key key(p->InstrumentID);
-    Deliver(NOTIFY_RTN_ORDER, *p, true, key.Info(), Pace::None);
-  }
+  if (login.tradingDay[0] != '\0' && FieldView(p->TradingDay) == login.tradingDay)
+    Deliver(delivery::kRtnOrder, *p, true);
   if (!s.IsOwnOrder(p->FrontID, p->SessionID, FieldView(p->OrderRef), FieldView(p->TradingDay),
                     FieldView(p->ExchangeID), FieldView(p->OrderSysID)))
     return;
@@ -314,80 +362,51 @@ void CustomTradeSpi::OnRtnOrder(CThostFtdcOrderField* p) {
   if (settings_.recordFiles && p->OrderSysID[0] != '\0' && recordable) {
     std::array<std::uint8_t, kByteRecordSize<CThostFtdcOrderField>> bytes;
     PackByteRecord(*p, bytes.data());
-    orderRecords_.Append(s.dataDir, bytes.data());
+    const bool written = orderRecords_.Append(s.dataDir, bytes.data()) != storage::AppendResult::Failed;
+    LogIfNotWritten(delivery::kRtnOrder.writes, written,
+                    storage::RecordFilePath(s.dataDir, storage::RecordKind::Order));
   }
   TradeLog::Instance().Write("报单记录", FormatTextRecord(*p));
 }
 
 void CustomTradeSpi::OnRtnTrade(CThostFtdcTradeField* p) {
-  if (!Active() || p == nullptr) return;
+  if (Admit(delivery::kRtnTrade, p, nullptr, true) != Admission::Deliver) return;
   SessionState& s = TheSession();
-  DebugNote("成交通知响应");
-  const Key key(p->InvestorID);
   std::array<std::uint8_t, kByteRecordSize<CThostFtdcTradeField>> bytes;
   PackByteRecord(*p, bytes.data());
   if (s.TakeOwnFill(FieldView(p->TradingDay), FieldView(p->ExchangeID), FieldView(p->OrderSysID))) {
-    if (settings_.recordFiles) tradeRecords_.Append(s.dataDir, bytes.data());
+    if (settings_.recordFiles) {
+      const bool written = tradeRecords_.Append(s.dataDir, bytes.data()) != storage::AppendResult::Failed;
+      LogIfNotWritten(delivery::kRtnTrade.writes, written,
+                      storage::RecordFilePath(s.dataDir, storage::RecordKind::Trade));
+    }
     TradeLog::Instance().Write("成交记录", FormatTextRecord(*p));
   }
-  if (settings_.textMode) {
-    Deliver(NOTIFY_RTN_TRADE, *p, true, key.Info(), Pace::None);
-  } else {
-    Notify(NOTIFY_RTN_TRADE, true, key.Info(), bytes.data());
-  }
+  Deliver(delivery::kRtnTrade, *p, true, bytes.data());
 }
-
-namespace {
-
-template <class S>
-bool FromThisSession(const S& action) {
-  const LoginResults login = TheSession().Login();
-  return action.FrontID == login.frontId && action.SessionID == login.sessionId;
-}
-
-}  // namespace
 
 void CustomTradeSpi::OnRspOrderAction(CThostFtdcInputOrderActionField* p, CThostFtdcRspInfoField* info, int,
                                       bool last) {
-  if (!Active() || p == nullptr) return;
-  DebugNote("报单操作请求响应");
-  if (!FromThisSession(*p) || ReportRspError(info, NOTIFY_ORDER_ACTION)) return;
-  const Key key(p->InstrumentID);
-  Deliver(NOTIFY_ORDER_ACTION, *p, last, key.Info(), Pace::NonLastByteRecord);
+  if (Admit(delivery::kRspOrderAction, p, info, last) != Admission::Deliver) return;
+  Deliver(delivery::kRspOrderAction, *p, last);
   TheSession().EraseOwnOrder(p->FrontID, p->SessionID, FieldView(p->OrderRef));
 }
 
 void CustomTradeSpi::OnErrRtnOrderAction(CThostFtdcOrderActionField* p, CThostFtdcRspInfoField* info) {
-  if (!Active() || p == nullptr) return;
-  DebugNote("报单操作错误回报");
-  if (!FromThisSession(*p) || ReportRspError(info, NOTIFY_ORDER_ACTION_ERROR)) return;
-  const Key key(p->OrderRef);
-  Deliver(NOTIFY_ORDER_ACTION_ERROR, *p, true, key.Info(), Pace::None);
+  Respond(delivery::kErrRtnOrderAction, p, info, true);
 }
 
 void CustomTradeSpi::OnRspQryOrder(CThostFtdcOrderField* p, CThostFtdcRspInfoField* info, int, bool last) {
-  if (!Active() || ReportRspError(info, NOTIFY_QRY_ORDER)) return;
-  if (p == nullptr) {
-    Notify(NOTIFY_QRY_ORDER, last, 0, "投资者该合约未报单!");
-    return;
-  }
-  const Key key(p->InstrumentID);
-  Deliver(NOTIFY_QRY_ORDER, *p, last, key.Info(), Pace::NonLastByteRecord);
+  Respond(delivery::kRspQryOrder, p, info, last);
 }
 
 void CustomTradeSpi::OnRspQryTrade(CThostFtdcTradeField* p, CThostFtdcRspInfoField* info, int, bool last) {
-  if (!Active() || ReportRspError(info, NOTIFY_QRY_TRADE)) return;
-  if (p == nullptr) {
-    Notify(NOTIFY_QRY_TRADE, last, 0, "投资者该合约没有成交记录!");
-    return;
-  }
-  const Key key(p->InstrumentID);
-  Deliver(NOTIFY_QRY_TRADE, *p, last, key.Info(), Pace::NonLastByteRecord);
+  Respond(delivery::kRspQryTrade, p, info, last);
 }
 
 void CustomTradeSpi::OnRspQryMaxOrderVolume(CThostFtdcQryMaxOrderVolumeField* p, CThostFtdcRspInfoField* info, int,
                                             bool last) {
-  Standard(NOTIFY_QRY_MAX_ORDER_VOLUME, p, info, last, &CThostFtdcQryMaxOrderVolumeField::InstrumentID, Pace::None);
+  Respond(delivery::kRspQryMaxOrderVolume, p, info, last);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -395,80 +414,40 @@ void CustomTradeSpi::OnRspQryMaxOrderVolume(CThostFtdcQryMaxOrderVolumeField* p,
 
 void CustomTradeSpi::OnRspParkedOrderInsert(CThostFtdcParkedOrderField* p, CThostFtdcRspInfoField* info, int,
                                             bool last) {
-  if (!Active() || p == nullptr) return;
-  DebugNote("预埋单录入请求响应");
-  if (ReportRspError(info, NOTIFY_PARKED_ORDER_INSERT)) return;
-  const Key key(p->InstrumentID);
-  Deliver(NOTIFY_PARKED_ORDER_INSERT, *p, last, key.Info(), Pace::NonLastByteRecord);
+  Respond(delivery::kRspParkedOrderInsert, p, info, last);
 }
 
 void CustomTradeSpi::OnRspParkedOrderAction(CThostFtdcParkedOrderActionField* p, CThostFtdcRspInfoField* info, int,
                                             bool last) {
-  if (!Active() || p == nullptr) return;
-  DebugNote("预埋单操作录入请求响应");
-  if (ReportRspError(info, NOTIFY_PARKED_ORDER_ACTION)) return;
-  const Key key(p->InstrumentID);
-  Deliver(NOTIFY_PARKED_ORDER_ACTION, *p, last, key.Info(), Pace::NonLastByteRecord);
+  Respond(delivery::kRspParkedOrderAction, p, info, last);
 }
 
 void CustomTradeSpi::OnRspRemoveParkedOrder(CThostFtdcRemoveParkedOrderField* p, CThostFtdcRspInfoField* info, int,
                                             bool last) {
-  if (!Active() || p == nullptr) return;
-  DebugNote("删除预埋单响应");
-  if (ReportRspError(info, NOTIFY_REMOVE_PARKED_ORDER)) return;
-  const Key key(p->ParkedOrderID);
-  Deliver(NOTIFY_REMOVE_PARKED_ORDER, *p, last, key.Info(), Pace::NonLastByteRecord);
+  Respond(delivery::kRspRemoveParkedOrder, p, info, last);
 }
 
 void CustomTradeSpi::OnRspRemoveParkedOrderAction(CThostFtdcRemoveParkedOrderActionField* p,
                                                   CThostFtdcRspInfoField* info, int, bool last) {
-  if (!Active() || p == nullptr) return;
-  DebugNote("删除预埋撤单响应");
-  if (ReportRspError(info, NOTIFY_REMOVE_PARKED_ORDER_ACTION)) return;
-  const Key key(p->ParkedOrderActionID);
-  Deliver(NOTIFY_REMOVE_PARKED_ORDER_ACTION, *p, last, key.Info(), Pace::NonLastByteRecord);
+  Respond(delivery::kRspRemoveParkedOrderAction, p, info, last);
 }
 
-void CustomTradeSpi::OnRspQryParkedOrder(CThostFtdcParkedOrderField* p, CThostFtdcRspInfoField* info, int,
-                                         bool last) {
-  if (!Active() || ReportRspError(info, NOTIFY_QRY_PARKED_ORDER)) return;
-  if (p == nullptr) {
-    Notify(NOTIFY_QRY_PARKED_ORDER, last, 0, "投资者该合约没有预埋单!");
-    return;
-  }
-  const Key key(p->InstrumentID);
-  Deliver(NOTIFY_QRY_PARKED_ORDER, *p, last, key.Info(), Pace::NonLastByteRecord);
+void CustomTradeSpi::OnRspQryParkedOrder(CThostFtdcParkedOrderField* p, CThostFtdcRspInfoField* info, int, bool last) {
+  Respond(delivery::kRspQryParkedOrder, p, info, last);
 }
 
-void CustomTradeSpi::OnRspQryParkedOrderAction(CThostFtdcParkedOrderActionField* p, CThostFtdcRspInfoField* info,
-                                               int, bool last) {
-  Standard(NOTIFY_QRY_PARKED_ORDER_ACTION, p, info, last, &CThostFtdcParkedOrderActionField::InstrumentID,
-           Pace::NonLastByteRecord);
+void CustomTradeSpi::OnRspQryParkedOrderAction(CThostFtdcParkedOrderActionField* p, CThostFtdcRspInfoField* info, int,
+                                               bool last) {
+  Respond(delivery::kRspQryParkedOrderAction, p, info, last);
 }
 
 void CustomTradeSpi::OnRtnErrorConditionalOrder(CThostFtdcErrorConditionalOrderField* p) {
-  if (!Active() || p == nullptr) return;
-  DebugNote("条件单效验错误响应");
-  const Key key(p->InstrumentID);
-  Deliver(NOTIFY_CONDITIONAL_ORDER_ERROR, *p, true, key.Info(), Pace::None);
+  Respond(delivery::kRtnErrorConditionalOrder, p, nullptr, true);
 }
 
-void CustomTradeSpi::OnRspBatchOrderAction(CThostFtdcInputBatchOrderActionField* p, CThostFtdcRspInfoField* info,
-                                           int, bool last) {
-  if (!Active() || p == nullptr || ReportRspError(info, NOTIFY_BATCH_ORDER_ACTION)) return;
-  DebugNote("批量报单操作请求响应");
-  const Key key(p->InvestorID);
-  if (settings_.textMode) {
-    // The cut to the buffer's capacity is part of this record's format.
-    text_.clear();
-    AppendTextRecord(*p, text_);
-    if (text_.size() > kTextCapacity<CThostFtdcInputBatchOrderActionField> - 1) {
-      text_.resize(kTextCapacity<CThostFtdcInputBatchOrderActionField> - 1);
-    }
-    Notify(NOTIFY_BATCH_ORDER_ACTION, last, key.Info(), text_.c_str());
-  } else {
-    Deliver(NOTIFY_BATCH_ORDER_ACTION, *p, true, key.Info(), Pace::None);
-  }
+void CustomTradeSpi::OnRspBatchOrderAction(CThostFtdcInputBatchOrderActionField* p, CThostFtdcRspInfoField* info, int,
+                                           bool last) {
+  Respond(delivery::kRspBatchOrderAction, p, info, last);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -476,132 +455,101 @@ void CustomTradeSpi::OnRspBatchOrderAction(CThostFtdcInputBatchOrderActionField*
 
 void CustomTradeSpi::OnRspQryInvestorPosition(CThostFtdcInvestorPositionField* p, CThostFtdcRspInfoField* info, int,
                                               bool last) {
-  Standard(NOTIFY_QRY_POSITION, p, info, last, &CThostFtdcInvestorPositionField::InstrumentID,
-           Pace::NonLastByteRecord);
+  Respond(delivery::kRspQryInvestorPosition, p, info, last);
 }
 
 void CustomTradeSpi::OnRspQryInvestorPositionDetail(CThostFtdcInvestorPositionDetailField* p,
                                                     CThostFtdcRspInfoField* info, int, bool last) {
-  Standard(NOTIFY_QRY_POSITION_DETAIL, p, info, last, &CThostFtdcInvestorPositionDetailField::InstrumentID,
-           Pace::NonLastByteRecord);
+  Respond(delivery::kRspQryInvestorPositionDetail, p, info, last);
 }
 
 void CustomTradeSpi::OnRspQryInvestorPositionCombineDetail(CThostFtdcInvestorPositionCombineDetailField* p,
                                                            CThostFtdcRspInfoField* info, int, bool last) {
-  Standard(NOTIFY_QRY_COMBINED_POSITION_DETAIL, p, info, last,
-           &CThostFtdcInvestorPositionCombineDetailField::InstrumentID, Pace::NonLastByteRecord);
+  Respond(delivery::kRspQryInvestorPositionCombineDetail, p, info, last);
 }
 
 void CustomTradeSpi::OnRspQryTradingAccount(CThostFtdcTradingAccountField* p, CThostFtdcRspInfoField* info, int,
                                             bool last) {
-  Standard(NOTIFY_QRY_TRADING_ACCOUNT, p, info, last, &CThostFtdcTradingAccountField::AccountID, Pace::None);
+  Respond(delivery::kRspQryTradingAccount, p, info, last);
 }
 
-void CustomTradeSpi::OnRspQrySecAgentTradingAccount(CThostFtdcTradingAccountField* p, CThostFtdcRspInfoField* info,
-                                                    int, bool last) {
-  if (!Active() || ReportRspError(info, NOTIFY_QRY_SEC_AGENT_ACCOUNT)) return;
-  if (p == nullptr) {
-    Notify(NOTIFY_QRY_SEC_AGENT_ACCOUNT, last, 0, "资金账号信息为空！");
-    return;
-  }
-  const Key key(p->AccountID);
-  Deliver(NOTIFY_QRY_SEC_AGENT_ACCOUNT, *p, last, key.Info(), Pace::None);
+void CustomTradeSpi::OnRspQrySecAgentTradingAccount(CThostFtdcTradingAccountField* p, CThostFtdcRspInfoField* info, int,
+                                                    bool last) {
+  Respond(delivery::kRspQrySecAgentTradingAccount, p, info, last);
 }
 
 void CustomTradeSpi::OnRspQryTransferBank(CThostFtdcTransferBankField* p, CThostFtdcRspInfoField* info, int,
                                           bool last) {
-  Standard(NOTIFY_QRY_TRANSFER_BANK, p, info, last, &CThostFtdcTransferBankField::BankID, Pace::EveryByteRecord);
+  Respond(delivery::kRspQryTransferBank, p, info, last);
 }
 
 void CustomTradeSpi::OnRspQryTransferSerial(CThostFtdcTransferSerialField* p, CThostFtdcRspInfoField* info, int,
                                             bool last) {
-  Standard(NOTIFY_QRY_TRANSFER_SERIAL, p, info, last, &CThostFtdcTransferSerialField::InvestorID,
-           Pace::NonLastByteRecord);
+  Respond(delivery::kRspQryTransferSerial, p, info, last);
 }
 
 void CustomTradeSpi::OnRspQryAccountregister(CThostFtdcAccountregisterField* p, CThostFtdcRspInfoField* info, int,
                                              bool last) {
-  Standard(NOTIFY_QRY_ACCOUNT_REGISTER, p, info, last, &CThostFtdcAccountregisterField::AccountID,
-           Pace::NonLastByteRecord);
+  Respond(delivery::kRspQryAccountregister, p, info, last);
 }
 
 void CustomTradeSpi::OnRspQryContractBank(CThostFtdcContractBankField* p, CThostFtdcRspInfoField* info, int,
                                           bool last) {
-  Standard(NOTIFY_QRY_CONTRACT_BANK, p, info, last, &CThostFtdcContractBankField::BankID, Pace::NonLastByteRecord);
+  Respond(delivery::kRspQryContractBank, p, info, last);
 }
 
-// Bank-initiated transfers carry no error block; the account identifies the transfer.
 void CustomTradeSpi::OnRtnFromBankToFutureByBank(CThostFtdcRspTransferField* p) {
-  if (!Active() || p == nullptr) return;
-  const Key key(p->AccountID);
-  Deliver(NOTIFY_BANK_TO_FUTURE, *p, true, key.Info(), Pace::None);
+  Respond(delivery::kRtnFromBankToFutureByBank, p, nullptr, true);
 }
 
 void CustomTradeSpi::OnRtnFromFutureToBankByBank(CThostFtdcRspTransferField* p) {
-  if (!Active() || p == nullptr) return;
-  const Key key(p->AccountID);
-  Deliver(NOTIFY_FUTURE_TO_BANK, *p, true, key.Info(), Pace::None);
+  Respond(delivery::kRtnFromFutureToBankByBank, p, nullptr, true);
 }
 
 void CustomTradeSpi::OnRtnQueryBankBalanceByFuture(CThostFtdcNotifyQueryAccountField* p) {
-  if (!Active() || p == nullptr) return;
-  const Key key(p->BankID);
-  Deliver(NOTIFY_BANK_BALANCE, *p, true, key.Info(), Pace::None);
+  Respond(delivery::kRtnQueryBankBalanceByFuture, p, nullptr, true);
 }
 
-// A refused bank balance query is reported on the bank balance code, like any response error.
-void CustomTradeSpi::OnErrRtnQueryBankBalanceByFuture(CThostFtdcReqQueryAccountField* p,
-                                                      CThostFtdcRspInfoField* info) {
-  if (!Active() || p == nullptr) return;
-  ReportRspError(info, NOTIFY_BANK_BALANCE);
+void CustomTradeSpi::OnErrRtnQueryBankBalanceByFuture(CThostFtdcReqQueryAccountField* p, CThostFtdcRspInfoField* info) {
+  Admit(delivery::kErrRtnQueryBankBalanceByFuture, p, info, true);
 }
 
 void CustomTradeSpi::OnRspUserPasswordUpdate(CThostFtdcUserPasswordUpdateField* p, CThostFtdcRspInfoField* info, int,
                                              bool last) {
-  Standard(NOTIFY_USER_PASSWORD_UPDATE, p, info, last, &CThostFtdcUserPasswordUpdateField::BrokerID, Pace::None);
+  Respond(delivery::kRspUserPasswordUpdate, p, info, last);
 }
 
 void CustomTradeSpi::OnRspTradingAccountPasswordUpdate(CThostFtdcTradingAccountPasswordUpdateField* p,
                                                        CThostFtdcRspInfoField* info, int, bool last) {
-  Standard(NOTIFY_ACCOUNT_PASSWORD_UPDATE, p, info, last, &CThostFtdcTradingAccountPasswordUpdateField::AccountID,
-           Pace::None);
+  Respond(delivery::kRspTradingAccountPasswordUpdate, p, info, last);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Reference data
 
 void CustomTradeSpi::OnRspQryExchange(CThostFtdcExchangeField* p, CThostFtdcRspInfoField* info, int, bool last) {
-  Standard(NOTIFY_QRY_EXCHANGE, p, info, last, &CThostFtdcExchangeField::ExchangeID, Pace::NonLastByteRecord);
+  Respond(delivery::kRspQryExchange, p, info, last);
 }
 
-template <class S, std::size_t N, class OnError, class OnComplete>
-void CustomTradeSpi::DeliverBatchRecord(std::int32_t code, const S* record, const CThostFtdcRspInfoField* info,
-                                        bool last, const char (S::*keyField)[N], Batch& batch, OnError onError,
-                                        OnComplete onComplete) {
-  if (!Active() || record == nullptr) return;
-  if (ReportRspError(info, code)) {
+template <class S, class OnError, class OnComplete>
+void CustomTradeSpi::CollectBatchRecord(const Row<S>& row, const S* record, const CThostFtdcRspInfoField* info,
+                                        bool last, Batch& batch, OnError onError, OnComplete onComplete) {
+  const Admission admission = Admit(row, record, info, last);
+  if (admission == Admission::ErrorReported) {
     std::lock_guard lock(batch.mutex);
     batch.records.clear();
     onError();
-    return;
   }
-  const Key key(record->*keyField);
+  if (admission != Admission::Deliver) return;
+  // The file record is the record's byte form: collected, and in byte mode delivered too.
   std::array<std::uint8_t, kByteRecordSize<S>> bytes;
   PackByteRecord(*record, bytes.data());
   {
     std::lock_guard lock(batch.mutex);
     batch.records.insert(batch.records.end(), bytes.begin(), bytes.end());
   }
-  // In byte mode the host receives the file record itself.
-  if (settings_.textMode) {
-    Deliver(code, *record, last, key.Info(), Pace::None);
-  } else {
-    Notify(code, last, key.Info(), bytes.data());
-  }
-  if (!last) {
-    PauseOneMillisecond();
-    return;
-  }
+  Deliver(row, *record, last, bytes.data());
+  if (!last) return;
   if (batch.refresh.load()) {
     std::lock_guard lock(batch.mutex);
     onComplete(batch.records.data(), batch.records.size() / bytes.size());
@@ -611,23 +559,26 @@ void CustomTradeSpi::DeliverBatchRecord(std::int32_t code, const S* record, cons
 }
 
 void CustomTradeSpi::OnRspQryProduct(CThostFtdcProductField* p, CThostFtdcRspInfoField* info, int, bool last) {
-  DeliverBatchRecord(
-      NOTIFY_QRY_PRODUCT, p, info, last, &CThostFtdcProductField::ProductID, products_, [] {},
+  CollectBatchRecord(
+      delivery::kRspQryProduct, p, info, last, products_, [] {},
       [this](const std::uint8_t* records, std::size_t count) {
-        storage::MergeProductFile(TheSession().dataDir, records, count);
+        const std::string& dataDir = TheSession().dataDir;
+        LogIfNotWritten(delivery::kRspQryProduct.writes, storage::MergeProductFile(dataDir, records, count),
+                        storage::RecordFilePath(dataDir, storage::RecordKind::Product));
         const std::string message = "批量写入品种信息： " + std::to_string(count) + " 条";
         TradeLog::Instance().Write("品种信息", message);
         NotifyStatus("品种信息", message.c_str());
       });
 }
 
-void CustomTradeSpi::OnRspQryInstrument(CThostFtdcInstrumentField* p, CThostFtdcRspInfoField* info, int,
-                                        bool last) {
-  DeliverBatchRecord(
-      NOTIFY_QRY_INSTRUMENT, p, info, last, &CThostFtdcInstrumentField::InstrumentID, instruments_,
+void CustomTradeSpi::OnRspQryInstrument(CThostFtdcInstrumentField* p, CThostFtdcRspInfoField* info, int, bool last) {
+  CollectBatchRecord(
+      delivery::kRspQryInstrument, p, info, last, instruments_,
       [] { TradeLog::Instance().Write("合约信息", "查询响应出错，已清空合约缓存"); },
       [this](const std::uint8_t* records, std::size_t count) {
-        storage::RewriteInstrumentFile(TheSession().dataDir, records, count);
+        const std::string& dataDir = TheSession().dataDir;
+        LogIfNotWritten(delivery::kRspQryInstrument.writes, storage::RewriteInstrumentFile(dataDir, records, count),
+                        storage::RecordFilePath(dataDir, storage::RecordKind::Instrument));
         const std::string n = std::to_string(count);
         NotifyStatus("合约信息", ("批量写入合约信息完成，共处理 " + n + " 条").c_str());
         TradeLog::Instance().Write("合约信息", "更新合约信息文件共： " + n + " 条");
@@ -636,87 +587,63 @@ void CustomTradeSpi::OnRspQryInstrument(CThostFtdcInstrumentField* p, CThostFtdc
 
 void CustomTradeSpi::OnRspQryDepthMarketData(CThostFtdcDepthMarketDataField* p, CThostFtdcRspInfoField* info, int,
                                              bool last) {
-  if (!Active() || p == nullptr || ReportRspError(info, NOTIFY_QRY_DEPTH_MARKET_DATA)) return;
-  const Key key(p->InstrumentID);
-  if (settings_.textMode) {
-    Deliver(NOTIFY_QRY_DEPTH_MARKET_DATA, *p, last, key.Info(), Pace::None);
-    return;
-  }
-  // A block of its own per notification: the host keeps it and releases it (slot 56).
-  void* block = std::malloc(kByteRecordSize<CThostFtdcDepthMarketDataField>);
-  if (block == nullptr) return;
-  PackByteRecord(*p, static_cast<std::uint8_t*>(block));
-  Notify(NOTIFY_QRY_DEPTH_MARKET_DATA, last, key.Info(), block);
+  Respond(delivery::kRspQryDepthMarketData, p, info, last);
 }
 
-void CustomTradeSpi::OnRspQryInstrumentMarginRate(CThostFtdcInstrumentMarginRateField* p,
-                                                  CThostFtdcRspInfoField* info, int, bool last) {
-  Standard(NOTIFY_QRY_MARGIN_RATE, p, info, last, &CThostFtdcInstrumentMarginRateField::InstrumentID,
-           Pace::NonLastByteRecord);
+void CustomTradeSpi::OnRspQryInstrumentMarginRate(CThostFtdcInstrumentMarginRateField* p, CThostFtdcRspInfoField* info,
+                                                  int, bool last) {
+  Respond(delivery::kRspQryInstrumentMarginRate, p, info, last);
 }
 
 void CustomTradeSpi::OnRspQryInstrumentCommissionRate(CThostFtdcInstrumentCommissionRateField* p,
                                                       CThostFtdcRspInfoField* info, int, bool last) {
-  Standard(NOTIFY_QRY_COMMISSION_RATE, p, info, last, &CThostFtdcInstrumentCommissionRateField::InstrumentID,
-           Pace::NonLastByteRecord);
+  Respond(delivery::kRspQryInstrumentCommissionRate, p, info, last);
 }
 
-void CustomTradeSpi::OnRspQryExchangeMarginRate(CThostFtdcExchangeMarginRateField* p, CThostFtdcRspInfoField* info,
-                                                int, bool last) {
-  Standard(NOTIFY_QRY_EXCHANGE_MARGIN_RATE, p, info, last, &CThostFtdcExchangeMarginRateField::InstrumentID,
-           Pace::NonLastByteRecord);
+void CustomTradeSpi::OnRspQryExchangeMarginRate(CThostFtdcExchangeMarginRateField* p, CThostFtdcRspInfoField* info, int,
+                                                bool last) {
+  Respond(delivery::kRspQryExchangeMarginRate, p, info, last);
 }
 
 void CustomTradeSpi::OnRspQryExchangeMarginRateAdjust(CThostFtdcExchangeMarginRateAdjustField* p,
                                                       CThostFtdcRspInfoField* info, int, bool last) {
-  Standard(NOTIFY_QRY_EXCHANGE_MARGIN_RATE_ADJUST, p, info, last,
-           &CThostFtdcExchangeMarginRateAdjustField::InstrumentID, Pace::NonLastByteRecord);
+  Respond(delivery::kRspQryExchangeMarginRateAdjust, p, info, last);
 }
 
 void CustomTradeSpi::OnRspQryInstrumentOrderCommRate(CThostFtdcInstrumentOrderCommRateField* p,
                                                      CThostFtdcRspInfoField* info, int, bool last) {
-  Standard(NOTIFY_QRY_ORDER_COMM_RATE, p, info, last, &CThostFtdcInstrumentOrderCommRateField::InstrumentID,
-           Pace::None);
+  Respond(delivery::kRspQryInstrumentOrderCommRate, p, info, last);
 }
 
 void CustomTradeSpi::OnRspQryInvestor(CThostFtdcInvestorField* p, CThostFtdcRspInfoField* info, int, bool last) {
-  Standard(NOTIFY_QRY_INVESTOR, p, info, last, &CThostFtdcInvestorField::InvestorID, Pace::None);
+  Respond(delivery::kRspQryInvestor, p, info, last);
 }
 
-void CustomTradeSpi::OnRspQryTradingCode(CThostFtdcTradingCodeField* p, CThostFtdcRspInfoField* info, int,
-                                         bool last) {
-  Standard(NOTIFY_QRY_TRADING_CODE, p, info, last, &CThostFtdcTradingCodeField::InvestorID, Pace::NonLastByteRecord);
+void CustomTradeSpi::OnRspQryTradingCode(CThostFtdcTradingCodeField* p, CThostFtdcRspInfoField* info, int, bool last) {
+  Respond(delivery::kRspQryTradingCode, p, info, last);
 }
 
 void CustomTradeSpi::OnRspQryBrokerTradingParams(CThostFtdcBrokerTradingParamsField* p, CThostFtdcRspInfoField* info,
                                                  int, bool last) {
-  Standard(NOTIFY_QRY_BROKER_TRADING_PARAMS, p, info, last, &CThostFtdcBrokerTradingParamsField::BrokerID,
-           Pace::None);
+  Respond(delivery::kRspQryBrokerTradingParams, p, info, last);
 }
 
-void CustomTradeSpi::OnRspQryBrokerTradingAlgos(CThostFtdcBrokerTradingAlgosField* p, CThostFtdcRspInfoField* info,
-                                                int, bool last) {
-  Standard(NOTIFY_QRY_BROKER_TRADING_ALGOS, p, info, last, &CThostFtdcBrokerTradingAlgosField::BrokerID, Pace::None);
+void CustomTradeSpi::OnRspQryBrokerTradingAlgos(CThostFtdcBrokerTradingAlgosField* p, CThostFtdcRspInfoField* info, int,
+                                                bool last) {
+  Respond(delivery::kRspQryBrokerTradingAlgos, p, info, last);
 }
 
-// The error block of this answer is not examined: every record is delivered.
-void CustomTradeSpi::OnRspQryTradingNotice(CThostFtdcTradingNoticeField* p, CThostFtdcRspInfoField*, int,
+void CustomTradeSpi::OnRspQryTradingNotice(CThostFtdcTradingNoticeField* p, CThostFtdcRspInfoField* info, int,
                                            bool last) {
-  if (!Active() || p == nullptr) return;
-  const Key key(p->InvestorID);
-  Deliver(NOTIFY_QRY_TRADING_NOTICE, *p, last, key.Info(), Pace::NonLastByteRecord);
+  Respond(delivery::kRspQryTradingNotice, p, info, last);
 }
 
 void CustomTradeSpi::OnRtnTradingNotice(CThostFtdcTradingNoticeInfoField* p) {
-  if (!Active() || p == nullptr) return;
-  const Key key(p->InvestorID);
-  Deliver(NOTIFY_TRADING_NOTICE, *p, true, key.Info(), Pace::None);
+  Respond(delivery::kRtnTradingNotice, p, nullptr, true);
 }
 
 void CustomTradeSpi::OnRtnInstrumentStatus(CThostFtdcInstrumentStatusField* p) {
-  if (!Active() || p == nullptr) return;
-  const Key key(p->InstrumentID);
-  Deliver(NOTIFY_INSTRUMENT_STATUS, *p, true, key.Info(), Pace::EveryByteRecord);
+  Respond(delivery::kRtnInstrumentStatus, p, nullptr, true);
 }
 
 }  // namespace orvex::trader

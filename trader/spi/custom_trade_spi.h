@@ -1,6 +1,7 @@
 // The library's CTP callback handler: turns every CTP callback into notifications of the host,
-// trade-log lines and record-file appends. All callbacks run on the CTP API's one callback
-// thread; the host's callback is called synchronously from there.
+// trade-log lines and record-file appends. How each record callback is delivered is its row in
+// delivery_table.h. All callbacks run on the CTP API's one callback thread; the host's callback
+// is called synchronously from there.
 #pragma once
 
 #include <atomic>
@@ -21,13 +22,11 @@ struct SpiSettings {
   bool recordFiles = false;
 };
 
-// When a byte-mode record is followed by the 1 ms pause that spreads long answers over time.
-enum class Pace {
-  None,
-  NonLastByteRecord,   // after a byte record that is not the last of its answer
-  EveryByteRecord,     // after every byte record, the last included
-  NonLastRecord,       // after a record that is not the last, in both modes
-};
+namespace delivery {
+template <class S>
+struct Row;
+enum class Writes;
+}  // namespace delivery
 
 class CustomTradeSpi : public CThostFtdcTraderSpi {
  public:
@@ -149,14 +148,28 @@ class CustomTradeSpi : public CThostFtdcTraderSpi {
   void Notify(std::int32_t code, bool isLast, intptr_t info, const void* data) const;
   void DebugNote(const char* event) { NotifyStatus("调试：", event); }
 
-  // Delivers one record in the configured mode under `code`, with `key` as info.
+  // What a handler may do after Admit has looked at what CTP sent.
+  enum class Admission {
+    Skip,           // nothing more: no callback, no record, or another session's answer
+    ErrorReported,  // the error block was reported; the record is not delivered
+    EmptyAnswer,    // a null record was announced with the row's empty-answer text
+    Deliver,
+  };
+  // The one order in which every record callback looks at what CTP sent, as its row says.
   template <class S>
-  void Deliver(std::int32_t code, const S& record, bool isLast, intptr_t key, Pace pace);
-  // Response delivery: callback and record required, error report first.
-  template <class S, std::size_t N>
-  void Standard(std::int32_t code, const S* record, const CThostFtdcRspInfoField* info, bool isLast,
-                const char (S::*keyField)[N], Pace pace);
+  Admission Admit(const delivery::Row<S>& row, const S* record, const CThostFtdcRspInfoField* info, bool isLast);
+  // Delivers one record in the configured mode; the only place where text and bytes part.
+  // `packed` is the record's byte form when the handler already built it.
+  template <class S>
+  void Deliver(const delivery::Row<S>& row, const S& record, bool isLast, const std::uint8_t* packed = nullptr);
+  // Admit, then deliver: a callback that does nothing but deliver.
+  template <class S>
+  void Respond(const delivery::Row<S>& row, const S* record, const CThostFtdcRspInfoField* info, bool isLast);
+
   void WriteOrderRequestLine(const CThostFtdcInputOrderField& order, const CThostFtdcRspInfoField* info);
+  // A file the handler could not write: the storage code said why on standard error; the trade
+  // log keeps that it happened.
+  void LogIfNotWritten(delivery::Writes what, bool written, const std::string& path);
 
   // Product or instrument answers: their file records, collected until the last record of an
   // answer; only an unfiltered query (the refresh flag) writes them to the information file.
@@ -165,9 +178,9 @@ class CustomTradeSpi : public CThostFtdcTraderSpi {
     std::vector<std::uint8_t> records;
     std::atomic<bool> refresh{false};
   };
-  template <class S, std::size_t N, class OnError, class OnComplete>
-  void DeliverBatchRecord(std::int32_t code, const S* record, const CThostFtdcRspInfoField* info, bool last,
-                          const char (S::*keyField)[N], Batch& batch, OnError onError, OnComplete onComplete);
+  template <class S, class OnError, class OnComplete>
+  void CollectBatchRecord(const delivery::Row<S>& row, const S* record, const CThostFtdcRspInfoField* info,
+                          bool last, Batch& batch, OnError onError, OnComplete onComplete);
 
   SpiSettings settings_;
 

@@ -259,11 +259,10 @@ inline constexpr Row kRspQryInvestorPosition{.code = NOTIFY_QRY_POSITION,
                                              .info = Key<&CThostFtdcInvestorPositionField::InstrumentID>,
                                              .pace = Pace::NonLastByteRecord,
                                              .errors = Errors::AfterRecordCheck};
-inline constexpr Row kRspQryInvestorPositionDetail{
-    .code = NOTIFY_QRY_POSITION_DETAIL,
-    .info = Key<&CThostFtdcInvestorPositionDetailField::InstrumentID>,
-    .pace = Pace::NonLastByteRecord,
-    .errors = Errors::AfterRecordCheck};
+inline constexpr Row kRspQryInvestorPositionDetail{.code = NOTIFY_QRY_POSITION_DETAIL,
+                                                   .info = Key<&CThostFtdcInvestorPositionDetailField::InstrumentID>,
+                                                   .pace = Pace::NonLastByteRecord,
+                                                   .errors = Errors::AfterRecordCheck};
 inline constexpr Row kRspQryInvestorPositionCombineDetail{
     .code = NOTIFY_QRY_COMBINED_POSITION_DETAIL,
     .info = Key<&CThostFtdcInvestorPositionCombineDetailField::InstrumentID>,
@@ -363,11 +362,10 @@ inline constexpr Row kRspQryExchangeMarginRateAdjust{
     .info = Key<&CThostFtdcExchangeMarginRateAdjustField::InstrumentID>,
     .pace = Pace::NonLastByteRecord,
     .errors = Errors::AfterRecordCheck};
-inline constexpr Row kRspQryInstrumentOrderCommRate{
-    .code = NOTIFY_QRY_ORDER_COMM_RATE,
-    .info = Key<&CThostFtdcInstrumentOrderCommRateField::InstrumentID>,
-    .pace = Pace::None,
-    .errors = Errors::AfterRecordCheck};
+inline constexpr Row kRspQryInstrumentOrderCommRate{.code = NOTIFY_QRY_ORDER_COMM_RATE,
+                                                    .info = Key<&CThostFtdcInstrumentOrderCommRateField::InstrumentID>,
+                                                    .pace = Pace::None,
+                                                    .errors = Errors::AfterRecordCheck};
 inline constexpr Row kRspQryInvestor{.code = NOTIFY_QRY_INVESTOR,
                                      .info = Key<&CThostFtdcInvestorField::InvestorID>,
                                      .pace = Pace::None,

@@ -6,6 +6,8 @@
 #include <time.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -366,6 +368,69 @@ TEST_F(Delivery, AnAnswerCutByADisconnectionIsNotPrefixedToTheNext) {
   object_->ReleaseBlock(text);
   EXPECT_NE(stored.find("] \r\npart one\r\npart two\r\npart three\r\n\r\n"), std::string::npos) << stored;
   EXPECT_EQ(StoredCount(DataFile("instrument_info.dat")), 3);
+}
+
+// The storage code says on standard error why a file could not be written; the handler keeps in
+// the trade log that it was not, for each file it writes. A folder in the file's place makes the
+// write fail even for root.
+TEST_F(Delivery, AFileThatCannotBeWrittenIsLogged) {
+  struct Case {
+    const char* file;
+    const char8_t* title;
+    std::function<void(int round)> write;
+  } cases[] = {
+      {"order_record.dat", u8"报单文件写入失败",
+       [this](int round) {
+         const std::string ref = std::to_string(60 + round);
+         ASSERT_EQ(object_->ReqOrderInsert("rb2605", "SHFE", ref.c_str(), nullptr, '0', 1, 1, '0', 1, '2', '1', 0), 0);
+         auto cancelled = Order(ref, "20260309", THOST_FTDC_OST_Canceled, "70" + std::to_string(round));
+         api_->spi->OnRtnOrder(&cancelled);
+       }},
+      {"trade_record.dat", u8"成交文件写入失败",
+       [this](int round) {
+         const std::string ref = std::to_string(80 + round);
+         const std::string sysId = "90" + std::to_string(round);
+         ASSERT_EQ(object_->ReqOrderInsert("rb2605", "SHFE", ref.c_str(), nullptr, '0', 1, 1, '0', 1, '2', '1', 0), 0);
+         auto queued = Order(ref, "20260309", THOST_FTDC_OST_NoTradeQueueing, sysId);
+         api_->spi->OnRtnOrder(&queued);
+         auto fill = Trade(ref, "T" + std::to_string(round), sysId);
+         api_->spi->OnRtnTrade(&fill);
+       }},
+      {"product_info.dat", u8"品种文件写入失败",
+       [this](int) {
+         object_->ReqQryProduct(nullptr, '1', nullptr);
+         auto product = Zero<CThostFtdcProductField>();
+         Set(product.ProductID, "rb");
+         api_->spi->OnRspQryProduct(&product, nullptr, 1, true);
+       }},
+      {"instrument_info.dat", u8"合约文件写入失败",
+       [this](int) {
+         object_->ReqQryInstrument(nullptr, nullptr, nullptr);
+         auto instrument = Zero<CThostFtdcInstrumentField>();
+         Set(instrument.InstrumentID, "rb2605");
+         api_->spi->OnRspQryInstrument(&instrument, nullptr, 1, true);
+       }},
+      {"DSS_20260309.dat", u8"结算文件写入失败",
+       [this](int) {
+         auto piece = Zero<CThostFtdcSettlementInfoField>();
+         Set(piece.Content, "statement");
+         api_->spi->OnRspQrySettlementInfo(&piece, nullptr, 1, true);
+       }},
+  };
+  Start(false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = DataFile(c.file);
+    const std::string line = U8(u8"|通用错误 | 错误类型：") + U8(c.title) + U8(u8" | 错误详情：") + path + "\r\n";
+    c.write(0);
+    ASSERT_TRUE(std::filesystem::is_regular_file(path));
+    EXPECT_EQ(LogText().find(line), std::string::npos) << "written: nothing to say";
+
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    c.write(1);
+    EXPECT_NE(LogText().find(line), std::string::npos) << LogText();
+  }
 }
 
 TEST_F(Delivery, CancelAnswersOfOtherSessionsRaiseOnlyTheDebugNote) {
