@@ -12,6 +12,8 @@
 // Join blocks until the instance is released (Release waits for such callers to leave).
 // Flow positions (for RESUME) are stored by the callback thread once a read's last event was
 // delivered, so dropped events are sent again by the front on the next RESUME.
+// An exception thrown by an SPI callback stops at the callback thread: it is written to standard
+// error with the callback's name, the event counts as delivered and the next one follows.
 //
 // Request results: 0 sent, -1 not connected (no completed handshake), -2 a query is still
 // waiting for the last part of its answer, -3 over the per-second limit the front announced.
@@ -32,8 +34,10 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -167,6 +171,7 @@ class TraderApi final : public CThostFtdcTraderApi {
   void CallbackMain();
   void Post(Event e);
   void Dispatch(Event& e);
+  void Call(CThostFtdcTraderSpi& spi, Event& e);
   void StopCallbacks();
 
   const std::string flowPath_;
@@ -651,31 +656,56 @@ void TraderApi::CallbackMain() {
   delete this;
 }
 
+// The SPI callback an event is for, by name.
+const char* CallbackName(const Event& e) {
+  switch (e.kind) {
+    case Event::kConnected: return "OnFrontConnected";
+    case Event::kDisconnected: return "OnFrontDisconnected";
+    case Event::kHeartbeatWarning: return "OnHeartBeatWarning";
+    case Event::kPositions: return "(flow positions)";
+    case Event::kFrame: break;
+  }
+  const wire::MessageInfo* m = wire::FindMessage(e.type);
+  return m != nullptr ? m->name : "(unknown message)";
+}
+
+// Nothing above the callback thread could catch what a handler throws: without this the host's
+// process would end.
 void TraderApi::Dispatch(Event& e) {
   CThostFtdcTraderSpi* spi = spi_.load();
   if (spi == nullptr) return;
+  try {
+    Call(*spi, e);
+  } catch (const std::exception& ex) {
+    std::fprintf(stderr, "thosttraderapi: %s threw: %s\n", CallbackName(e), ex.what());
+  } catch (...) {
+    std::fprintf(stderr, "thosttraderapi: %s threw an exception of unknown type\n", CallbackName(e));
+  }
+}
+
+void TraderApi::Call(CThostFtdcTraderSpi& spi, Event& e) {
   switch (e.kind) {
-    case Event::kConnected: spi->OnFrontConnected(); return;
-    case Event::kDisconnected: spi->OnFrontDisconnected(e.value); return;
-    case Event::kHeartbeatWarning: spi->OnHeartBeatWarning(e.value); return;
+    case Event::kConnected: spi.OnFrontConnected(); return;
+    case Event::kDisconnected: spi.OnFrontDisconnected(e.value); return;
+    case Event::kHeartbeatWarning: spi.OnHeartBeatWarning(e.value); return;
     case Event::kPositions: return;
     case Event::kFrame: break;
   }
   CThostFtdcRspInfoField* info = e.has_info ? &e.info : nullptr;
   switch (e.type) {
-    case wire::kRspError: spi->OnRspError(info, e.request_id, e.last); return;
+    case wire::kRspError: spi.OnRspError(info, e.request_id, e.last); return;
 #define ORVEX_RSP(n, Name, ReqT, RspT, IsQuery)                                              \
   case wire::kResponseBase + n:                                                            \
-    spi->OnRsp##Name(static_cast<RspT*>(e.Body()), info, e.request_id, e.last);             \
+    spi.OnRsp##Name(static_cast<RspT*>(e.Body()), info, e.request_id, e.last);             \
     return;
     ORVEX_WIRE_REQUESTS(ORVEX_RSP)
 #undef ORVEX_RSP
 #define ORVEX_RTN(n, Callback, Struct) \
-  case wire::kReturnBase + n: spi->Callback(static_cast<Struct*>(e.Body())); return;
+  case wire::kReturnBase + n: spi.Callback(static_cast<Struct*>(e.Body())); return;
     ORVEX_WIRE_RETURNS(ORVEX_RTN)
 #undef ORVEX_RTN
 #define ORVEX_ERRRTN(n, Callback, Struct) \
-  case wire::kReturnBase + n: spi->Callback(static_cast<Struct*>(e.Body()), info); return;
+  case wire::kReturnBase + n: spi.Callback(static_cast<Struct*>(e.Body()), info); return;
     ORVEX_WIRE_ERROR_RETURNS(ORVEX_ERRRTN)
 #undef ORVEX_ERRRTN
     default: return;

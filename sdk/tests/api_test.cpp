@@ -11,6 +11,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "ThostFtdcTraderApi.h"
@@ -189,6 +190,32 @@ TEST_F(ApiWithFakeFront, ErrorAnswerAndPushesReachTheirCallbacks) {
   EXPECT_EQ(calls[1].request_id, 11);
   EXPECT_STREQ(calls[2].As<CThostFtdcBulletinField>().ExchangeID, "SHFE");
   EXPECT_EQ(api_->ReqQryDepthMarketData(&q, 12), 0) << "an error answer ends the query";
+}
+
+// An exception from the host's handler must not end the host's process: it is written to standard
+// error with the callback's name, and the callbacks after it arrive as usual.
+TEST_F(ApiWithFakeFront, AHandlersExceptionIsLoggedAndTheNextCallbacksFollow) {
+  int bulletins = 0;
+  spi_->hook = [&bulletins](const Callback& c) {
+    if (c.name == "OnRtnBulletin" && ++bulletins == 1) throw std::runtime_error("bulletin handler failed");
+    if (c.name == "OnRtnTradingNotice") throw 42;
+  };
+  Connect();
+  ::testing::internal::CaptureStderr();
+  CThostFtdcBulletinField b{};
+  CThostFtdcTradingNoticeInfoField notice{};
+  front_.Frame(wire::kOnRtnBulletin, 0, 0, 0, nullptr, &b, sizeof(b));
+  front_.Frame(wire::kOnRtnTradingNotice, 0, 0, 0, nullptr, &notice, sizeof(notice));
+  front_.Frame(wire::kOnRtnBulletin, 0, 0, 0, nullptr, &b, sizeof(b));
+  // The second bulletin is dispatched only once the notice's exception was reported.
+  const bool allArrived = spi_->WaitCount("OnRtnBulletin", 2);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(allArrived);
+  EXPECT_EQ(spi_->Count("OnRtnTradingNotice"), 1u);
+  EXPECT_NE(err.find("OnRtnBulletin threw: bulletin handler failed"), std::string::npos) << err;
+  EXPECT_NE(err.find("OnRtnTradingNotice threw an exception of unknown type"), std::string::npos) << err;
+  CThostFtdcQryExchangeField q{};
+  EXPECT_EQ(api_->ReqQryExchange(&q, 1), 0) << "still connected";
 }
 
 struct Fault {
