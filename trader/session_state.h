@@ -65,7 +65,8 @@ struct SessionState {
   SessionState(const SessionState&) = delete;
   SessionState& operator=(const SessionState&) = delete;
 
-  // Written by Connect (host thread) before the API starts.
+  // Written on the host's thread: the connection fields by Connect before the API starts, the
+  // password by ReqUserLogin, the folders by Initialize.
   char frontAddress[28] = {};
   char appId[33] = {};
   char authCode[17] = {};
@@ -120,7 +121,8 @@ struct SessionState {
   std::unordered_map<std::string, std::string> ownByNumber_;  // order number -> session and reference
 };
 
-// The process-wide session: the only global state of the library.
+// The process-wide session. The library's other process-wide state: the trade log, the message
+// handler, the label table and the lock that serialises Initialize and DeleteTuObject.
 SessionState& TheSession();
 
 }  // namespace orvex::trader

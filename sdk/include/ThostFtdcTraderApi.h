@@ -15,6 +15,8 @@
 #define TRADER_API_EXPORT __attribute__((visibility("default")))
 #endif
 
+/// Every callback runs on the API's one callback thread, one at a time. An exception thrown by a
+/// callback is written to standard error with the callback's name; the next callback follows.
 class CThostFtdcTraderSpi
 {
 public:
@@ -169,7 +171,8 @@ public:
 	/// Version text of this SDK.
 	static const char *GetApiVersion();
 
-	/// Stops the API's threads and destroys the instance; no callback runs after it returns.
+	/// Stops the API's threads and destroys the instance; no callback runs after it returns. Called
+	/// from inside a callback it returns at once, and the instance goes when that callback returns.
 	virtual void Release() = 0;
 
 	/// Starts connecting to the registered fronts.
@@ -190,8 +193,8 @@ public:
 
 	virtual void SubscribePublicTopic(THOST_TE_RESUME_TYPE nResumeType) = 0;
 
-	/// Requests return 0 when sent, -1 when not connected, -2 when too many requests are
-	/// waiting for their answer, -3 when more requests than allowed were sent in the last second.
+	/// Requests return 0 when sent, -1 when not connected, -2 for a query while another query
+	/// still waits for its answer, -3 when more requests than allowed were sent in the last second.
 
 	virtual int ReqAuthenticate(CThostFtdcReqAuthenticateField *pReqAuthenticate, int nRequestID) = 0;
 
