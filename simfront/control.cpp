@@ -120,6 +120,7 @@ CommandResult AccountCommand(const std::string& cmd, const Flags& f, ControlEnv&
       a.fund_password_hash = env.password_hashes[1];
     }
     if (!CreateAccount(env.store, a, env.front.trading_day(), kdf, &error)) return Fail(error);
+    env.front.engine().AccountAdded(broker, investor);
     env.log.Info("ctl: account %s/%s added", broker.c_str(), investor.c_str());
     return Done("account " + broker + "/" + investor + " added");
   }
@@ -266,8 +267,8 @@ bool ParsePrice(const std::string& s, double* out) {
 CommandResult Quote(const Flags& f, ControlEnv& env) {
   const std::string id = f.Get("instrument");
   const Universe& u = env.front.universe();
-  const Instrument* ins = u.FindInstrument(id);
-  if (ins == nullptr) return Fail("quote: no instrument " + id);
+  const std::optional<std::size_t> i = u.IndexOf(id);
+  if (!i) return Fail("quote: no instrument " + id);
   double last = 0, bid = 0, ask = 0;
   if (!ParsePrice(f.Get("last"), &last) || !ParsePrice(f.Get("bid"), &bid) || !ParsePrice(f.Get("ask"), &ask))
     return Fail("quote: --last, --bid and --ask want positive prices");
@@ -278,10 +279,9 @@ CommandResult Quote(const Flags& f, ControlEnv& env) {
       return Fail("quote: --volume wants a number of lots");
     volume = std::atoi(v.c_str());
   }
-  const std::size_t i = static_cast<std::size_t>(ins - u.instruments.data());
-  const std::string why = env.front.engine().SetQuote(i, last, bid, ask, volume);
+  const std::string why = env.front.engine().SetQuote(*i, last, bid, ask, volume);
   if (!why.empty()) return Fail("quote: " + why);
-  const auto& md = env.front.engine().Quote(i);
+  const auto& md = env.front.engine().Quote(*i);
   char buf[200];
   std::snprintf(buf, sizeof(buf), "%s last %g bid %g x %d ask %g x %d", id.c_str(), md.LastPrice, md.BidPrice1,
                 md.BidVolume1, md.AskPrice1, md.AskVolume1);

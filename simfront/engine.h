@@ -1,6 +1,11 @@
-// The trading engine of the simulated front: validation of order requests, matching against
-// the simulated market and between our clients' orders, conditional and parked orders,
-// positions and funds, and the end-of-day settlement.
+// The trading engine of the simulated front: the façade over its parts.
+//   engine/book     resting orders and matching (no store, no flows)
+//   engine/risk     validation, price resolution, holds, maximum volume, funds, trade booking
+//   engine/parked   parked orders and cancels
+//   engine.cpp      order lifecycle: insert, trigger, fill, cancel; the market's ticks
+//   engine/queries  orders, trades, positions, the account
+//   engine/replay   Load: the day rebuilt from the store
+//   engine/settlement  the end of the day
 //
 // Its only outputs are the returns it pushes into investors' private flows (EngineSink) and
 // the results of the calls. The private flow is also its journal: every order and trade
@@ -19,21 +24,18 @@
 #include <vector>
 
 #include "ThostFtdcUserApiStruct.h"
+#include "simfront/engine/book.h"
+#include "simfront/engine/order.h"
+#include "simfront/engine/parked.h"
+#include "simfront/engine/risk.h"
 #include "simfront/ledger.h"
 #include "simfront/log.h"
 #include "simfront/market.h"
 #include "simfront/refdata.h"
+#include "simfront/statement.h"
 #include "simfront/store.h"
 
 namespace orvex::sim {
-
-// Who sends a request.
-struct Caller {
-  int front_id = 0;
-  int session_id = 0;
-  std::string broker;
-  std::string investor;
-};
 
 class EngineSink {
  public:
@@ -49,14 +51,18 @@ class Engine {
   ~Engine();
 
   void SetSink(EngineSink* sink) { sink_ = sink; }
-  // Restores the day from the store. False with a message when the store cannot be read.
+  // Restores the day from the store: the market from the last settlement and as stored today,
+  // the accounts, the carried positions, the day's orders and trades (replayed from the private
+  // flow) and the parked orders. Call it once before anything else. False, with the store's
+  // message, when the store cannot be read: the engine must not serve then.
   bool Load(std::string* error);
   const std::string& trading_day() const { return trading_day_; }
 
   // ---- requests: 0 when accepted (the returns are pushed), else the refusal's error ID ----
   // An empty OrderRef is given the session's next reference.
   int Insert(const Caller& c, CThostFtdcInputOrderField& q);
-  // Pushes OnErrRtnOrderInsert for a refused insert.
+  // Pushes OnErrRtnOrderInsert for a refused insert (released parked orders; the front
+  // publishes the refusals of its own requests).
   void PushInsertError(const Caller& c, const CThostFtdcInputOrderField& q, int error);
   // `refused` receives the order action of a refusal (for OnErrRtnOrderAction).
   int Action(const Caller& c, const CThostFtdcInputOrderActionField& q, CThostFtdcOrderActionField* refused);
@@ -79,7 +85,7 @@ class Engine {
                     const std::function<void(const CThostFtdcParkedOrderField&)>& out);
   void ParkedActions(const Caller& c, const CThostFtdcQryParkedOrderActionField& q,
                      const std::function<void(const CThostFtdcParkedOrderActionField&)>& out);
-  // Null when the investor is unknown.
+  // False when the investor is unknown.
   bool TradingAccount(const std::string& broker, const std::string& investor, CThostFtdcTradingAccountField* out);
   const CThostFtdcDepthMarketDataField& Quote(std::size_t instrument) const { return market_.at(instrument).md; }
   // MaxOrderRef for a new login of the investor: one above every reference it used today,
@@ -104,52 +110,67 @@ class Engine {
   int ReleaseParked(const std::string& instrument);
   // Deposits and withdrawals changed in the store.
   void FundsChanged(const std::string& broker, const std::string& investor);
+  // An investor added to the store while the front runs.
+  void AccountAdded(const std::string& broker, const std::string& investor);
   // Ends the trading day: settlement, statements, carried positions, the next day. Empty on
   // success, else the reason (nothing changed then).
   std::string Settle(std::string* next_day);
 
  private:
-  struct Order;
-  struct Parked;
-  using Side = std::map<std::int64_t, std::deque<std::size_t>>;
-  struct Book {
-    Side bids;  // by -ticks, so that the best comes first
-    Side asks;  // by ticks
-  };
-
-  Account& AccountOf(const std::string& broker, const std::string& investor);
+  // ---- accounts (engine.cpp) ----
   Account* FindAccount(const std::string& broker, const std::string& investor);
-  // The caller's positions in instruments that match the query's instrument and exchange.
-  void EachQueriedPosition(const Caller& c, const TThostFtdcInstrumentIDType& instrument,
-                           const TThostFtdcExchangeIDType& exchange,
-                           const std::function<void(const Position&, std::size_t instrument)>& fn);
-  Funds FundsOf(const Account& a) const;
-  const ProductRates& Rates(std::size_t i) const;
-  int Multiple(std::size_t i) const;
-  bool UsesHistory(std::size_t i) const;
+  // The account, made empty when missing: returns of an account removed from the store still
+  // replay into an account of their own.
+  Account& AccountOf(const std::string& broker, const std::string& investor);
+  void PutAccount(const InvestorRow& row);
   char StatusOf(std::size_t i) const;
 
-  int Validate(const Caller& c, const CThostFtdcInputOrderField& q, std::size_t inst, bool for_trigger,
-               std::int64_t* limit_ticks);
-  bool ResolvePrice(const CThostFtdcInputOrderField& q, std::size_t inst, double* price, bool* immediate) const;
-  void Submit(Order& o);   // a new or triggered order reaches the book
-  void Match(Order& o);
+  // ---- order lifecycle (engine.cpp) ----
+  Order& NewOrder(const Caller& c, const CThostFtdcInputOrderField& q, std::size_t inst, std::int64_t ticks);
+  void Accept(Order& o);  // the exchange's number
+  void Submit(Order& o);  // a new or triggered order reaches the book
+  void Fill(Order& o, int volume, double price);
+  CThostFtdcTradeField TradeOf(const Order& o, int volume, double price);
+  void Cancel(Order& o, const char* message);
   void Cross(std::size_t inst);
   void Trigger(std::size_t inst);
-  void Fill(Order& o, int volume, double price);
-  void Cancel(Order& o, const char* message);
-  void Reserve(Order& o);  // re-books the order's frozen funds and held positions
-  void Rest(Order& o);
-  void Unrest(Order& o);
+  bool Touched(const Order& o, const MarketState& m) const;
+  void Fire(Order& o);  // a touched conditional order goes in, or is refused
+  void Forget(std::vector<std::size_t>& ids, std::size_t id);
   void PushOrder(Order& o);
-  // The trade's commission and close profit, booked into the account.
-  std::pair<double, double> ApplyTrade(Account& a, const CThostFtdcTradeField& t);
   Order* FindOrder(const Caller& c, const CThostFtdcInputOrderActionField& q);
-  void SaveParked(const Parked& p);
-  // A new parked order ('o') or cancel ('a') of the caller, kept in `parked_`, and its number.
-  Parked& AddParked(char kind, const Caller& c);
-  std::string NextParkedId();
-  std::string Stamp() const;  // HH:MM:SS now
+  CThostFtdcOrderActionField RefusedAction(const Caller& c, const CThostFtdcInputOrderActionField& q,
+                                           const Order* o, int error) const;
+
+  // ---- parked orders (engine/parked.cpp) ----
+  const Order* OwnOrderBySys(const Caller& c, const CThostFtdcParkedOrderActionField& q) const;
+  bool ReleaseOrder(Parked& p);  // false while its market is not open
+  void ReleaseAction(Parked& p);
+
+  // ---- queries (engine/queries.cpp) ----
+  // The caller's positions in instruments that match the query's instrument and exchange.
+  void EachQueriedPosition(const Caller& c, const TThostFtdcInstrumentIDType& instrument,
+                           const TThostFtdcExchangeIDType& exchange, const std::function<void(const Position&)>& fn);
+
+  // ---- restoring the day (engine/replay.cpp) ----
+  bool OpenFromSettlement(std::string* error);
+  bool LoadDay(std::string* error);
+  bool LoadStatuses();
+  bool LoadMarket();
+  bool LoadAccounts();
+  bool LoadLots();
+  bool ReplayFlow();
+  void ReplayOrder(const CThostFtdcOrderField& f);
+  Order& ReplayedOrder(const CThostFtdcOrderField& f, std::size_t inst);
+  void ReplayTrade(const CThostFtdcTradeField& t);
+
+  // ---- settlement (engine/settlement.cpp) ----
+  StatementInput StatementOf(const InvestorRow& inv, const Account& a, std::vector<LotRow>* carried) const;
+  StatementPosition SettledPosition(const Account& a, const Position& p, StatementInput* in,
+                                    std::vector<LotRow>* carried) const;
+  std::vector<StatementTrade> StatementTrades(const Account& a) const;
+  bool StoreSettlement(const std::string& day, const std::string& next);
+  void StartDay(const std::string& next);
 
   Store& store_;
   const Universe& universe_;
@@ -165,16 +186,16 @@ class Engine {
   std::deque<Order> orders_;  // index = BrokerOrderSeq - 1
   std::vector<CThostFtdcTradeField> trades_;
   std::vector<std::pair<double, double>> trade_costs_;  // commission and close profit of each trade
-  std::vector<Book> books_;
+  Risk risk_;
+  OrderBook book_;
+  ParkedBook parked_;
   std::vector<std::vector<std::size_t>> waiting_;  // conditional orders per instrument
   std::unordered_map<std::string, std::size_t> by_ref_;  // front/session/ref
   std::unordered_map<std::string, std::size_t> by_sys_;  // exchange/sysid
   std::unordered_map<std::string, long long> session_refs_;  // highest ref per front/session
   std::map<std::string, char> statuses_;  // instrument or product -> status
-  std::vector<std::unique_ptr<Parked>> parked_;
   long long next_sys_ = 1;
   long long next_trade_ = 1;
-  long long next_parked_ = 1;
 };
 
 }  // namespace orvex::sim

@@ -801,10 +801,11 @@ void Front::QueryInstrument(const CThostFtdcQryInstrumentField& q, Reply& r) {
 
 void Front::QueryMarket(const CThostFtdcQryDepthMarketDataField& q, Reply& r) {
   if (!Empty(q.InstrumentID)) {  // the common case: one instrument
-    const Instrument* i = universe_.FindInstrument(GetText(q.InstrumentID));
+    const std::optional<std::size_t> k = universe_.IndexOf(GetText(q.InstrumentID));
+    const auto* i = k ? &universe_.instruments[*k] : nullptr;
     if (i != nullptr && Match(q.ExchangeID, i->field.ExchangeID) &&
         (q.ProductClass == '\0' || q.ProductClass == i->field.ProductClass))
-      r.Part(engine_.Quote(static_cast<std::size_t>(i - universe_.instruments.data())));
+      r.Part(engine_.Quote(*k));
     return r.Done();
   }
   for (std::size_t k = 0; k < universe_.instruments.size(); ++k) {

@@ -130,6 +130,25 @@ struct Account {
   std::map<PositionKey, Position> positions;
 };
 
+// What an account's balance is made of: the one formula of the engine and the statement.
+struct BalanceTerms {
+  double pre_balance = 0;
+  double deposit = 0;
+  double withdraw = 0;
+  double close_profit = 0;
+  double position_profit = 0;
+  double commission = 0;
+};
+
+inline double Balance(const BalanceTerms& t) {
+  return t.pre_balance + t.deposit - t.withdraw + t.close_profit + t.position_profit - t.commission;
+}
+
+// The terms of an account's balance with `position_profit` at the prices it is valued at.
+inline BalanceTerms TermsOf(const Account& a, double position_profit) {
+  return {a.pre_balance, a.deposit, a.withdraw, a.close_profit, position_profit, a.commission};
+}
+
 // Figures of an account at the current prices.
 struct Funds {
   double margin = 0;

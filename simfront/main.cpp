@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
   Engine engine(*store, universe, log, state.seed, state.trading_day);
   engine.set_tick_ms(options.tick_ms);
   if (!engine.Load(&error)) {
+    log.Warn("not started: %s", error.c_str());
     std::fprintf(stderr, "orvex_simfront: %s\n", error.c_str());
     return 1;
   }

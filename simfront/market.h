@@ -30,6 +30,18 @@ struct MarketState {
   bool czce = false;
 };
 
+// The best level of a side that holds volume (levels are best first), -1 when none does.
+inline int BestLevel(const Level* side) {
+  for (int k = 0; k < kLevels; ++k)
+    if (side[k].volume > 0) return k;
+  return -1;
+}
+// Its price, or `none`.
+inline double BestPrice(const Level* side, double none) {
+  const int k = BestLevel(side);
+  return k < 0 ? none : side[k].price;
+}
+
 // Whole ticks of a price (prices compare as integers of ticks).
 std::int64_t Ticks(double price, double tick);
 bool OnGrid(double price, double tick);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "sdk/protocol/wire.h"
+#include "simfront/market.h"
 
 namespace orvex::sim {
 namespace {
@@ -177,11 +178,6 @@ double Unit(std::uint64_t seed, const std::string& name, int purpose) {
   return static_cast<double>(Mix(h) >> 11) / 9007199254740992.0;
 }
 
-double RoundTick(double price, double tick) {
-  double r = std::round(price / tick) * tick;
-  return std::round(r * 1e6) / 1e6;
-}
-
 // Contract months (year, month) a product lists from the base day.
 std::vector<std::pair<int, int>> ContractMonths(Months rule, const Date& base) {
   std::vector<std::pair<int, int>> v;
@@ -243,25 +239,25 @@ void FillMarket(Instrument& inst, const ProductSpec& spec, double preSettle, std
   SetText(md.InstrumentID, id);
   SetText(md.ExchangeInstID, id);
   md.PreSettlementPrice = preSettle;
-  md.UpperLimitPrice = RoundTick(preSettle * (1 + spec.limit), tick);
-  md.LowerLimitPrice = std::max(tick, RoundTick(preSettle * (1 - spec.limit), tick));
+  md.UpperLimitPrice = RoundToTick(preSettle * (1 + spec.limit), tick);
+  md.LowerLimitPrice = std::max(tick, RoundToTick(preSettle * (1 - spec.limit), tick));
   // Noise is a share of the daily limit so that every price stays inside the limits.
   auto within = [&](int purpose, double share) {
-    double p = RoundTick(preSettle * (1 + (Unit(seed, id, purpose) - 0.5) * spec.limit * share), tick);
+    double p = RoundToTick(preSettle * (1 + (Unit(seed, id, purpose) - 0.5) * spec.limit * share), tick);
     return std::clamp(p, md.LowerLimitPrice, md.UpperLimitPrice);
   };
   md.PreClosePrice = within(1, 0.2);
   md.OpenPrice = within(2, 0.2);
   md.LastPrice = within(3, 0.5);
   md.HighestPrice = std::min(md.UpperLimitPrice,
-                             RoundTick(std::max(md.OpenPrice, md.LastPrice) + tick * std::floor(Unit(seed, id, 4) * 20), tick));
+                             RoundToTick(std::max(md.OpenPrice, md.LastPrice) + tick * std::floor(Unit(seed, id, 4) * 20), tick));
   md.LowestPrice = std::max(md.LowerLimitPrice,
-                            RoundTick(std::min(md.OpenPrice, md.LastPrice) - tick * std::floor(Unit(seed, id, 5) * 20), tick));
+                            RoundToTick(std::min(md.OpenPrice, md.LastPrice) - tick * std::floor(Unit(seed, id, 5) * 20), tick));
   const double activity = 1.0 / (1.0 + farness * farness);
   md.Volume = static_cast<int>(1000 + Unit(seed, id, 6) * 300000 * activity);
   md.PreOpenInterest = std::floor(5000 + Unit(seed, id, 7) * 600000 * activity);
   md.OpenInterest = md.PreOpenInterest + std::floor((Unit(seed, id, 8) - 0.5) * 0.05 * md.PreOpenInterest);
-  const double avg = RoundTick((md.HighestPrice + md.LowestPrice + md.LastPrice) / 3, tick / 100);
+  const double avg = RoundToTick((md.HighestPrice + md.LowestPrice + md.LastPrice) / 3, tick / 100);
   md.Turnover = avg * md.Volume * spec.multiple;
   // CZCE reports the plain average; the others the average times the multiplier.
   md.AveragePrice = std::strcmp(spec.exchange, "CZCE") == 0 ? avg : avg * spec.multiple;
@@ -272,10 +268,198 @@ void FillMarket(Instrument& inst, const ProductSpec& spec, double preSettle, std
   int* bidVol[] = {&md.BidVolume1, &md.BidVolume2, &md.BidVolume3, &md.BidVolume4, &md.BidVolume5};
   int* askVol[] = {&md.AskVolume1, &md.AskVolume2, &md.AskVolume3, &md.AskVolume4, &md.AskVolume5};
   for (int i = 0; i < 5; ++i) {
-    *bids[i] = std::max(md.LowerLimitPrice, RoundTick(md.LastPrice - tick * (i + 1), tick));
-    *asks[i] = std::min(md.UpperLimitPrice, RoundTick(md.LastPrice + tick * i, tick));
+    *bids[i] = std::max(md.LowerLimitPrice, RoundToTick(md.LastPrice - tick * (i + 1), tick));
+    *asks[i] = std::min(md.UpperLimitPrice, RoundToTick(md.LastPrice + tick * i, tick));
     *bidVol[i] = 1 + static_cast<int>(Unit(seed, id, 10 + i) * 300 * activity);
     *askVol[i] = 1 + static_cast<int>(Unit(seed, id, 20 + i) * 300 * activity);
+  }
+}
+
+void AddInstrument(Universe& u, const Instrument& inst) {
+  u.by_instrument[inst.field.InstrumentID] = u.instruments.size();
+  u.instruments.push_back(inst);
+}
+
+// A product, or the option product on it; its index.
+std::size_t AddProduct(Universe& u, const ProductSpec& p, bool option) {
+  CThostFtdcProductField f{};
+  SetText(f.ProductID, option ? p.option_id : p.id);
+  SetText(f.ExchangeProductID, option ? p.option_id : p.id);
+  SetText(f.ProductName, option ? p.option_name : p.name);
+  SetText(f.ExchangeID, p.exchange);
+  f.ProductClass = option ? THOST_FTDC_PC_Options : THOST_FTDC_PC_Futures;
+  f.VolumeMultiple = p.multiple;
+  f.PriceTick = option ? std::max(p.tick / 5, 0.2) : p.tick;
+  if (option && std::strcmp(p.exchange, "SHFE") == 0) f.PriceTick = 2;
+  if (option && std::strcmp(p.exchange, "DCE") == 0) f.PriceTick = 0.5;
+  if (option && std::strcmp(p.exchange, "CZCE") == 0) f.PriceTick = 0.5;
+  const bool cffex = std::strcmp(p.exchange, "CFFEX") == 0;
+  f.MaxMarketOrderVolume = cffex ? 10 : 1000;
+  f.MinMarketOrderVolume = 1;
+  f.MaxLimitOrderVolume = cffex ? 20 : 1000;
+  f.MinLimitOrderVolume = 1;
+  f.PositionType = THOST_FTDC_PT_Gross;
+  f.PositionDateType =
+      RulesOf(p.exchange).closes_today_apart ? THOST_FTDC_PDT_UseHistory : THOST_FTDC_PDT_NoUseHistory;
+  f.CloseDealType = THOST_FTDC_CDT_Normal;
+  SetText(f.TradeCurrencyID, "CNY");
+  f.MortgageFundUseRange = THOST_FTDC_MFUR_None;
+  f.UnderlyingMultiple = option ? 1 : 0;
+  f.OpenLimitControlLevel = THOST_FTDC_PLCL_None;
+  f.OrderFreqControlLevel = THOST_FTDC_OFCL_None;
+  ProductRates r;
+  r.exchange_margin = p.margin;
+  r.broker_margin = p.margin + (cffex && p.margin < 0.05 ? 0.005 : 0.02);
+  r.fee_by_money = p.fee_by_money;
+  r.open_fee = p.fee;
+  r.close_fee = p.fee;
+  r.close_today_fee = p.fee * p.close_today_x;
+  r.order_fee = cffex && p.months == Months::kIndex ? 1 : 0;
+  r.limit_ratio = p.limit;
+  u.by_product[f.ProductID] = u.products.size();
+  u.products.push_back(f);
+  u.rates.push_back(r);
+  return u.products.size() - 1;
+}
+
+// The future of product `pi` delivered in month m of year y.
+Instrument Future(const Universe& u, std::size_t pi, const ProductSpec& p, int y, int m) {
+  Instrument inst;
+  inst.product = pi;
+  inst.rules = RulesOf(p.exchange);
+  auto& f = inst.field;
+  const std::string code = ContractCode(p, y, m);
+  SetText(f.InstrumentID, code);
+  SetText(f.ExchangeInstID, code);
+  SetText(f.ExchangeID, p.exchange);
+  SetText(f.ProductID, p.id);
+  SetText(f.UnderlyingInstrID, p.id);
+  SetText(f.InstrumentName, std::string(p.name) + (code.c_str() + std::strlen(p.id)));
+  f.ProductClass = THOST_FTDC_PC_Futures;
+  f.DeliveryYear = y;
+  f.DeliveryMonth = m;
+  const auto& prod = u.products[pi];
+  f.MaxMarketOrderVolume = prod.MaxMarketOrderVolume;
+  f.MinMarketOrderVolume = prod.MinMarketOrderVolume;
+  f.MaxLimitOrderVolume = prod.MaxLimitOrderVolume;
+  f.MinLimitOrderVolume = prod.MinLimitOrderVolume;
+  f.VolumeMultiple = p.multiple;
+  f.PriceTick = p.tick;
+  const bool financial = p.months == Months::kIndex || p.months == Months::kBond;
+  const int expireDay = financial ? ThirdFriday(y, m) : 15;
+  int cy = y, cm = m;
+  AddMonths(&cy, &cm, -12);
+  SetText(f.CreateDate, DayText(cy, cm, 1));
+  SetText(f.OpenDate, DayText(cy, cm, 1));
+  SetText(f.ExpireDate, DayText(y, m, expireDay));
+  SetText(f.StartDelivDate, DayText(y, m, std::min(expireDay + 1, 28)));
+  SetText(f.EndDelivDate, DayText(y, m, std::min(expireDay + 5, 28)));
+  f.InstLifePhase = THOST_FTDC_IP_Started;
+  f.IsTrading = 1;
+  f.PositionType = prod.PositionType;
+  f.PositionDateType = prod.PositionDateType;
+  f.LongMarginRatio = p.margin;
+  f.ShortMarginRatio = p.margin;
+  f.MaxMarginSideAlgorithm = THOST_FTDC_MMSA_YES;
+  f.CombinationType = THOST_FTDC_COMBT_Future;
+  return inst;
+}
+
+// The futures of a product, one per listed month; their indices.
+std::vector<std::size_t> AddFutures(Universe& u, std::size_t pi, const ProductSpec& p, const Date& base,
+                                    std::uint64_t seed) {
+  const auto months = ContractMonths(p.months, base);
+  std::vector<std::size_t> futures;
+  for (std::size_t k = 0; k < months.size(); ++k) {
+    Instrument inst = Future(u, pi, p, months[k].first, months[k].second);
+    const std::string code = inst.field.InstrumentID;
+    const double level = p.price * (1 + 0.004 * static_cast<double>(k)) * (1 + (Unit(seed, code, 0) - 0.5) * 0.03);
+    FillMarket(inst, p, RoundToTick(level, p.tick), seed, static_cast<double>(k) / 3.0);
+    futures.push_back(u.instruments.size());
+    AddInstrument(u, inst);
+  }
+  return futures;
+}
+
+// A call or put of option product `oi` on `under` at `strike`; `prefix` starts its code.
+Instrument Option(const Universe& u, std::size_t oi, const ProductSpec& p, const Instrument& under,
+                  const std::string& prefix, double strike, bool call) {
+  Instrument inst;
+  inst.product = oi;
+  inst.rules = RulesOf(p.exchange);
+  auto& f = inst.field;
+  const std::string underCode = under.field.InstrumentID;
+  const std::string monthPart = underCode.substr(std::strlen(p.id));
+  const bool dash = std::strcmp(p.exchange, "DCE") == 0 || std::strcmp(p.exchange, "CFFEX") == 0;
+  char strikeText[32];
+  std::snprintf(strikeText, sizeof(strikeText), "%g", strike);
+  const std::string code = dash ? prefix + (call ? "-C-" : "-P-") + strikeText : prefix + (call ? "C" : "P") + strikeText;
+  SetText(f.InstrumentID, code);
+  SetText(f.ExchangeInstID, code);
+  SetText(f.ExchangeID, p.exchange);
+  SetText(f.ProductID, p.option_id);
+  SetText(f.UnderlyingInstrID, underCode);
+  SetText(f.InstrumentName, std::string(p.option_short) + monthPart + (call ? "购" : "沽") + strikeText);
+  f.ProductClass = THOST_FTDC_PC_Options;
+  f.DeliveryYear = under.field.DeliveryYear;
+  f.DeliveryMonth = under.field.DeliveryMonth;
+  const auto& prod = u.products[oi];
+  f.MaxMarketOrderVolume = prod.MaxMarketOrderVolume;
+  f.MinMarketOrderVolume = 1;
+  f.MaxLimitOrderVolume = prod.MaxLimitOrderVolume;
+  f.MinLimitOrderVolume = 1;
+  f.VolumeMultiple = p.multiple;
+  f.PriceTick = prod.PriceTick;
+  std::memcpy(f.CreateDate, under.field.CreateDate, sizeof(f.CreateDate));
+  std::memcpy(f.OpenDate, under.field.OpenDate, sizeof(f.OpenDate));
+  int ey = under.field.DeliveryYear, em = under.field.DeliveryMonth;
+  const bool cffex = std::strcmp(p.exchange, "CFFEX") == 0;
+  if (!cffex) AddMonths(&ey, &em, -1);  // commodity options expire the month before delivery
+  SetText(f.ExpireDate, DayText(ey, em, cffex ? ThirdFriday(ey, em) : 7));
+  std::memcpy(f.StartDelivDate, f.ExpireDate, sizeof(f.ExpireDate));
+  std::memcpy(f.EndDelivDate, f.ExpireDate, sizeof(f.ExpireDate));
+  f.InstLifePhase = THOST_FTDC_IP_Started;
+  f.IsTrading = 1;
+  f.PositionType = prod.PositionType;
+  f.PositionDateType = prod.PositionDateType;
+  f.MaxMarginSideAlgorithm = THOST_FTDC_MMSA_NO;
+  f.StrikePrice = strike;
+  f.OptionsType = call ? THOST_FTDC_CP_CallOptions : THOST_FTDC_CP_PutOptions;
+  f.UnderlyingMultiple = 1;
+  f.CombinationType = THOST_FTDC_COMBT_Future;
+  return inst;
+}
+
+// Seven strikes a side on the product's first two futures.
+void AddOptions(Universe& u, std::size_t oi, const ProductSpec& p, const std::vector<std::size_t>& futures,
+                std::uint64_t seed) {
+  const double tick = u.products[oi].PriceTick;
+  for (std::size_t k = 0; k < 2 && k < futures.size(); ++k) {
+    const Instrument under = u.instruments[futures[k]];
+    const double f0 = under.market.PreSettlementPrice;
+    // Strikes come from the unseeded price level: the contract list depends on the day only.
+    const double level = p.price * (1 + 0.004 * static_cast<double>(k));
+    const std::string underCode = under.field.InstrumentID;
+    // CFFEX options carry their own prefix (IO) on the future's month.
+    const std::string prefix = std::strcmp(p.exchange, "CFFEX") == 0
+                                   ? std::string(p.option_id) + underCode.substr(std::strlen(p.id))
+                                   : underCode;
+    const double atm = std::round(level / p.strike_step) * p.strike_step;
+    const double years = (1.0 + static_cast<double>(k)) / 12.0;
+    for (int s = -3; s <= 3; ++s) {
+      const double strike = atm + s * p.strike_step;
+      for (bool call : {true, false}) {
+        Instrument inst = Option(u, oi, p, under, prefix, strike, call);
+        const double premium = Black76(f0, strike, years, 0.22, call);
+        ProductSpec optSpec = p;
+        optSpec.tick = tick;
+        FillMarket(inst, optSpec, std::max(tick, RoundToTick(premium, tick)), seed, static_cast<double>(std::abs(s)));
+        // An option's limits follow its underlying's move, not its own premium.
+        inst.market.UpperLimitPrice = RoundToTick(inst.market.PreSettlementPrice + f0 * p.limit, tick);
+        inst.market.LowerLimitPrice = tick;
+        AddInstrument(u, inst);
+      }
+    }
   }
 }
 
@@ -284,6 +468,12 @@ void FillMarket(Instrument& inst, const ProductSpec& spec, double preSettle, std
 const Instrument* Universe::FindInstrument(const std::string& id) const {
   auto it = by_instrument.find(id);
   return it == by_instrument.end() ? nullptr : &instruments[it->second];
+}
+
+std::optional<std::size_t> Universe::IndexOf(const std::string& id) const {
+  auto it = by_instrument.find(id);
+  if (it == by_instrument.end()) return std::nullopt;
+  return it->second;
 }
 
 const CThostFtdcProductField* Universe::FindProduct(const std::string& id) const {
@@ -301,169 +491,9 @@ Universe BuildUniverse(const std::string& base_day, std::uint64_t seed) {
     u.exchanges.push_back(f);
   }
   const Date base = ParseDay(base_day);
-  auto addProduct = [&](const ProductSpec& p, bool option) {
-    CThostFtdcProductField f{};
-    SetText(f.ProductID, option ? p.option_id : p.id);
-    SetText(f.ExchangeProductID, option ? p.option_id : p.id);
-    SetText(f.ProductName, option ? p.option_name : p.name);
-    SetText(f.ExchangeID, p.exchange);
-    f.ProductClass = option ? THOST_FTDC_PC_Options : THOST_FTDC_PC_Futures;
-    f.VolumeMultiple = p.multiple;
-    f.PriceTick = option ? std::max(p.tick / 5, 0.2) : p.tick;
-    if (option && std::strcmp(p.exchange, "SHFE") == 0) f.PriceTick = 2;
-    if (option && std::strcmp(p.exchange, "DCE") == 0) f.PriceTick = 0.5;
-    if (option && std::strcmp(p.exchange, "CZCE") == 0) f.PriceTick = 0.5;
-    const bool cffex = std::strcmp(p.exchange, "CFFEX") == 0;
-    f.MaxMarketOrderVolume = cffex ? 10 : 1000;
-    f.MinMarketOrderVolume = 1;
-    f.MaxLimitOrderVolume = cffex ? 20 : 1000;
-    f.MinLimitOrderVolume = 1;
-    f.PositionType = THOST_FTDC_PT_Gross;
-    const bool history = std::strcmp(p.exchange, "SHFE") == 0 || std::strcmp(p.exchange, "INE") == 0;
-    f.PositionDateType = history ? THOST_FTDC_PDT_UseHistory : THOST_FTDC_PDT_NoUseHistory;
-    f.CloseDealType = THOST_FTDC_CDT_Normal;
-    SetText(f.TradeCurrencyID, "CNY");
-    f.MortgageFundUseRange = THOST_FTDC_MFUR_None;
-    f.UnderlyingMultiple = option ? 1 : 0;
-    f.OpenLimitControlLevel = THOST_FTDC_PLCL_None;
-    f.OrderFreqControlLevel = THOST_FTDC_OFCL_None;
-    ProductRates r;
-    r.exchange_margin = p.margin;
-    r.broker_margin = p.margin + (cffex && p.margin < 0.05 ? 0.005 : 0.02);
-    r.fee_by_money = p.fee_by_money;
-    r.open_fee = p.fee;
-    r.close_fee = p.fee;
-    r.close_today_fee = p.fee * p.close_today_x;
-    r.order_fee = cffex && p.months == Months::kIndex ? 1 : 0;
-    r.limit_ratio = p.limit;
-    u.by_product[f.ProductID] = u.products.size();
-    u.products.push_back(f);
-    u.rates.push_back(r);
-    return u.products.size() - 1;
-  };
-
   for (const auto& p : kProducts) {
-    const std::size_t pi = addProduct(p, false);
-    const auto months = ContractMonths(p.months, base);
-    std::vector<std::size_t> futures;
-    for (std::size_t k = 0; k < months.size(); ++k) {
-      auto [y, m] = months[k];
-      Instrument inst;
-      inst.product = pi;
-      auto& f = inst.field;
-      const std::string code = ContractCode(p, y, m);
-      SetText(f.InstrumentID, code);
-      SetText(f.ExchangeInstID, code);
-      SetText(f.ExchangeID, p.exchange);
-      SetText(f.ProductID, p.id);
-      SetText(f.UnderlyingInstrID, p.id);
-      SetText(f.InstrumentName, std::string(p.name) + (code.c_str() + std::strlen(p.id)));
-      f.ProductClass = THOST_FTDC_PC_Futures;
-      f.DeliveryYear = y;
-      f.DeliveryMonth = m;
-      const auto& prod = u.products[pi];
-      f.MaxMarketOrderVolume = prod.MaxMarketOrderVolume;
-      f.MinMarketOrderVolume = prod.MinMarketOrderVolume;
-      f.MaxLimitOrderVolume = prod.MaxLimitOrderVolume;
-      f.MinLimitOrderVolume = prod.MinLimitOrderVolume;
-      f.VolumeMultiple = p.multiple;
-      f.PriceTick = p.tick;
-      const bool financial = p.months == Months::kIndex || p.months == Months::kBond;
-      const int expireDay = financial ? ThirdFriday(y, m) : 15;
-      int cy = y, cm = m;
-      AddMonths(&cy, &cm, -12);
-      SetText(f.CreateDate, DayText(cy, cm, 1));
-      SetText(f.OpenDate, DayText(cy, cm, 1));
-      SetText(f.ExpireDate, DayText(y, m, expireDay));
-      SetText(f.StartDelivDate, DayText(y, m, std::min(expireDay + 1, 28)));
-      SetText(f.EndDelivDate, DayText(y, m, std::min(expireDay + 5, 28)));
-      f.InstLifePhase = THOST_FTDC_IP_Started;
-      f.IsTrading = 1;
-      f.PositionType = prod.PositionType;
-      f.PositionDateType = prod.PositionDateType;
-      f.LongMarginRatio = p.margin;
-      f.ShortMarginRatio = p.margin;
-      f.MaxMarginSideAlgorithm = THOST_FTDC_MMSA_YES;
-      f.CombinationType = THOST_FTDC_COMBT_Future;
-      const double level = p.price * (1 + 0.004 * static_cast<double>(k)) * (1 + (Unit(seed, code, 0) - 0.5) * 0.03);
-      FillMarket(inst, p, RoundTick(level, p.tick), seed, static_cast<double>(k) / 3.0);
-      u.by_instrument[code] = u.instruments.size();
-      futures.push_back(u.instruments.size());
-      u.instruments.push_back(inst);
-    }
-    if (p.option_id == nullptr) continue;
-
-    const std::size_t oi = addProduct(p, true);
-    const bool dash = std::strcmp(p.exchange, "DCE") == 0 || std::strcmp(p.exchange, "CFFEX") == 0;
-    for (std::size_t k = 0; k < 2 && k < futures.size(); ++k) {
-      const Instrument under = u.instruments[futures[k]];
-      const double f0 = under.market.PreSettlementPrice;
-      // Strikes come from the unseeded price level: the contract list depends on the day only.
-      const double level = p.price * (1 + 0.004 * static_cast<double>(k));
-      const std::string underCode = under.field.InstrumentID;
-      // CFFEX options carry their own prefix (IO) on the future's month.
-      const std::string monthPart = underCode.substr(std::strlen(p.id));
-      const std::string prefix = std::strcmp(p.exchange, "CFFEX") == 0 ? std::string(p.option_id) + monthPart : underCode;
-      const double atm = std::round(level / p.strike_step) * p.strike_step;
-      const double years = (1.0 + static_cast<double>(k)) / 12.0;
-      for (int s = -3; s <= 3; ++s) {
-        const double strike = atm + s * p.strike_step;
-        for (bool call : {true, false}) {
-          Instrument inst;
-          inst.product = oi;
-          auto& f = inst.field;
-          char strikeText[32];
-          std::snprintf(strikeText, sizeof(strikeText), "%g", strike);
-          const std::string code =
-              dash ? prefix + (call ? "-C-" : "-P-") + strikeText : prefix + (call ? "C" : "P") + strikeText;
-          SetText(f.InstrumentID, code);
-          SetText(f.ExchangeInstID, code);
-          SetText(f.ExchangeID, p.exchange);
-          SetText(f.ProductID, p.option_id);
-          SetText(f.UnderlyingInstrID, underCode);
-          SetText(f.InstrumentName,
-                  std::string(p.option_short) + monthPart + (call ? "购" : "沽") + strikeText);
-          f.ProductClass = THOST_FTDC_PC_Options;
-          f.DeliveryYear = under.field.DeliveryYear;
-          f.DeliveryMonth = under.field.DeliveryMonth;
-          const auto& prod = u.products[oi];
-          f.MaxMarketOrderVolume = prod.MaxMarketOrderVolume;
-          f.MinMarketOrderVolume = 1;
-          f.MaxLimitOrderVolume = prod.MaxLimitOrderVolume;
-          f.MinLimitOrderVolume = 1;
-          f.VolumeMultiple = p.multiple;
-          f.PriceTick = prod.PriceTick;
-          std::memcpy(f.CreateDate, under.field.CreateDate, sizeof(f.CreateDate));
-          std::memcpy(f.OpenDate, under.field.OpenDate, sizeof(f.OpenDate));
-          int ey = under.field.DeliveryYear, em = under.field.DeliveryMonth;
-          const bool cffex = std::strcmp(p.exchange, "CFFEX") == 0;
-          if (!cffex) AddMonths(&ey, &em, -1);  // commodity options expire the month before delivery
-          SetText(f.ExpireDate, DayText(ey, em, cffex ? ThirdFriday(ey, em) : 7));
-          std::memcpy(f.StartDelivDate, f.ExpireDate, sizeof(f.ExpireDate));
-          std::memcpy(f.EndDelivDate, f.ExpireDate, sizeof(f.ExpireDate));
-          f.InstLifePhase = THOST_FTDC_IP_Started;
-          f.IsTrading = 1;
-          f.PositionType = prod.PositionType;
-          f.PositionDateType = prod.PositionDateType;
-          f.MaxMarginSideAlgorithm = THOST_FTDC_MMSA_NO;
-          f.StrikePrice = strike;
-          f.OptionsType = call ? THOST_FTDC_CP_CallOptions : THOST_FTDC_CP_PutOptions;
-          f.UnderlyingMultiple = 1;
-          f.CombinationType = THOST_FTDC_COMBT_Future;
-          const double premium = Black76(f0, strike, years, 0.22, call);
-          ProductSpec optSpec = p;
-          optSpec.tick = prod.PriceTick;
-          optSpec.limit = p.limit;
-          FillMarket(inst, optSpec, std::max(prod.PriceTick, RoundTick(premium, prod.PriceTick)), seed,
-                     static_cast<double>(std::abs(s)));
-          // An option's limits follow its underlying's move, not its own premium.
-          inst.market.UpperLimitPrice = RoundTick(inst.market.PreSettlementPrice + f0 * p.limit, prod.PriceTick);
-          inst.market.LowerLimitPrice = prod.PriceTick;
-          u.by_instrument[code] = u.instruments.size();
-          u.instruments.push_back(inst);
-        }
-      }
-    }
+    const std::vector<std::size_t> futures = AddFutures(u, AddProduct(u, p, false), p, base, seed);
+    if (p.option_id != nullptr) AddOptions(u, AddProduct(u, p, true), p, futures, seed);
   }
   return u;
 }

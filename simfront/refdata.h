@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "ThostFtdcUserApiStruct.h"
+#include "simfront/exchange_rules.h"
 
 namespace orvex::sim {
 
@@ -28,6 +30,7 @@ struct Instrument {
   CThostFtdcInstrumentField field{};
   CThostFtdcDepthMarketDataField market{};  // TradingDay/ActionDay filled when answered
   std::size_t product = 0;                  // index into Universe::products
+  ExchangeRules rules = kCommonRules;        // of its exchange
 };
 
 struct Universe {
@@ -39,7 +42,10 @@ struct Universe {
   std::unordered_map<std::string, std::size_t> by_product;
 
   const Instrument* FindInstrument(const std::string& id) const;
+  // Where an instrument stands in `instruments` (and in the market, which follows that order).
+  std::optional<std::size_t> IndexOf(const std::string& id) const;
   const CThostFtdcProductField* FindProduct(const std::string& id) const;
+  const ProductRates& RatesOf(std::size_t instrument) const { return rates[instruments[instrument].product]; }
 };
 
 // base_day: YYYYMMDD the contract months count from.

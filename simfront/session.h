@@ -1,8 +1,6 @@
 // One client connection of the front and the trading session on it.
 #pragma once
 
-#include <time.h>
-
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -10,16 +8,9 @@
 #include <string>
 
 #include "sdk/protocol/wire.h"
+#include "simfront/clock.h"
 
 namespace orvex::sim {
-
-// Monotonic milliseconds. (<chrono> is kept out of the files compiled with GBK literals: the
-// library header holds a character GBK cannot encode.)
-inline std::int64_t NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 struct Session {
   int fd = -1;

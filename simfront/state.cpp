@@ -9,7 +9,6 @@
 
 namespace orvex::sim {
 
-constexpr const char* kBrokerName = "Orvex模拟期货有限公司";
 constexpr const char* kDemoName = "模拟客户";
 
 bool CreateAccount(Store& store, const NewAccount& a, const std::string& trading_day, unsigned kdf,
@@ -31,12 +30,7 @@ bool CreateAccount(Store& store, const NewAccount& a, const std::string& trading
     *error = "cannot hash the password";
     return false;
   }
-  StatementInput in;
-  in.broker_name = kBrokerName;
-  in.investor = a.investor;
-  in.investor_name = a.name;
-  in.trading_day = PreviousTradingDay(trading_day);
-  in.creation_date = LocalDate(now);
+  StatementInput in = StatementHeading(a.investor, a.name, PreviousTradingDay(trading_day));
   in.balance_bf = a.balance;
   StatementRow st{in.trading_day, 1, BuildStatement(in)};
   if (!store.AddInvestor(row) || !store.PutStatement(a.broker, a.investor, st)) {

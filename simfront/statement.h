@@ -52,6 +52,10 @@ struct StatementInput {
   std::vector<StatementPosition> positions;
 };
 
+// A statement of `investor` for `trading_day`, made now, with its broker's name and no figures yet.
+StatementInput StatementHeading(const std::string& investor, const std::string& investor_name,
+                                const std::string& trading_day);
+
 std::string BuildStatement(const StatementInput& in);
 
 }  // namespace orvex::sim

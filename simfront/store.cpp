@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "simfront/clock.h"
+
 namespace orvex::sim {
 namespace {
 
@@ -56,12 +58,6 @@ constexpr std::uint64_t kJournalClearBytes = 16u << 20;
 // Journal-secured rows are committed in groups: when the loop is idle, or at these bounds.
 constexpr std::size_t kRowsPerCommit = 512;
 constexpr std::int64_t kCommitAgeMs = 200;
-
-std::int64_t MonotonicMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 }  // namespace
 
@@ -117,6 +113,8 @@ class Stmt {
     return *this;
   }
   bool Row() { return s_ != nullptr && Step() == SQLITE_ROW; }
+  // Every row was read: the statement was prepared and no step failed.
+  bool Complete() const { return s_ != nullptr && !failed_; }
   bool Run() {
     if (s_ == nullptr) return false;
     int r = Step();
@@ -134,6 +132,7 @@ class Stmt {
   int Step() {
     const int r = sqlite3_step(s_);
     if (r != SQLITE_DONE && r != SQLITE_ROW) {
+      failed_ = true;
       *error_ = sqlite3_errmsg(sqlite3_db_handle(s_));
       *damaged_ |= IsDamage(r);
     }
@@ -141,6 +140,7 @@ class Stmt {
   }
 
   sqlite3_stmt* s_ = nullptr;
+  bool failed_ = false;
   std::string* error_;
   bool* damaged_;
   int n_ = 0;
@@ -287,7 +287,7 @@ bool Store::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 bool Store::Begin() {
   if (InTransaction()) return true;  // journal-secured batches still to commit
   if (!Exec("BEGIN IMMEDIATE")) return false;
-  began_ms_ = MonotonicMs();
+  began_ms_ = NowMs();
   changes_at_begin_ = sqlite3_total_changes64(db_);
   flow_inserts_ = 0;
   txn_rows_.clear();
@@ -345,7 +345,7 @@ bool Store::AllOrNothing::Keep() {
 bool Store::CommitIfDue(bool idle) {
   if (!InTransaction()) return true;
   InsertPending();
-  if (!idle && txn_rows_.size() < kRowsPerCommit && MonotonicMs() - began_ms_ < kCommitAgeMs) return true;
+  if (!idle && txn_rows_.size() < kRowsPerCommit && NowMs() - began_ms_ < kCommitAgeMs) return true;
   return Commit();
 }
 
@@ -398,13 +398,14 @@ std::optional<InvestorRow> Store::FindInvestor(const std::string& broker, const 
   return ReadInvestor(s);
 }
 
-std::vector<InvestorRow> Store::ListInvestors(const std::string& broker) {
+Rows<InvestorRow> Store::ListInvestors(const std::string& broker) {
   static const std::string sql = std::string("SELECT ") + kInvestorColumns +
                     " FROM investors WHERE ? = '' OR broker = ? ORDER BY broker, investor";
   Stmt s(Prepared(sql.c_str()));
   s.Text(broker).Text(broker);
-  std::vector<InvestorRow> v;
+  Rows<InvestorRow> v;
   while (s.Row()) v.push_back(ReadInvestor(s));
+  v.ok = s.Complete();
   return v;
 }
 
@@ -532,7 +533,7 @@ std::int64_t Store::AppendFlow(const FlowRow& in) {
   return last_seq_;
 }
 
-std::vector<FlowRow> Store::ReadFlow(Topic topic, const std::string& broker, const std::string& investor,
+Rows<FlowRow> Store::ReadFlow(Topic topic, const std::string& broker, const std::string& investor,
                                      const std::string& day, std::int64_t after, std::size_t limit) {
   InsertPending();
   Stmt s(Prepared("SELECT seq, topic, broker, investor, trading_day, type, body FROM flow "
@@ -540,7 +541,7 @@ std::vector<FlowRow> Store::ReadFlow(Topic topic, const std::string& broker, con
          "AND (topic = 0 OR (broker = ? AND (investor = '' OR investor = ?))) ORDER BY seq LIMIT ?"));
   s.Text(day).Int(static_cast<int>(topic)).Int(after).Text(broker).Text(investor);
   s.Int(limit == 0 ? -1 : static_cast<std::int64_t>(limit));
-  std::vector<FlowRow> v;
+  Rows<FlowRow> v;
   while (s.Row()) {
     FlowRow r;
     r.seq = s.ColInt(0);
@@ -552,14 +553,15 @@ std::vector<FlowRow> Store::ReadFlow(Topic topic, const std::string& broker, con
     r.body = s.ColText(6);
     v.push_back(std::move(r));
   }
+  v.ok = s.Complete();
   return v;
 }
 
-std::vector<FlowRow> Store::ReadPrivateDay(const std::string& day) {
+Rows<FlowRow> Store::ReadPrivateDay(const std::string& day) {
   InsertPending();
   Stmt s(Prepared("SELECT seq, broker, investor, type, body FROM flow WHERE trading_day = ? AND topic = 1 ORDER BY seq"));
   s.Text(day);
-  std::vector<FlowRow> v;
+  Rows<FlowRow> v;
   while (s.Row()) {
     FlowRow r;
     r.seq = s.ColInt(0);
@@ -571,6 +573,7 @@ std::vector<FlowRow> Store::ReadPrivateDay(const std::string& day) {
     r.body = s.ColText(4);
     v.push_back(std::move(r));
   }
+  v.ok = s.Complete();
   return v;
 }
 
@@ -589,10 +592,11 @@ bool Store::PutSettledPrices(const std::vector<SettledPrice>& prices) {
   return true;
 }
 
-std::vector<Store::SettledPrice> Store::ListSettledPrices() {
+Rows<Store::SettledPrice> Store::ListSettledPrices() {
   Stmt s(Prepared("SELECT instrument, settlement, close, open_interest FROM settled_prices"));
-  std::vector<SettledPrice> v;
+  Rows<SettledPrice> v;
   while (s.Row()) v.push_back({s.ColText(0), s.ColReal(1), s.ColReal(2), s.ColReal(3)});
+  v.ok = s.Complete();
   return v;
 }
 
@@ -606,11 +610,12 @@ bool Store::PutMarket(const std::string& day, const std::vector<MarketRow>& rows
   return true;
 }
 
-std::vector<Store::MarketRow> Store::ListMarket(const std::string& day) {
+Rows<Store::MarketRow> Store::ListMarket(const std::string& day) {
   Stmt s(Prepared("SELECT instrument, body FROM market WHERE trading_day = ?"));
   s.Text(day);
-  std::vector<MarketRow> v;
+  Rows<MarketRow> v;
   while (s.Row()) v.push_back({s.ColText(0), s.ColText(1)});
+  v.ok = s.Complete();
   return v;
 }
 
@@ -619,13 +624,14 @@ bool Store::SetInstrumentStatus(const std::string& instrument, char status, cons
   return s.Text(instrument).Text(std::string(1, status)).Text(enter_time).Run();
 }
 
-std::vector<std::pair<std::string, char>> Store::InstrumentStatuses() {
+Rows<std::pair<std::string, char>> Store::InstrumentStatuses() {
   Stmt s(Prepared("SELECT instrument, status FROM instrument_status ORDER BY instrument"));
-  std::vector<std::pair<std::string, char>> v;
+  Rows<std::pair<std::string, char>> v;
   while (s.Row()) {
     std::string st = s.ColText(1);
     v.emplace_back(s.ColText(0), st.empty() ? '2' : st[0]);
   }
+  v.ok = s.Complete();
   return v;
 }
 
@@ -635,9 +641,9 @@ bool Store::PutParked(const ParkedRow& r) {
       .Blob(r.body).Run();
 }
 
-std::vector<ParkedRow> Store::ListParked() {
+Rows<ParkedRow> Store::ListParked() {
   Stmt s(Prepared("SELECT kind, id, broker, investor, front_id, session_id, body FROM parked ORDER BY rowid"));
-  std::vector<ParkedRow> v;
+  Rows<ParkedRow> v;
   while (s.Row()) {
     ParkedRow r;
     const std::string kind = s.ColText(0);
@@ -650,6 +656,7 @@ std::vector<ParkedRow> Store::ListParked() {
     r.body = s.ColText(6);
     v.push_back(std::move(r));
   }
+  v.ok = s.Complete();
   return v;
 }
 
@@ -670,10 +677,10 @@ bool Store::ReplaceLots(const std::vector<LotRow>& rows) {
   return true;
 }
 
-std::vector<LotRow> Store::ListLots() {
+Rows<LotRow> Store::ListLots() {
   Stmt s(Prepared("SELECT broker, investor, instrument, direction, hedge, open_date, trade_id, open_price, "
                   "settlement, volume FROM lots ORDER BY rowid"));
-  std::vector<LotRow> v;
+  Rows<LotRow> v;
   while (s.Row()) {
     LotRow r;
     r.broker = s.ColText(0);
@@ -689,6 +696,7 @@ std::vector<LotRow> Store::ListLots() {
     r.volume = static_cast<int>(s.ColInt(9));
     v.push_back(std::move(r));
   }
+  v.ok = s.Complete();
   return v;
 }
 

@@ -70,6 +70,13 @@ struct LotRow {
   int volume = 0;
 };
 
+// The rows of a list read. `ok` is false when the read failed (the reason is the store's
+// last_error()); the rows read before the failure are kept.
+template <class T>
+struct Rows : std::vector<T> {
+  bool ok = true;
+};
+
 class Store {
  public:
   // A cached statement, and where its failures are written (used by the store's own code).
@@ -122,7 +129,7 @@ class Store {
   };
 
   std::optional<InvestorRow> FindInvestor(const std::string& broker, const std::string& investor);
-  std::vector<InvestorRow> ListInvestors(const std::string& broker);
+  Rows<InvestorRow> ListInvestors(const std::string& broker);
   bool AddInvestor(const InvestorRow& row);
   bool SetPasswordHash(const std::string& broker, const std::string& investor, const std::string& hash);
   bool SetFundPasswordHash(const std::string& broker, const std::string& investor, const std::string& hash);
@@ -154,11 +161,11 @@ class Store {
   std::int64_t AppendFlow(const FlowRow& row);  // the new sequence number, 0 on failure
   // Rows of `topic` for `day` with seq > after (the first `limit` of them; 0: all); private rows
   // of the broker addressed to the investor or to all its investors.
-  std::vector<FlowRow> ReadFlow(Topic topic, const std::string& broker, const std::string& investor,
+  Rows<FlowRow> ReadFlow(Topic topic, const std::string& broker, const std::string& investor,
                                 const std::string& day, std::int64_t after, std::size_t limit = 0);
   std::int64_t LastFlowSeq();
   // Every private row of `day`, all investors, in order.
-  std::vector<FlowRow> ReadPrivateDay(const std::string& day);
+  Rows<FlowRow> ReadPrivateDay(const std::string& day);
 
   // Prices of the last settlement, which the next trading day opens from.
   struct SettledPrice {
@@ -168,7 +175,7 @@ class Store {
     double open_interest = 0;
   };
   bool PutSettledPrices(const std::vector<SettledPrice>& prices);
-  std::vector<SettledPrice> ListSettledPrices();
+  Rows<SettledPrice> ListSettledPrices();
 
   // The intraday market of `day`, snapshot by instrument (a market data structure each), so that
   // a restart opens where the day was. ClearMarket drops every snapshot (a new day).
@@ -178,18 +185,18 @@ class Store {
   };
   bool PutMarket(const std::string& day, const std::vector<MarketRow>& rows);
   bool ClearMarket();
-  std::vector<MarketRow> ListMarket(const std::string& day);
+  Rows<MarketRow> ListMarket(const std::string& day);
 
   bool SetInstrumentStatus(const std::string& instrument, char status, const std::string& enter_time);
-  std::vector<std::pair<std::string, char>> InstrumentStatuses();
+  Rows<std::pair<std::string, char>> InstrumentStatuses();
 
   bool PutParked(const ParkedRow& row);
-  std::vector<ParkedRow> ListParked();
+  Rows<ParkedRow> ListParked();
   bool DeleteParked(char kind, const std::string& id);
 
   // The positions carried into the current trading day.
   bool ReplaceLots(const std::vector<LotRow>& rows);
-  std::vector<LotRow> ListLots();
+  Rows<LotRow> ListLots();
   // A settled account: the new balance carried forward, the day's cash movements cleared.
   bool CarryBalance(const std::string& broker, const std::string& investor, double balance);
 

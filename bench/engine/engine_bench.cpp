@@ -105,6 +105,10 @@ void EngineInsert(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     sim::Engine engine(*store, universe, log, kSeed, day);
+    if (!engine.Load(&error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
     CountingSink sink;
     engine.SetSink(&sink);
     state.ResumeTiming();

@@ -1,0 +1,107 @@
+#include "simfront/engine/order.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "sdk/protocol/errors.h"
+#include "sdk/protocol/wire.h"
+#include "simfront/calendar.h"
+#include "simfront/same_fields.h"
+
+namespace orvex::sim {
+
+std::string Stamp() { return LocalTime(std::time(nullptr)); }
+
+std::string Trim(const char* text) {
+  std::string s = text;
+  const std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  const std::size_t e = s.find_last_not_of(' ');
+  return s.substr(b, e - b + 1);
+}
+
+long long Number(const std::string& s) {
+  if (s.empty() || s.size() > 15 || s.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::atoll(s.c_str());
+}
+
+std::string Key(const std::string& a, const std::string& b) { return a + '\x1f' + b; }
+
+std::string SessionKey(int front, int session) { return std::to_string(front) + "/" + std::to_string(session); }
+
+std::string RefKey(int front, int session, const std::string& ref) { return SessionKey(front, session) + "/" + ref; }
+
+std::string Aligned12(long long n) {
+  char buf[24];
+  std::snprintf(buf, sizeof(buf), "%12lld", n);
+  return buf;
+}
+
+void CopyInput(const CThostFtdcInputOrderField& from, CThostFtdcOrderField& to) {
+  CopyOrderTerms(to, from);
+#define ORVEX_FIELDS(X)                                                                                \
+  X(OrderRef) X(VolumeTotalOriginal) X(GTDDate) X(ContingentCondition) X(IsAutoSuspend) X(BusinessUnit) \
+  X(RequestID) X(UserForceClose) X(IsSwapOrder) X(InvestUnitID) X(AccountID) X(CurrencyID) X(MacAddress) \
+  X(IPAddress) X(OrderMemo) X(SessionReqSeq)
+  ORVEX_FIELDS(ORVEX_COPY_SAME_FIELD)
+#undef ORVEX_FIELDS
+}
+
+CThostFtdcInputOrderField InputOf(const CThostFtdcOrderField& from) {
+  CThostFtdcInputOrderField to{};
+  CopyOrderTerms(to, from);
+#define ORVEX_FIELDS(X) X(OrderRef) X(ExchangeID) X(InstrumentID)
+  ORVEX_FIELDS(ORVEX_COPY_SAME_FIELD)
+#undef ORVEX_FIELDS
+  to.VolumeTotalOriginal = from.VolumeTotal;
+  to.ContingentCondition = THOST_FTDC_CC_Immediately;
+  return to;
+}
+
+CThostFtdcInputOrderField InputOf(const CThostFtdcParkedOrderField& from) {
+  CThostFtdcInputOrderField to{};
+  CopyOrderTerms(to, from);
+#define ORVEX_FIELDS(X) \
+  X(OrderRef) X(VolumeTotalOriginal) X(BusinessUnit) X(RequestID) X(ExchangeID) X(InstrumentID)
+  ORVEX_FIELDS(ORVEX_COPY_SAME_FIELD)
+#undef ORVEX_FIELDS
+  to.ContingentCondition = from.ContingentCondition == THOST_FTDC_CC_ParkedOrder ? THOST_FTDC_CC_Immediately
+                                                                                 : from.ContingentCondition;
+  return to;
+}
+
+CThostFtdcInputOrderActionField ActionOf(const CThostFtdcParkedOrderActionField& from) {
+  CThostFtdcInputOrderActionField to{};
+#define ORVEX_FIELDS(X)                                                                               \
+  X(BrokerID) X(InvestorID) X(OrderActionRef) X(OrderRef) X(RequestID) X(FrontID) X(SessionID) X(ExchangeID) \
+  X(OrderSysID) X(InstrumentID)
+  ORVEX_FIELDS(ORVEX_COPY_SAME_FIELD)
+#undef ORVEX_FIELDS
+  to.ActionFlag = THOST_FTDC_AF_Delete;
+  return to;
+}
+
+void CopyOrderToTrade(const CThostFtdcOrderField& from, CThostFtdcTradeField& to) {
+#define ORVEX_FIELDS(X)                                                                                   \
+  X(BrokerID) X(InvestorID) X(OrderRef) X(UserID) X(ExchangeID) X(Direction) X(OrderSysID) X(ClientID)   \
+  X(OrderLocalID) X(BusinessUnit) X(BrokerOrderSeq) X(InvestUnitID) X(InstrumentID) X(ExchangeInstID)
+  ORVEX_FIELDS(ORVEX_COPY_SAME_FIELD)
+#undef ORVEX_FIELDS
+}
+
+CThostFtdcErrorConditionalOrderField ConditionalErrorOf(const CThostFtdcOrderField& from, int error) {
+  CThostFtdcErrorConditionalOrderField to{};
+  CopyOrderTerms(to, from);
+#define ORVEX_FIELDS(X)                                                                                 \
+  X(OrderRef) X(VolumeTotalOriginal) X(ContingentCondition) X(ExchangeID) X(TradingDay) X(OrderSysID)  \
+  X(FrontID) X(SessionID) X(BrokerOrderSeq) X(InstrumentID) X(ExchangeInstID)
+  ORVEX_FIELDS(ORVEX_COPY_SAME_FIELD)
+#undef ORVEX_FIELDS
+  to.OrderStatus = THOST_FTDC_OST_Canceled;
+  to.ErrorID = error;
+  wire::SetText(to.ErrorMsg, wire::FindError(error).message);
+  return to;
+}
+
+}  // namespace orvex::sim
