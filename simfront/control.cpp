@@ -163,13 +163,13 @@ CommandResult AccountCommand(const std::string& cmd, const Flags& f, ControlEnv&
 
 CommandResult ListSessions(ControlEnv& env) {
   std::string out = "FRONT  SESSION  BROKER  INVESTOR      LOGIN     PEER\n";
-  for (const auto& [fd, s] : env.sessions) {
+  env.sessions.ForEach([&](const Session& s) {
     char line[256];
-    std::snprintf(line, sizeof(line), "%-6d %-8d %-7s %-13s %-9s %s\n", s->front_id, s->session_id,
-                  s->logged_in ? s->broker.c_str() : "-", s->logged_in ? s->investor.c_str() : "-",
-                  s->logged_in ? s->login_time.c_str() : "-", s->peer.c_str());
+    std::snprintf(line, sizeof(line), "%-6d %-8d %-7s %-13s %-9s %s\n", s.front_id, s.session_id,
+                  s.logged_in ? s.broker.c_str() : "-", s.logged_in ? s.investor.c_str() : "-",
+                  s.logged_in ? s.login_time.c_str() : "-", s.peer.c_str());
     out += line;
-  }
+  });
   return Done(out);
 }
 
@@ -178,8 +178,9 @@ CommandResult Disconnect(const Flags& f, ControlEnv& env) {
   const std::string investor = f.Get("investor");
   if (investor.empty()) return Fail("disconnect: --investor required");
   std::vector<Session*> victims;
-  for (auto& [fd, s] : env.sessions)
-    if (s->logged_in && s->broker == broker && s->investor == investor) victims.push_back(s.get());
+  env.sessions.ForEach([&](Session& s) {
+    if (s.logged_in && s.broker == broker && s.investor == investor) victims.push_back(&s);
+  });
   for (Session* s : victims) env.disconnect(*s);
   env.log.Info("ctl: disconnected %zu session(s) of %s/%s", victims.size(), broker.c_str(), investor.c_str());
   return Done("disconnected " + std::to_string(victims.size()) + " session(s)");
@@ -304,8 +305,9 @@ CommandResult Settle(ControlEnv& env) {
   if (!why.empty()) return Fail("settle: " + why);
   // Sessions log in again to see the new trading day, as after a broker's end-of-day restart.
   std::vector<Session*> all;
-  for (auto& [fd, s] : env.sessions)
-    if (s->hello_done) all.push_back(s.get());
+  env.sessions.ForEach([&](Session& s) {
+    if (s.hello_done) all.push_back(&s);
+  });
   for (Session* s : all) env.disconnect(*s);
   env.log.Info("ctl: settled %s, trading day now %s", day.c_str(), next.c_str());
   return Done("settled " + day + "; trading day " + next);

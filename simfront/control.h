@@ -27,7 +27,7 @@ Decode DecodeControlRequest(const std::string& buffer, std::vector<std::string>*
 struct ControlEnv {
   Store& store;
   Front& front;
-  SessionMap& sessions;
+  Sessions& sessions;
   const Options& options;
   Log& log;
   std::function<void(Session&)> disconnect;

@@ -1,6 +1,10 @@
 // The trading front's session logic: what a broker's front answers to each request, seen
 // through the SDK's callbacks. The server (server.h) owns the sockets and hands complete,
-// checked frames to this class; answers are appended to the session's output buffer.
+// checked frames to this class; answers are appended to the session's output buffer. The front
+// reaches the server's sessions only through the Sessions it is given.
+//   front.cpp           the Hello, dispatch from the wire message table, flows and replay
+//   front_access.cpp    authentication, login, logout, password changes, attempt limits
+//   front_requests.cpp  everything else a logged-in session asks
 #pragma once
 
 #include <functional>
@@ -56,13 +60,11 @@ class Reply {
   bool has_pending_ = false;
 };
 
-using SessionMap = std::map<int, std::unique_ptr<Session>>;
-
 class Front : public EngineSink {
  public:
   Front(const Options& options, Store& store, const Universe& universe, Log& log, Engine& engine);
 
-  void Attach(SessionMap* sessions) { sessions_ = sessions; }
+  void Attach(Sessions* sessions) { sessions_ = sessions; }
   // Where passwords and codes are hashed; without a pool, on the caller's thread.
   void SetHashPool(HashPool* pool) { pool_ = pool; }
   HashPool* hash_pool() const { return pool_; }
@@ -93,12 +95,17 @@ class Front : public EngineSink {
   Engine& engine() { return engine_; }
 
  private:
+  enum class Secret { kLogin, kFunds };
+
   void SendPush(Session& s, const FlowRow& row);
   void Replay(Session& s);
   bool Subscribed(const Session& s, const FlowRow& row) const;
+  // A refusal of the session's request on its investor's private flow, with its error block.
+  void PublishRefusal(const Session& s, std::uint16_t type, int error, const void* body, std::size_t size);
   // False (and the refusal answered) when the request names another investor than the session's.
   bool Own(const Session& s, const char* broker, const char* investor, Reply& r, int error = wire::kErrNoPrivilege);
   bool QueryAllowed(Session& s);
+  bool Confirmed(const Session& s);
 
   // Checks `secret` against `stored` on a hash worker (and hashes `fresh` when it matches and
   // is not empty); `then` runs on the loop afterwards, if the connection is still there. The
@@ -115,45 +122,31 @@ class Front : public EngineSink {
   void Failed(Session& s, const char* what);
   // One more failure at a secret: the new count, or a lock when it reaches the limit.
   Store::Lockout NextFailure(int failures) const;
-  void Authenticate(Session& s, const CThostFtdcReqAuthenticateField& q, Reply& r);
-  void Login(Session& s, CThostFtdcReqUserLoginField q, Reply& r);
   void FinishLogin(Session& s, Reply& r, const std::string& broker, const std::string& user,
                    const std::string& verified_hash, bool match);
-  void Logout(Session& s, const CThostFtdcUserLogoutField& q, Reply& r);
-  void UserPassword(Session& s, CThostFtdcUserPasswordUpdateField q, Reply& r);
-  void AccountPassword(Session& s, CThostFtdcTradingAccountPasswordUpdateField q, Reply& r);
-  void ConfirmSettlement(Session& s, const CThostFtdcSettlementInfoConfirmField& q, Reply& r);
-  void QueryConfirmation(Session& s, const CThostFtdcQrySettlementInfoConfirmField& q, Reply& r);
-  void QueryStatement(Session& s, const CThostFtdcQrySettlementInfoField& q, Reply& r);
-  void QueryInvestor(Session& s, const CThostFtdcQryInvestorField& q, Reply& r);
-  void QueryTradingCode(Session& s, const CThostFtdcQryTradingCodeField& q, Reply& r);
-  void QueryAccount(Session& s, const CThostFtdcQryTradingAccountField& q, Reply& r);
-  void QueryExchange(const CThostFtdcQryExchangeField& q, Reply& r);
-  void QueryProduct(const CThostFtdcQryProductField& q, Reply& r);
-  void QueryInstrument(const CThostFtdcQryInstrumentField& q, Reply& r);
-  void QueryMarket(const CThostFtdcQryDepthMarketDataField& q, Reply& r);
-  void QueryMarginRate(Session& s, const CThostFtdcQryInstrumentMarginRateField& q, Reply& r);
-  void QueryCommission(Session& s, const CThostFtdcQryInstrumentCommissionRateField& q, Reply& r);
-  void QueryExchangeMargin(const CThostFtdcQryExchangeMarginRateField& q, Reply& r);
-  void QueryExchangeMarginAdjust(const CThostFtdcQryExchangeMarginRateAdjustField& q, Reply& r);
-  void QueryOrderCommRate(Session& s, const CThostFtdcQryInstrumentOrderCommRateField& q, Reply& r);
-  void QueryTradingParams(Session& s, const CThostFtdcQryBrokerTradingParamsField& q, Reply& r);
-  void QueryTradingAlgos(const CThostFtdcQryBrokerTradingAlgosField& q, Reply& r);
-  void QueryTransferBank(const CThostFtdcQryTransferBankField& q, Reply& r);
-  void QueryContractBank(Session& s, const CThostFtdcQryContractBankField& q, Reply& r);
-  void QueryAccountRegister(Session& s, const CThostFtdcQryAccountregisterField& q, Reply& r);
-  void QueryTradingNotice(Session& s, const CThostFtdcQryTradingNoticeField& q, Reply& r);
-  void QueryBankBalance(Session& s, const CThostFtdcReqQueryAccountField& q, Reply& r);
-  void InsertOrder(Session& s, CThostFtdcInputOrderField q, Reply& r);
-  void OrderAction(Session& s, const CThostFtdcInputOrderActionField& q, Reply& r);
-  bool Confirmed(const Session& s);
+  template <class Q>
+  void ChangePassword(Session& s, Reply& r, Q& q, const char* owner, Secret secret);
+  Store::Lockout CountFundsAttempt(Session& s, const std::string& key, bool match);
+  bool StorePasswordHash(const Session& s, bool funds, const std::string& hash);
+
+  template <class Q, class R>
+  void OwnedQuery(Session& s, const Q& q, Reply& r,
+                  void (Engine::*query)(const Caller&, const Q&, const std::function<void(const R&)>&));
+  template <class Q, class Run>
+  void OwnedCommand(Session& s, Q& q, Reply& r, Run run);
+
+  void Dispatch(Session& s, std::uint16_t type, char* body, Reply& r);
+  // One handler per request of the wire message table: ReqUserLogin, ReqQryOrder...
+#define ORVEX_HANDLER(n, Name, ReqT, RspT, IsQuery) void Req##Name(Session& s, ReqT& q, Reply& r);
+  ORVEX_WIRE_REQUESTS(ORVEX_HANDLER)
+#undef ORVEX_HANDLER
 
   const Options& options_;
   Store& store_;
   const Universe& universe_;
   Log& log_;
   Engine& engine_;
-  SessionMap* sessions_ = nullptr;
+  Sessions* sessions_ = nullptr;
   unsigned kdf_iterations_;
   HashPool* pool_ = nullptr;
   std::string dummy_hash_;  // verified against for unknown users and applications

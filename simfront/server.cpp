@@ -52,7 +52,17 @@ std::string PeerName(const sockaddr_storage& a) {
 
 Server::Server(const Options& options, Store& store, Front& front, Log& log)
     : options_(options), store_(store), front_(front), log_(log) {
-  front_.Attach(&sessions_);
+  front_.Attach(this);
+}
+
+Session* Server::Find(int fd, std::uint64_t serial) {
+  auto it = sessions_.find(fd);
+  if (it == sessions_.end() || it->second->serial != serial || it->second->gone) return nullptr;
+  return it->second.get();
+}
+
+void Server::ForEach(const std::function<void(Session&)>& fn) {
+  for (auto& [fd, s] : sessions_) fn(*s);
 }
 
 Server::~Server() {
@@ -558,7 +568,7 @@ void Server::OnControlEvent(int fd, std::uint32_t events) {
 }
 
 void Server::RunControl(int fd, std::vector<std::string> args, std::vector<std::string> hashes) {
-  ControlEnv env{store_, front_, sessions_, options_, log_, [this](Session& s) { Close(s, "disconnected by ctl"); },
+  ControlEnv env{store_, front_, *this, options_, log_, [this](Session& s) { Close(s, "disconnected by ctl"); },
                  std::move(hashes)};
   const CommandResult result = ExecuteCommand(args, env);
   for (auto& a : args) OPENSSL_cleanse(a.data(), a.size());

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@
 
 namespace orvex::sim {
 
-class Server {
+using SessionMap = std::map<int, std::unique_ptr<Session>>;
+
+class Server : private Sessions {
  public:
   Server(const Options& options, Store& store, Front& front, Log& log);
   ~Server();
@@ -32,6 +35,9 @@ class Server {
   bool Run();
 
  private:
+  Session* Find(int fd, std::uint64_t serial) override;
+  void ForEach(const std::function<void(Session&)>& fn) override;
+
   struct Listener {
     int fd = -1;
     int front_id = 0;

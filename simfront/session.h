@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,18 @@ struct Session {
   ReplayCursor replay[2];
 
   std::size_t backlog() const { return out.size() - out_sent; }
+};
+
+// How the front reaches the server's sessions without holding them.
+class Sessions {
+ public:
+  // The session of connection `fd` while it is still that connection (`serial`) and open.
+  virtual Session* Find(int fd, std::uint64_t serial) = 0;
+  // Every session, in the order of their descriptors.
+  virtual void ForEach(const std::function<void(Session&)>& fn) = 0;
+
+ protected:
+  ~Sessions() = default;
 };
 
 }  // namespace orvex::sim
