@@ -25,7 +25,7 @@ struct Session {
   std::int64_t accepted_ms = 0;
   std::int64_t last_recv_ms = 0;
   std::int64_t last_send_ms = 0;
-  bool closing = false;  // close once `out` is written
+  bool closing = false;  // too many failed attempts: nothing more is read, closed once `out` is written
   bool gone = false;     // closed: dropped at the end of the batch
   bool waiting = false;  // a hash for one of its requests is being computed: its next frames wait
   // Cleared when the connection closes: a hash still queued for it is skipped.

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sqlite3.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -321,6 +322,23 @@ TEST_F(FaultTest, ADatabasePageDamagedWhileRunningStopsTheFrontAndTheNextStartIs
 
   EXPECT_FALSE(front_.Start({}, port)) << "a damaged database is not served";
   EXPECT_NE(front_.LogText().find("refusing to start"), std::string::npos);
+}
+
+// A store whose state cannot be read at the start (here: a table the front cannot read) is not
+// served as an empty day: the front refuses to start and says why, with the store's own words.
+TEST_F(FaultTest, AStartOnAStoreThatCannotBeReadIsRefusedWithTheStoresMessage) {
+  const int port = front_.port();
+  front_.Stop();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((front_.data_dir() + "/simfront.db").c_str(), &db), SQLITE_OK);
+  const int renamed = sqlite3_exec(db, "ALTER TABLE lots RENAME COLUMN volume TO lots", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  ASSERT_EQ(renamed, SQLITE_OK);
+
+  EXPECT_FALSE(front_.Start({}, port));
+  const std::string log = front_.LogText();
+  EXPECT_NE(log.find("not started: cannot read the carried positions: no such column: volume"), std::string::npos)
+      << log;
 }
 
 class SilentFrontTest : public FrontTest {

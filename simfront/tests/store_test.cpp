@@ -1,8 +1,10 @@
 // The store's durability rules: the flow journal's record format, a batch secured by the
 // journal and never committed (the front killed in between), and batches that must commit.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -95,6 +97,47 @@ class StoreTest : public ::testing::Test {
   }
   test::TempDir dir_;
 };
+
+// Renames a column of a table of a closed database: every read of it fails from then on.
+void RenameColumn(const std::string& db, const std::string& table, const std::string& from, const std::string& to) {
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+  const std::string sql = "ALTER TABLE " + table + " RENAME COLUMN " + from + " TO " + to;
+  const int r = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_close(h);
+  ASSERT_EQ(r, SQLITE_OK) << sql;
+}
+
+// Every list read tells a read that failed from one that found no rows.
+TEST_F(StoreTest, AFailedListReadIsToldApartFromAnEmptyOne) {
+  const struct {
+    const char* table;
+    const char* column;
+    std::function<bool(Store&)> read;  // the read's `ok`
+  } cases[] = {
+      {"investors", "open_date", [](Store& s) { return s.ListInvestors("").ok; }},
+      {"flow", "body", [](Store& s) { return s.ReadFlow(Topic::kPrivate, "9999", "100001", "20261214", 0).ok; }},
+      {"flow", "body", [](Store& s) { return s.ReadPrivateDay("20261214").ok; }},
+      {"settled_prices", "close", [](Store& s) { return s.ListSettledPrices().ok; }},
+      {"market", "body", [](Store& s) { return s.ListMarket("20261214").ok; }},
+      {"instrument_status", "status", [](Store& s) { return s.InstrumentStatuses().ok; }},
+      {"parked", "body", [](Store& s) { return s.ListParked().ok; }},
+      {"lots", "volume", [](Store& s) { return s.ListLots().ok; }},
+  };
+  const std::string db = dir_.Sub("front.db");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    EXPECT_TRUE(c.read(*OpenStore())) << "no rows is not a failure";
+    RenameColumn(db, c.table, c.column, std::string("broken_") + c.column);
+    {
+      auto store = OpenStore();
+      EXPECT_FALSE(c.read(*store));
+      EXPECT_NE(store->last_error().find(std::string("no such column: ") + c.column), std::string::npos)
+          << store->last_error();
+    }
+    RenameColumn(db, c.table, std::string("broken_") + c.column, c.column);
+  }
+}
 
 // The front sends a journal-secured batch, then dies before the commit: the rows are back after
 // a restart, and numbering goes on after them.
