@@ -22,6 +22,76 @@
 
 using namespace orvex::sim;
 
+namespace {
+
+// Signals are read from a descriptor by the event loop; SIGPIPE never kills us.
+void BlockSignals() {
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, SIGINT);
+  sigaddset(&mask, SIGTERM);
+  sigprocmask(SIG_BLOCK, &mask, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+// The data folder, for its owner only, locked for this front. False when refused (said).
+bool TakeDataFolder(const Options& options) {
+  // Hashes, statements and the control socket are for the data folder's owner only.
+  umask(0077);
+  std::error_code ec;
+  std::filesystem::create_directories(options.data_dir, ec);
+  if (ec) {
+    std::fprintf(stderr, "orvex_simfront: cannot create %s: %s\n", options.data_dir.c_str(), ec.message().c_str());
+    return false;
+  }
+  // One front per data folder; the lock is held until the process ends.
+  const std::string lockPath = options.data_dir + "/simfront.lock";
+  int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    std::fprintf(stderr, "orvex_simfront: %s is used by another running front\n", options.data_dir.c_str());
+    return false;
+  }
+  return true;
+}
+
+int Refuse(Log& log, const std::string& why) {
+  log.Warn("not started: %s", why.c_str());
+  std::fprintf(stderr, "orvex_simfront: %s\n", why.c_str());
+  return 1;
+}
+
+// The store, the day and the engine over it, the front and its server, until a signal or a failure.
+int Serve(const Options& options, Log& log) {
+  std::string error;
+  std::unique_ptr<Store> store = Store::Open(options.data_dir + "/simfront.db", &error, options.sync_full);
+  if (!store) return Refuse(log, "state store: " + error);
+  FrontState state;
+  if (!PrepareState(*store, options, log, &state, &error)) return Refuse(log, error);
+  const Universe universe = BuildUniverse(state.universe_day, state.seed);
+  log.Info("starting: trading day %s, %zu products, %zu instruments", state.trading_day.c_str(),
+           universe.products.size(), universe.instruments.size());
+
+  Engine engine(*store, universe, log, state.seed, state.trading_day);
+  engine.set_tick_ms(options.tick_ms);
+  if (!engine.Load(&error)) return Refuse(log, error);
+  Front front(options, *store, universe, log, engine);
+  engine.SetSink(&front);
+  // Two workers: hashes for several clients at once, still leaving the loop a core of its own.
+  HashPool hashes(2);
+  front.SetHashPool(&hashes);
+  Server server(options, *store, front, log);
+  if (!server.Start(&error)) return Refuse(log, error);
+  if (!server.Run()) {
+    log.Warn("stopped on a failure");
+    std::fprintf(stderr, "orvex_simfront: stopped on a failure; see %s/simfront.log\n", options.data_dir.c_str());
+    return 1;
+  }
+  log.Info("stopped");
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "ctl") return RunCtl(argc - 1, argv + 1);
 
@@ -36,74 +106,12 @@ int main(int argc, char** argv) {
     std::fputs(UsageText(), stdout);
     return 0;
   }
-
-  // Signals are read from a descriptor by the event loop; SIGPIPE never kills us.
-  sigset_t mask;
-  sigemptyset(&mask);
-  sigaddset(&mask, SIGINT);
-  sigaddset(&mask, SIGTERM);
-  sigprocmask(SIG_BLOCK, &mask, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-
-  // Hashes, statements and the control socket are for the data folder's owner only.
-  umask(0077);
-  std::error_code ec;
-  std::filesystem::create_directories(options.data_dir, ec);
-  if (ec) {
-    std::fprintf(stderr, "orvex_simfront: cannot create %s: %s\n", options.data_dir.c_str(), ec.message().c_str());
-    return 1;
-  }
-  // One front per data folder.
-  const std::string lockPath = options.data_dir + "/simfront.lock";
-  int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) {
-    std::fprintf(stderr, "orvex_simfront: %s is used by another running front\n", options.data_dir.c_str());
-    return 1;
-  }
-
+  BlockSignals();
+  if (!TakeDataFolder(options)) return 1;
   Log log;
   if (!log.Open(options.data_dir + "/simfront.log")) {
     std::fprintf(stderr, "orvex_simfront: cannot write the log in %s\n", options.data_dir.c_str());
     return 1;
   }
-  std::unique_ptr<Store> store = Store::Open(options.data_dir + "/simfront.db", &error, options.sync_full);
-  if (!store) {
-    log.Warn("not started: state store: %s", error.c_str());
-    std::fprintf(stderr, "orvex_simfront: state store: %s\n", error.c_str());
-    return 1;
-  }
-  FrontState state;
-  if (!PrepareState(*store, options, log, &state, &error)) {
-    std::fprintf(stderr, "orvex_simfront: %s\n", error.c_str());
-    return 1;
-  }
-  const Universe universe = BuildUniverse(state.universe_day, state.seed);
-  log.Info("starting: trading day %s, %zu products, %zu instruments", state.trading_day.c_str(),
-           universe.products.size(), universe.instruments.size());
-
-  Engine engine(*store, universe, log, state.seed, state.trading_day);
-  engine.set_tick_ms(options.tick_ms);
-  if (!engine.Load(&error)) {
-    log.Warn("not started: %s", error.c_str());
-    std::fprintf(stderr, "orvex_simfront: %s\n", error.c_str());
-    return 1;
-  }
-  Front front(options, *store, universe, log, engine);
-  engine.SetSink(&front);
-  // Two workers: hashes for several clients at once, still leaving the loop a core of its own.
-  HashPool hashes(2);
-  front.SetHashPool(&hashes);
-  Server server(options, *store, front, log);
-  if (!server.Start(&error)) {
-    log.Warn("%s", error.c_str());
-    std::fprintf(stderr, "orvex_simfront: %s\n", error.c_str());
-    return 1;
-  }
-  if (!server.Run()) {
-    log.Warn("stopped on a failure");
-    std::fprintf(stderr, "orvex_simfront: stopped on a failure; see %s/simfront.log\n", options.data_dir.c_str());
-    return 1;
-  }
-  log.Info("stopped");
-  return 0;
+  return Serve(options, log);
 }

@@ -78,37 +78,26 @@ Server::~Server() {
   if (epoll_ >= 0) ::close(epoll_);
 }
 
-bool Server::Start(std::string* error) {
-  // Room for every connection allowed and the front's own files, as far as the hard limit goes.
+// Room for every connection allowed and the front's own files, as far as the hard limit goes.
+void Server::RaiseDescriptorLimit() {
   rlimit fds{};
   const rlim_t want = static_cast<rlim_t>(options_.max_connections) + 64;
-  if (getrlimit(RLIMIT_NOFILE, &fds) == 0 && fds.rlim_cur < want) {
-    fds.rlim_cur = std::min(want, fds.rlim_max);
-    setrlimit(RLIMIT_NOFILE, &fds);
-    if (fds.rlim_cur < want)
-      log_.Warn("descriptors limited to %llu: fewer than --max-connections %u can be served",
-                static_cast<unsigned long long>(fds.rlim_cur), options_.max_connections);
-  }
-  spare_fd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  epoll_ = epoll_create1(EPOLL_CLOEXEC);
-  sigset_t mask;
-  sigemptyset(&mask);
-  sigaddset(&mask, SIGINT);
-  sigaddset(&mask, SIGTERM);
-  signals_ = signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
-  if (epoll_ < 0 || signals_ < 0) {
-    *error = std::string("epoll/signalfd: ") + std::strerror(errno);
-    return false;
-  }
-  auto watch = [&](int fd, std::uint32_t events) {
-    epoll_event ev{};
-    ev.events = events;
-    ev.data.fd = fd;
-    return epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) == 0;
-  };
-  watch(signals_, EPOLLIN);
-  if (front_.hash_pool() != nullptr) watch(front_.hash_pool()->event_fd(), EPOLLIN);
+  if (getrlimit(RLIMIT_NOFILE, &fds) != 0 || fds.rlim_cur >= want) return;
+  fds.rlim_cur = std::min(want, fds.rlim_max);
+  setrlimit(RLIMIT_NOFILE, &fds);
+  if (fds.rlim_cur < want)
+    log_.Warn("descriptors limited to %llu: fewer than --max-connections %u can be served",
+              static_cast<unsigned long long>(fds.rlim_cur), options_.max_connections);
+}
 
+bool Server::Watch(int fd, std::uint32_t events) {
+  epoll_event ev{};
+  ev.events = events;
+  ev.data.fd = fd;
+  return epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) == 0;
+}
+
+bool Server::OpenListeners(std::string* error) {
   int frontId = 0;
   for (const ListenAddress& a : options_.listen) {
     ++frontId;
@@ -135,14 +124,13 @@ bool Server::Start(std::string* error) {
     sockaddr_storage bound{};
     socklen_t len = sizeof(bound);
     getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len);
-    Listener l;
-    l.fd = fd;
-    l.front_id = frontId;
-    l.url = "tcp://" + PeerName(bound);
-    listeners_.push_back(l);
-    watch(fd, EPOLLIN);
+    listeners_.push_back(Listener{fd, frontId, "tcp://" + PeerName(bound)});
+    Watch(fd, EPOLLIN);
   }
+  return true;
+}
 
+bool Server::OpenControlSocket(std::string* error) {
   control_path_ = options_.data_dir + "/" + kControlSocketName;
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
@@ -160,8 +148,26 @@ bool Server::Start(std::string* error) {
     *error = "cannot open the control socket " + control_path_ + ": " + std::strerror(errno);
     return false;
   }
-  watch(control_, EPOLLIN);
+  Watch(control_, EPOLLIN);
+  return true;
+}
 
+bool Server::Start(std::string* error) {
+  RaiseDescriptorLimit();
+  spare_fd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, SIGINT);
+  sigaddset(&mask, SIGTERM);
+  signals_ = signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (epoll_ < 0 || signals_ < 0) {
+    *error = std::string("epoll/signalfd: ") + std::strerror(errno);
+    return false;
+  }
+  Watch(signals_, EPOLLIN);
+  if (front_.hash_pool() != nullptr) Watch(front_.hash_pool()->event_fd(), EPOLLIN);
+  if (!OpenListeners(error) || !OpenControlSocket(error)) return false;
   for (const Listener& l : listeners_) {
     log_.Info("listening %s (front %d)", l.url.c_str(), l.front_id);
     std::printf("listening %s\n", l.url.c_str());
@@ -186,36 +192,18 @@ bool Server::Run() {
     const bool txn = store_.Begin();
     if (!txn) log_.Warn("store: cannot begin a transaction: %s", store_.last_error().c_str());
     for (int i = 0; i < n; ++i) {
-      const int fd = events[i].data.fd;
-      if (fd == signals_) {
-        signalfd_siginfo si{};
-        [[maybe_unused]] ssize_t r = ::read(signals_, &si, sizeof(si));
-        log_.Info("signal %u: stopping", si.ssi_signo);
-        front_.engine().SaveMarket();
-        if (txn) store_.Commit();
-        for (auto& [sfd, s] : sessions_)
-          if (s->out_sent < s->out.size()) Flush(*s);
-        return true;
-      }
-      if (fd == control_) {
-        AcceptControl();
+      if (events[i].data.fd != signals_) {
+        Dispatch(events[i].data.fd, events[i].events);
         continue;
       }
-      if (front_.hash_pool() != nullptr && fd == front_.hash_pool()->event_fd()) {
-        RunHashCompletions();
-        continue;
-      }
-      auto l = std::find_if(listeners_.begin(), listeners_.end(), [&](const Listener& x) { return x.fd == fd; });
-      if (l != listeners_.end()) {
-        Accept(*l);
-        continue;
-      }
-      if (controls_.count(fd)) {
-        OnControlEvent(fd, events[i].events);
-        continue;
-      }
-      auto it = sessions_.find(fd);
-      if (it != sessions_.end()) OnSessionEvent(*it->second, events[i].events);
+      signalfd_siginfo si{};
+      [[maybe_unused]] ssize_t r = ::read(signals_, &si, sizeof(si));
+      log_.Info("signal %u: stopping", si.ssi_signo);
+      front_.engine().SaveMarket();
+      if (txn) store_.Commit();
+      for (auto& [sfd, s] : sessions_)
+        if (s->out_sent < s->out.size()) Flush(*s);
+      return true;
     }
     if (NowMs() - last_tick_ms_ >= kTickMs) Tick();
     front_.engine().Tick(NowMs());
@@ -226,42 +214,63 @@ bool Server::Run() {
                 store_.last_error().c_str());
       return false;
     }
-    if (txn && !store_.Secure()) {
-      // Nothing of this batch may reach a client: it is not durable.
-      log_.Warn("store: commit failed (%s): dropping the connections of this batch", store_.last_error().c_str());
-      for (auto& [fd, s] : sessions_)
-        if (s->out_sent < s->out.size()) Close(*s, "state not stored");
-    }
-    for (auto& [fd, s] : sessions_)
-      if (s->out_sent < s->out.size()) Flush(*s);
-    replay_ready_ = false;
-    for (auto& [fd, s] : sessions_) {
-      if (Front::Replaying(*s) && s->backlog() < front_.replay_water() && !IsDoomed(*s)) {
-        front_.ContinueReplay(*s);
-        Flush(*s);
-        replay_ready_ |= Front::Replaying(*s) && s->backlog() < front_.replay_water();
-      }
-      // The cap covers everything queued: answers, pushes and heartbeats alike. A client cut off
-      // here resumes from its flow position when its SDK reconnects.
-      if (s->backlog() > options_.max_backlog) Close(*s, "client does not read its answers");
-      if (s->closing && s->backlog() == 0) Close(*s, "too many failed attempts");
-    }
-    // Batches secured by the flow journal are committed after their returns went out, together.
-    if (txn && !store_.CommitIfDue(n == 0))
-      log_.Warn("store: commit failed (%s): the flow journal keeps the returns sent", store_.last_error().c_str());
-    for (int fd : doomed_) {
-      auto it = sessions_.find(fd);
-      if (it == sessions_.end()) continue;
-      epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
-      ::close(fd);
-      sessions_.erase(it);
-    }
-    if (!doomed_.empty() && !accepting_) {
-      if (spare_fd_ < 0) spare_fd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-      SetAccepting(true);
-    }
-    doomed_.clear();
+    EndBatch(txn, n == 0);
   }
+}
+
+// An event of the batch, to whatever owns the descriptor.
+void Server::Dispatch(int fd, std::uint32_t events) {
+  if (fd == control_) return AcceptControl();
+  if (front_.hash_pool() != nullptr && fd == front_.hash_pool()->event_fd()) return RunHashCompletions();
+  auto l = std::find_if(listeners_.begin(), listeners_.end(), [&](const Listener& x) { return x.fd == fd; });
+  if (l != listeners_.end()) return Accept(*l);
+  if (controls_.count(fd)) return OnControlEvent(fd, events);
+  auto it = sessions_.find(fd);
+  if (it != sessions_.end()) OnSessionEvent(*it->second, events);
+}
+
+// The batch is secured, then written out; replays go on, connections over their limits are cut,
+// and the sessions closed during the batch are dropped.
+void Server::EndBatch(bool txn, bool idle) {
+  if (txn && !store_.Secure()) {
+    // Nothing of this batch may reach a client: it is not durable.
+    log_.Warn("store: commit failed (%s): dropping the connections of this batch", store_.last_error().c_str());
+    for (auto& [fd, s] : sessions_)
+      if (s->out_sent < s->out.size()) Close(*s, "state not stored");
+  }
+  for (auto& [fd, s] : sessions_)
+    if (s->out_sent < s->out.size()) Flush(*s);
+  replay_ready_ = false;
+  for (auto& [fd, s] : sessions_) {
+    if (Front::Replaying(*s) && s->backlog() < front_.replay_water() && !IsDoomed(*s)) {
+      front_.ContinueReplay(*s);
+      Flush(*s);
+      replay_ready_ |= Front::Replaying(*s) && s->backlog() < front_.replay_water();
+    }
+    // The cap covers everything queued: answers, pushes and heartbeats alike. A client cut off
+    // here resumes from its flow position when its SDK reconnects.
+    if (s->backlog() > options_.max_backlog) Close(*s, "client does not read its answers");
+    if (s->closing && s->backlog() == 0) Close(*s, "too many failed attempts");
+  }
+  // Batches secured by the flow journal are committed after their returns went out, together.
+  if (txn && !store_.CommitIfDue(idle))
+    log_.Warn("store: commit failed (%s): the flow journal keeps the returns sent", store_.last_error().c_str());
+  DropDoomed();
+}
+
+void Server::DropDoomed() {
+  for (int fd : doomed_) {
+    auto it = sessions_.find(fd);
+    if (it == sessions_.end()) continue;
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+    ::close(fd);
+    sessions_.erase(it);
+  }
+  if (!doomed_.empty() && !accepting_) {
+    if (spare_fd_ < 0) spare_fd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    SetAccepting(true);
+  }
+  doomed_.clear();
 }
 
 // Out of descriptors, a pending connection stays pending and epoll reports it again at once: the

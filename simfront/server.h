@@ -50,6 +50,13 @@ class Server : private Sessions {
     std::size_t out_sent = 0;
   };
 
+  void RaiseDescriptorLimit();
+  bool Watch(int fd, std::uint32_t events);
+  bool OpenListeners(std::string* error);
+  bool OpenControlSocket(std::string* error);
+  void Dispatch(int fd, std::uint32_t events);
+  void EndBatch(bool txn, bool idle);
+  void DropDoomed();
   void Accept(const Listener& l);
   // accept4 that never leaves a connection pending for want of a descriptor (see server.cpp).
   int AcceptOrShed(int listen_fd, sockaddr_storage* peer);
