@@ -103,6 +103,12 @@ bool Front::Own(const Session& s, const char* broker, const char* investor, Repl
 }
 
 
+std::optional<InvestorRow> Front::InvestorOf(const Session& s, Reply& r) {
+  std::optional<InvestorRow> inv = store_.FindInvestor(s.broker, s.investor);
+  if (!inv) r.Error(wire::kErrInvestorNotFound);
+  return inv;
+}
+
 void Front::OnRequest(Session& s, const wire::Frame& f) {
   const wire::MessageInfo* m = wire::FindMessage(f.header.type);
   Reply r(s, wire::ResponseFor(f.header.type), f.header.request_id, f.header.ref);

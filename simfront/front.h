@@ -105,6 +105,8 @@ class Front : public EngineSink {
   // False (and the refusal answered) when the request names another investor than the session's.
   bool Own(const Session& s, const char* broker, const char* investor, Reply& r, int error = wire::kErrNoPrivilege);
   bool QueryAllowed(Session& s);
+  // The row of the session's investor; none, and the refusal answered, when it is gone.
+  std::optional<InvestorRow> InvestorOf(const Session& s, Reply& r);
   bool Confirmed(const Session& s);
 
   // Checks `secret` against `stored` on a hash worker (and hashes `fresh` when it matches and

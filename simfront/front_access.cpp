@@ -257,8 +257,8 @@ template <class Q>
 void Front::ChangePassword(Session& s, Reply& r, Q& q, const char* owner, Secret secret) {
   if (!Own(s, q.BrokerID, nullptr, r)) return;
   if (owner != s.investor) return r.Error(wire::kErrChangeOtherPassword);
-  std::optional<InvestorRow> inv = store_.FindInvestor(s.broker, s.investor);
-  if (!inv) return r.Error(wire::kErrInvestorNotFound);
+  const std::optional<InvestorRow> inv = InvestorOf(s, r);
+  if (!inv) return;
   const bool funds = secret == Secret::kFunds;
   const std::string key = s.broker + "/" + s.investor;
   std::string oldPw = GetText(q.OldPassword), newPw = GetText(q.NewPassword);

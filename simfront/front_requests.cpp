@@ -224,8 +224,8 @@ void Front::ReqQrySettlementInfo(Session& s, CThostFtdcQrySettlementInfoField& q
 
 void Front::ReqQryInvestor(Session& s, CThostFtdcQryInvestorField& q, Reply& r) {
   if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
-  std::optional<InvestorRow> inv = store_.FindInvestor(s.broker, s.investor);
-  if (!inv) return r.Error(wire::kErrInvestorNotFound);
+  const std::optional<InvestorRow> inv = InvestorOf(s, r);
+  if (!inv) return;
   CThostFtdcInvestorField a{};
   SetText(a.InvestorID, s.investor);
   SetText(a.BrokerID, s.broker);
@@ -501,8 +501,8 @@ void Front::ReqQryContractBank(Session& s, CThostFtdcQryContractBankField& q, Re
 
 void Front::ReqQryAccountregister(Session& s, CThostFtdcQryAccountregisterField& q, Reply& r) {
   if (!Own(s, q.BrokerID, q.AccountID, r)) return;
-  std::optional<InvestorRow> inv = store_.FindInvestor(s.broker, s.investor);
-  if (!inv) return r.Error(wire::kErrInvestorNotFound);
+  const std::optional<InvestorRow> inv = InvestorOf(s, r);
+  if (!inv) return;
   CThostFtdcAccountregisterField a{};
   SetText(a.TradeDay, trading_day());
   SetText(a.BankID, "1");
