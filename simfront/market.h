@@ -1,7 +1,7 @@
 // The simulated market: one depth snapshot per instrument of the universe, moved by a seeded
 // random walk and set by the administration command. Its five bid and ask levels are the
 // liquidity of "everyone else": orders of our clients trade against them (and against each
-// other, see engine.h). Prices always sit on the tick grid and inside the daily limits.
+// other, see engine/book.h). Prices always sit on the tick grid and inside the daily limits.
 #pragma once
 
 #include <cstdint>
