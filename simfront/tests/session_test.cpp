@@ -203,9 +203,11 @@ TEST_F(AuthFloodTest, AFloodOfWrongAuthenticationsNeitherFreezesTheFrontNorGoesO
     wire::HelloBody h{};
     h.min_version = h.max_version = wire::kProtocolVersion;
     wire::AppendFrame(flood, wire::kHello, 0, 0, 0, nullptr, &h, sizeof(h));
+    // An application nobody registered costs the same hash but cannot be locked: what stops the
+    // flood is the address's allowance alone, not a lock of the application won in a race.
     CThostFtdcReqAuthenticateField a{};
     SetText(a.BrokerID, "9999");
-    SetText(a.AppID, kAppId);
+    SetText(a.AppID, "flood_app_unknown");
     SetText(a.AuthCode, "0000000000000000");
     for (int i = 1; i <= 60; ++i) wire::AppendFrame(flood, wire::kReqAuthenticate, 0, i, i, nullptr, &a, sizeof(a));
   }
@@ -233,7 +235,7 @@ TEST_F(AuthFloodTest, AFloodOfWrongAuthenticationsNeitherFreezesTheFrontNorGoesO
   EXPECT_EQ(c->spi().Count("OnFrontDisconnected"), 0u);
   const std::string log = front_.LogText();
   EXPECT_NE(log.find("closed after 5 failed attempts"), std::string::npos);
-  EXPECT_NE(log.find("too many failed attempts from that address"), std::string::npos);
+  EXPECT_NE(log.find("too many failed attempts from that address"), std::string::npos) << log;
   auto fresh = NewClient();
   ASSERT_TRUE(fresh->WaitConnected());
   EXPECT_EQ(fresh->Authenticate(), wire::kErrTooManyLoginFailures) << "the address has spent its allowance";
