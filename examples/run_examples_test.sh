@@ -6,21 +6,7 @@ set -euo pipefail
 simfront=$1
 shift
 work=$(mktemp -d)
-front_pid=""
-cleanup() {
-  if [ -n "$front_pid" ]; then kill "$front_pid" 2>/dev/null || true; wait "$front_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-"$simfront" --data "$work/front" --listen 127.0.0.1:0 --demo-password orvex-sim-2026 --kdf-iterations 2000 \
-  > "$work/front.out" 2>&1 &
-front_pid=$!
-for _ in $(seq 1 300); do
-  grep -q '^listening tcp://' "$work/front.out" 2>/dev/null && break
-  sleep 0.1
-done
-front=$(grep -m1 -o 'tcp://[0-9.:]*' "$work/front.out") || { cat "$work/front.out"; exit 1; }
+. "$(dirname "$0")/../scripts/own-front.sh" "$simfront" "$work"
 
 args=()
 for a in "$@"; do args+=("${a//FRONT/$front}"); done

@@ -83,6 +83,21 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.rfind
 
 int ToInt(const std::string& text) { return std::atoi(text.c_str()); }
 
+// A row of the details list as the closing actions read it.
+struct DetailLot {
+  std::string instrument;
+  int volume;
+  bool isLong;
+  int todayLots;  // the whole lot when it was opened on the trading day, else none
+};
+
+std::optional<DetailLot> ReadDetail(const std::string& row, const QString& tradingDay) {
+  const auto cells = RowCells(row);
+  if (cells.size() <= 5) return std::nullopt;
+  const int volume = ToInt(cells[5]);
+  return DetailLot{cells[1], volume, StartsWith(cells[3], "买"), cells[2] == tradingDay.toStdString() ? volume : 0};
+}
+
 std::optional<double> ReadNumber(const QLineEdit* box) {
   bool ok = false;
   const double v = box->text().trimmed().toDouble(&ok);
@@ -454,15 +469,13 @@ void TradingTabs::QuickClose(int list, const std::string& row) {
 
 void TradingTabs::CloseTagged() {
   if (detailTag_.empty() || !ctx_.Confirm("是否对手价快速平仓？", "平仓提示：")) return;
-  const auto cells = RowCells(detailTag_);
-  if (cells.size() <= 5) return;
-  const std::string instrument = cells[1];
-  const int volume = ToInt(cells[5]);
-  const bool isLong = StartsWith(cells[3], "买");
-  const int today = cells[2] == ctx_.tradingDay.toStdString() ? volume : 0;
-  actions_.WhenOppositePrices(instrument, [this, instrument, volume, isLong, today](OppositePrices p) {
-    const double price = isLong ? p.bid : p.ask;
-    if (price > kZero && volume > 0) actions_.Close(instrument, isLong, price, volume, false, today);
+  const auto lot = ReadDetail(detailTag_, ctx_.tradingDay);
+  if (!lot) return;
+  actions_.WhenOppositePrices(lot->instrument, [this, lot = *lot](OppositePrices p) {
+    const double price = lot.isLong ? p.bid : p.ask;
+    if (price > kZero && lot.volume > 0) {
+      actions_.Close(lot.instrument, lot.isLong, price, lot.volume, false, lot.todayLots);
+    }
     QueryDetails();
   });
 }
@@ -473,17 +486,13 @@ void TradingTabs::ReverseTagged() {
                     "反手提示：")) {
     return;
   }
-  const auto cells = RowCells(detailTag_);
-  if (cells.size() <= 5) return;
-  const std::string instrument = cells[1];
-  const int volume = ToInt(cells[5]);
-  const bool isLong = StartsWith(cells[3], "买");
-  const int today = cells[2] == ctx_.tradingDay.toStdString() ? volume : 0;
-  actions_.WhenOppositePrices(instrument, [this, instrument, volume, isLong, today](OppositePrices p) {
-    if (p.bid > kZero && p.ask > kZero && volume > 0) {
-      const double price = isLong ? p.bid : p.ask;
-      actions_.Close(instrument, isLong, price, volume, false, today);
-      actions_.Open(instrument, !isLong, price, volume, false);
+  const auto lot = ReadDetail(detailTag_, ctx_.tradingDay);
+  if (!lot) return;
+  actions_.WhenOppositePrices(lot->instrument, [this, lot = *lot](OppositePrices p) {
+    if (p.bid > kZero && p.ask > kZero && lot.volume > 0) {
+      const double price = lot.isLong ? p.bid : p.ask;
+      actions_.Close(lot.instrument, lot.isLong, price, lot.volume, false, lot.todayLots);
+      actions_.Open(lot.instrument, !lot.isLong, price, lot.volume, false);
     }
     QueryDetails();
   });
@@ -492,22 +501,17 @@ void TradingTabs::ReverseTagged() {
 void TradingTabs::CloseAll() {
   const std::vector<std::string> rows = ctx_.List(kDetailsList)->AllRows();
   if (rows.empty() || !ctx_.Confirm("是否对手价全部平仓交易账户持仓？", "清仓提示：")) return;
-  std::vector<std::vector<std::string>> closable;
+  std::vector<DetailLot> lots;
   for (const std::string& row : rows) {
-    auto cells = RowCells(row);
-    if (cells.size() > 5) closable.push_back(std::move(cells));
+    if (auto lot = ReadDetail(row, ctx_.tradingDay)) lots.push_back(std::move(*lot));
   }
-  if (closable.empty()) return;
-  auto left = std::make_shared<std::size_t>(closable.size());
-  for (const auto& cells : closable) {
-    const std::string instrument = cells[1];
-    const int volume = ToInt(cells[5]);
-    const bool isLong = StartsWith(cells[3], "买");
-    const int today = cells[2] == ctx_.tradingDay.toStdString() ? volume : 0;
+  if (lots.empty()) return;
+  auto left = std::make_shared<std::size_t>(lots.size());
+  for (const DetailLot& lot : lots) {
     // Each instrument waits for its own market; the waits are served in list order.
-    actions_.WhenOppositePrices(instrument, [this, instrument, volume, isLong, today, left](OppositePrices p) {
-      if (p.bid > kZero && p.ask > kZero && volume > 0) {
-        actions_.Close(instrument, isLong, isLong ? p.bid : p.ask, volume, false, today);
+    actions_.WhenOppositePrices(lot.instrument, [this, lot, left](OppositePrices p) {
+      if (p.bid > kZero && p.ask > kZero && lot.volume > 0) {
+        actions_.Close(lot.instrument, lot.isLong, lot.isLong ? p.bid : p.ask, lot.volume, false, lot.todayLots);
       }
       if (--*left == 0) QueryDetails();
     });
