@@ -106,6 +106,11 @@ int main(int argc, char** argv) {
     WaitFor([] { return false; }, 1500);
     tour.Save(&w, tabs[i]);
   }
+  // A cancelled order is what the order record file keeps.
+  w.Tabs()->setCurrentIndex(TradingTabs::kPending);
+  client.List(kPendingList).SelectRow(1);
+  Click(&w, "按钮_选中撤单");
+  tour.Step("resting order cancelled", WaitFor([&] { return client.List(kPendingList).Count() == 0; }));
   w.Nav()->Select(1);
   w.Pages()->setCurrentIndex(1);
   Click(&w, "按钮_查询当日委托");
