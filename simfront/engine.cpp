@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "sdk/protocol/errors.h"
+#include "sdk/protocol/stage_trace.h"
 #include "sdk/protocol/wire.h"
 #include "simfront/calendar.h"
 
@@ -91,6 +92,7 @@ int Engine::Insert(const Caller& c, CThostFtdcInputOrderField& q) {
   if (by_ref_.count(RefKey(c.front_id, c.session_id, ref))) return wire::kErrDuplicateOrderRef;
   std::int64_t ticks = 0;
   if (int e = risk_.Validate(FindAccount(c.broker, c.investor), q, *inst, StatusOf(*inst), false, &ticks)) return e;
+  trace::FrontTrace().Stamp(trace::kValidated, trace::KeyOf(q.OrderRef));
 
   Order& o = NewOrder(c, q, *inst, ticks);
   const long long n = Number(ref);
@@ -111,6 +113,7 @@ int Engine::Insert(const Caller& c, CThostFtdcInputOrderField& q) {
   }
   Submit(o);
   Trigger(*inst);  // its trades may have moved the last price
+  trace::FrontTrace().Stamp(trace::kMatched, trace::KeyOf(q.OrderRef));
   return wire::kErrNone;
 }
 

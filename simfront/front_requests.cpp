@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "sdk/protocol/errors.h"
+#include "sdk/protocol/stage_trace.h"
 #include "simfront/calendar.h"
 #include "simfront/front.h"
 #include "simfront/front_parts.h"
@@ -71,6 +72,7 @@ void Front::OwnedCommand(Session& s, Q& q, Reply& r, Run run) {
 
 // Refusals answer the request and also travel the private flow, as brokers' fronts do.
 void Front::ReqOrderInsert(Session& s, CThostFtdcInputOrderField& q, Reply& r) {
+  trace::FrontTrace().Stamp(trace::kFrontRead, trace::KeyOf(q.OrderRef), s.read_ns);
   if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
   const int e = Confirmed(s) ? engine_.Insert(CallerOf(s), q) : wire::kErrSettlementNotConfirmed;
   if (e == wire::kErrNone) return;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "sdk/protocol/stage_trace.h"
 #include "simfront/control.h"
 #include "simfront/engine.h"
 #include "simfront/front.h"
@@ -81,6 +82,7 @@ int Serve(const Options& options, Log& log) {
   front.SetHashPool(&hashes);
   Server server(options, *store, front, log);
   if (!server.Start(&error)) return Refuse(log, error);
+  orvex::trace::FrontTrace().AttachFromEnvironment();
   if (!server.Run()) {
     log.Warn("stopped on a failure");
     std::fprintf(stderr, "orvex_simfront: stopped on a failure; see %s/simfront.log\n", options.data_dir.c_str());

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <memory>
 
+#include "sdk/protocol/stage_trace.h"
 #include "simfront/secrets.h"
 
 namespace orvex::sim {
@@ -238,8 +239,10 @@ void Server::EndBatch(bool txn, bool idle) {
     for (auto& [fd, s] : sessions_)
       if (s->out_sent < s->out.size()) Close(*s, "state not stored");
   }
+  trace::FrontTrace().StampLatest(trace::kJournaled);
   for (auto& [fd, s] : sessions_)
     if (s->out_sent < s->out.size()) Flush(*s);
+  trace::FrontTrace().StampLatest(trace::kReturnSent);
   replay_ready_ = false;
   for (auto& [fd, s] : sessions_) {
     if (Front::Replaying(*s) && s->backlog() < front_.replay_water() && !IsDoomed(*s)) {
@@ -403,6 +406,7 @@ void Server::ReadSession(Session& s) {
   }
   s.reader.Commit(static_cast<std::size_t>(n));
   s.last_recv_ms = NowMs();
+  if (trace::FrontTrace().on()) s.read_ns = trace::Now();
   ProcessFrames(s);
 }
 

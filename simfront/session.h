@@ -24,6 +24,7 @@ struct Session {
   wire::FrameReader reader{wire::Sender::kClient};
   std::int64_t accepted_ms = 0;
   std::int64_t last_recv_ms = 0;
+  std::uint64_t read_ns = 0;  // when its last read returned, while the stage trace is on
   std::int64_t last_send_ms = 0;
   bool closing = false;  // too many failed attempts: nothing more is read, closed once `out` is written
   bool gone = false;     // closed: dropped at the end of the batch

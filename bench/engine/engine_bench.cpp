@@ -4,7 +4,8 @@
 //                     plain std::map price -> queue book;
 //   OrderFirstReturn  ReqOrderInsert through the SDK stand-in to the call of its first OnRtnOrder
 //                     from a real orvex_simfront (median and 99th percentile) against RawPingPong,
-//                     a loopback TCP ping-pong of the same sizes;
+//                     a loopback TCP ping-pong of the same sizes, with the median of each stage
+//                     on the way (stamped by the SDK and the front through the stage trace);
 //   OrderBurst        orders sent back to back, each stored before its returns, until every
 //                     order's last return has arrived: persisted orders per second.
 // Ratios are printed at the end.
@@ -30,6 +31,7 @@
 #include "bench/common/bench_front.h"
 #include "bench/common/figures.h"
 #include "bench/common/ping_pong.h"
+#include "sdk/protocol/stage_trace.h"
 #include "sdk/protocol/wire.h"
 #include "simfront/calendar.h"
 #include "simfront/engine.h"
@@ -219,12 +221,17 @@ class Counter {
   std::uint64_t n_ = 0;
 };
 
+std::uint64_t Nanos(Clock::time_point t) {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
+}
+
 class BenchSpi : public CThostFtdcTraderSpi {
  public:
   Counter done;    // answers to the set-up requests
   Counter ended;   // orders whose last return (cancelled) arrived
   Counter firsts;  // first returns of orders
   std::atomic<Clock::rep> first_at{0};  // when the latest first return was called
+  orvex::trace::StageTrace* trace = nullptr;
   std::atomic<int> last_error{0};
   void OnFrontConnected() override { done.Bump(); }
   void OnRspAuthenticate(CThostFtdcRspAuthenticateField*, CThostFtdcRspInfoField* i, int, bool) override {
@@ -244,7 +251,9 @@ class BenchSpi : public CThostFtdcTraderSpi {
   }
   void OnRtnOrder(CThostFtdcOrderField* o) override {
     if (o->OrderStatus == THOST_FTDC_OST_Unknown) {
-      first_at = Clock::now().time_since_epoch().count();
+      const auto now = Clock::now();
+      if (trace != nullptr) trace->Stamp(orvex::trace::kCallbackEntered, orvex::trace::KeyOf(o->OrderRef), Nanos(now));
+      first_at = now.time_since_epoch().count();
       firsts.Bump();
     }
     if (o->OrderStatus == THOST_FTDC_OST_Canceled) ended.Bump();
@@ -283,11 +292,63 @@ CThostFtdcTraderApi* Open(const Front& front, BenchSpi& spi) {
   return api;
 }
 
+// The median time of each stage of the orders the trace holds whole, from the one before.
+using Breakdown = std::vector<std::pair<std::string, double>>;
+std::map<std::string, Breakdown>& Breakdowns() {
+  static std::map<std::string, Breakdown> by_sync;
+  return by_sync;
+}
+
+Breakdown StageMedians(const orvex::trace::StageTrace& trace, long long orders) {
+  namespace tr = orvex::trace;
+  std::vector<std::vector<double>> us(tr::kStageCount);
+  const long long first = std::max<long long>(1, orders - static_cast<long long>(tr::kRows) + 1);
+  for (long long ref = first; ref <= orders; ++ref) {
+    const auto key = static_cast<std::uint32_t>(ref);
+    std::uint64_t at[tr::kStageCount];
+    bool whole = true;
+    for (int s = 0; s < tr::kStageCount; ++s) whole = (at[s] = trace.At(static_cast<tr::Stage>(s), key)) != 0 && whole;
+    if (!whole) continue;
+    for (int s = 1; s < tr::kStageCount; ++s)
+      us[s].push_back((static_cast<double>(at[s]) - static_cast<double>(at[s - 1])) / 1000.0);
+  }
+  Breakdown b;
+  for (int s = 1; s < tr::kStageCount; ++s) b.emplace_back(tr::kStageNames[s], Percentile(us[s], 0.5));
+  return b;
+}
+
+// The front and the SDK are told where to stamp through the environment, read when they start.
+class TraceFile {
+ public:
+  TraceFile() {
+    char pattern[] = "/tmp/orvex-stages-XXXXXX";
+    const int fd = mkstemp(pattern);
+    if (fd < 0) return;
+    ::close(fd);
+    path_ = pattern;
+    if (trace_.Create(path_)) setenv(orvex::trace::kEnvironment, path_.c_str(), 1);
+  }
+  ~TraceFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  // Whoever starts from now on stamps nowhere.
+  void Close() { unsetenv(orvex::trace::kEnvironment); }
+  orvex::trace::StageTrace& trace() { return trace_; }
+
+ private:
+  std::string path_;
+  orvex::trace::StageTrace trace_;
+};
+
 // Argument: 1 = --sync full, 0 = --sync normal.
 void OrderFirstReturn(benchmark::State& state) {
-  Front front(state.range(0) ? "full" : "normal");
+  const char* sync = state.range(0) ? "full" : "normal";
+  TraceFile stages;
+  Front front(sync);
   BenchSpi spi;
+  spi.trace = &stages.trace();
   CThostFtdcTraderApi* api = Open(front, spi);
+  stages.Close();
   const sim::Universe universe = sim::BuildUniverse(sim::TradingDayAt(std::time(nullptr)), kSeed);
   if (api == nullptr) {
     state.SkipWithError("cannot log in");
@@ -298,7 +359,9 @@ void OrderFirstReturn(benchmark::State& state) {
   for (auto _ : state) {
     auto q = Unfilled(*Rebar(universe), ++ref);
     const std::uint64_t seen = spi.firsts.load();
+    stages.trace().ClearRow(static_cast<std::uint32_t>(ref));
     const auto t0 = Clock::now();
+    stages.trace().Stamp(orvex::trace::kRequested, static_cast<std::uint32_t>(ref), Nanos(t0));
     if (api->ReqOrderInsert(&q, 0) != 0) {
       state.SkipWithError("request refused");
       break;
@@ -311,6 +374,8 @@ void OrderFirstReturn(benchmark::State& state) {
     us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
   }
   api->Release();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the front's last stamps
+  Breakdowns()[sync] = StageMedians(stages.trace(), ref);
   state.counters["median_us"] = Percentile(us, 0.5);
   state.counters["p99_us"] = Percentile(us, 0.99);
 }
@@ -373,9 +438,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const char* sync : {"1", "0"}) {
       const std::string k = std::string("OrderFirstReturn/") + sync;
       const double ours = counters_[k + "/median_us"];
+      const char* name = sync[0] == '1' ? "full" : "normal";
       if (raw > 0 && ours > 0)
-        std::printf("--sync %s: first order return median %.1f us (p99 %.1f us) / raw ping-pong median %.1f us: %.2fx\n",
-                    sync[0] == '1' ? "full" : "normal", ours, counters_[k + "/p99_us"], raw, ours / raw);
+        std::printf("--sync %s: first order return median %.1f us (p99 %.1f us) / raw ping-pong median %.1f us "
+                    "(p99 %.1f us): median %.2fx, p99 %.2fx\n",
+                    name, ours, counters_[k + "/p99_us"], raw, counters_["RawPingPong/p99_us"], ours / raw,
+                    counters_[k + "/p99_us"] / raw);
+      const auto b = Breakdowns().find(name);
+      if (b == Breakdowns().end()) continue;
+      for (const auto& [stage, median] : b->second) std::printf("    %-32s %7.1f us\n", stage.c_str(), median);
     }
   }
 

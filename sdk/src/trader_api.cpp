@@ -34,6 +34,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -46,6 +47,7 @@
 
 #include "ThostFtdcTraderApi.h"
 #include "sdk/protocol/messages.h"
+#include "sdk/protocol/stage_trace.h"
 #include "sdk/protocol/wire.h"
 #include "sdk/src/flow_file.h"
 
@@ -101,6 +103,12 @@ bool ParseFront(const char* text, FrontAddress* out) {
   if (out->host.size() > 2 && out->host.front() == '[' && out->host.back() == ']')
     out->host = out->host.substr(1, out->host.size() - 2);
   return out->port.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The stage trace's key of the order whose OrderRef is at `offset` of `body` (which may not be
+// aligned for the structure).
+std::uint32_t OrderKey(const void* body, std::size_t offset) {
+  return orvex::trace::KeyOf(static_cast<const char*>(body) + offset);
 }
 
 // One thing for the callback thread to do.
@@ -175,6 +183,7 @@ class TraderApi final : public CThostFtdcTraderApi {
   void StopCallbacks();
 
   const std::string flowPath_;
+  orvex::trace::StageTrace trace_;  // off unless a benchmark asks
   orvex::sdk::FlowPositionsWriter flowWriter_{flowPath_};  // callback thread only
   int wakeFd_ = -1;
   std::atomic<CThostFtdcTraderSpi*> spi_{nullptr};
@@ -207,6 +216,7 @@ class TraderApi final : public CThostFtdcTraderApi {
   orvex::sdk::FlowPositions flow_;  // as received; the file follows as the callbacks deliver
   bool flowDirty_ = false;
   std::vector<Event> batch_;  // events of the current read; the last carries its flow positions
+  std::uint64_t readNs_ = 0;  // when the current read returned, while the stage trace is on
   std::string loginBroker_, loginInvestor_, loginDay_;
 
   std::mutex dayMu_;
@@ -236,6 +246,7 @@ void TraderApi::Init() {
   std::lock_guard<std::mutex> lock(lifeMu_);
   if (started_ || released_) return;
   started_ = true;
+  trace_.AttachFromEnvironment();
   flow_ = orvex::sdk::LoadFlowPositions(flowPath_);
   callbacks_ = std::thread([this] { CallbackMain(); });
   callbackId_ = callbacks_.get_id();
@@ -313,6 +324,8 @@ int TraderApi::Send(std::uint16_t type, bool isQuery, const void* body, std::siz
   lastSend_ = now;
   // A failed write is reported by the network thread as a disconnection; the request counts as sent.
   if (!FlushLocked() || outSent_ < out_.size()) Wake();
+  if (trace_.on() && type == wire::kReqOrderInsert)
+    trace_.Stamp(orvex::trace::kRequestSent, OrderKey(body, offsetof(CThostFtdcInputOrderField, OrderRef)));
   return 0;
 }
 
@@ -499,6 +512,7 @@ void TraderApi::ServeConnection() {
       if (n < 0) continue;
       reader_.Commit(static_cast<std::size_t>(n));
       lastRecv_ = Clock::now();
+      if (trace_.on()) readNs_ = orvex::trace::Now();
       warned_ = false;
       wire::Frame f;
       wire::Check c;
@@ -577,6 +591,8 @@ bool TraderApi::HandleFrame(const wire::Frame& f) {
     }
     flowDirty_ = true;
   }
+  if (trace_.on() && h.type == wire::kOnRtnOrder && f.body != nullptr)
+    trace_.Stamp(orvex::trace::kReturnRead, OrderKey(f.body, offsetof(CThostFtdcOrderField, OrderRef)), readNs_);
   Event e;
   e.kind = Event::kFrame;
   e.type = h.type;
@@ -637,6 +653,8 @@ void TraderApi::CallbackMain() {
       e = std::move(queue_.front());
       queue_.pop_front();
     }
+    if (trace_.on() && e.type == wire::kOnRtnOrder && e.body)
+      trace_.Stamp(orvex::trace::kCallbackWoken, OrderKey(e.Body(), offsetof(CThostFtdcOrderField, OrderRef)));
     Dispatch(e);
     if (e.positions) flowWriter_.Save(*e.positions);
   }
