@@ -107,7 +107,7 @@ class Front : public EngineSink {
   bool QueryAllowed(Session& s);
   // The row of the session's investor; none, and the refusal answered, when it is gone.
   std::optional<InvestorRow> InvestorOf(const Session& s, Reply& r);
-  bool Confirmed(const Session& s);
+  bool Confirmed(Session& s);
 
   // Checks `secret` against `stored` on a hash worker (and hashes `fresh` when it matches and
   // is not empty); `then` runs on the loop afterwards, if the connection is still there. The

@@ -204,6 +204,7 @@ void Front::FinishLogin(Session& s, Reply& r, const std::string& broker, const s
   s.logged_in = true;
   s.broker = broker;
   s.investor = user;
+  s.confirmed_day.clear();
   s.session_id = static_cast<int>(store_.NextCounter("last_session_id", 10001) % 2000000000);
   s.login_time = LocalTime(now);
   CThostFtdcRspUserLoginField a{};

@@ -46,8 +46,13 @@ constexpr double kBankBalance = 500000.00;
 
 // ---- orders -----------------------------------------------------------------------------------
 
-bool Front::Confirmed(const Session& s) {
-  return store_.FindConfirmation(s.broker, s.investor, trading_day()).has_value();
+// A confirmation is never withdrawn during its day: the session remembers it instead of asking
+// the store on every order, and forgets it with the day.
+bool Front::Confirmed(Session& s) {
+  if (s.confirmed_day == trading_day()) return true;
+  if (!store_.FindConfirmation(s.broker, s.investor, trading_day())) return false;
+  s.confirmed_day = trading_day();
+  return true;
 }
 
 // The queries the engine answers for the session's own investor: the investor checked, a part

@@ -44,6 +44,7 @@ struct Session {
   std::string investor;
   int session_id = 0;
   std::string login_time;
+  std::string confirmed_day;  // the trading day its investor is known to have confirmed
   std::deque<std::int64_t> recent_queries;  // ms of the queries of the last second
 
   // A flow replayed at login goes out as the socket drains; until it has caught up, its live

@@ -265,6 +265,34 @@ TEST_F(OrderTest, EachValidationErrorRefusesTheOrderOnBothCallbacks) {
   EXPECT_EQ(OrderReturns(trader_->spi().Snapshot(), "31").size(), 0u);
 }
 
+// The front remembers a confirmation with the session: a logout and a login of another investor
+// on the same connection must not carry it over.
+TEST_F(OrderTest, AConfirmationStaysWithItsInvestorAcrossLoginsOnOneConnection) {
+  const Listed rb = First(*trader_, "rb");
+  ASSERT_FALSE(rb.id.empty());
+  AddAccount("100002", "second-pass-2");
+  auto order = [&](const std::string& investor, const std::string& ref) {
+    auto o = Order(rb, ref, THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, rb.pre_settlement, 1);
+    SetText(o.InvestorID, investor);
+    SetText(o.UserID, investor);
+    o.TimeCondition = THOST_FTDC_TC_IOC;  // nothing rests
+    return o;
+  };
+  auto c = LoggedIn();
+  ASSERT_EQ(Send(*c, order("100001", "61")), 0);
+  ASSERT_TRUE(c->spi().WaitFor([](const std::vector<Callback>& calls) { return !OrderReturns(calls, "61").empty(); }))
+      << "100001 confirmed the day: its order is taken";
+
+  CThostFtdcUserLogoutField out{};
+  SetText(out.BrokerID, "9999");
+  SetText(out.UserID, "100001");
+  ASSERT_TRUE(c->Call([&](auto* api, int id) { return api->ReqUserLogout(&out, id); }, "OnRspUserLogout"));
+  ASSERT_EQ(c->Login("100002", "second-pass-2"), 0);
+  auto refused = order("100002", "62");
+  EXPECT_EQ(ErrorOf(c->Call([&](auto* api, int id) { return api->ReqOrderInsert(&refused, id); }, "OnRspOrderInsert")),
+            wire::kErrSettlementNotConfirmed);
+}
+
 TEST_F(OrderTest, PositionAndAccountFiguresAfterOpenPartialCloseAndClose) {
   const Listed i = First(*trader_, "i");  // DCE iron ore: fees by money, tick 0.5, multiple 100
   ASSERT_FALSE(i.id.empty());
