@@ -1,10 +1,16 @@
 // Our stand-in for the vendor's thosttraderapi_se library: it speaks our own wire protocol
 // (sdk/protocol) to the simulated front, orvex_simfront.
 //
-// Threads: Init starts a network thread (connect, handshake, read, heartbeats, reconnection) and
-// a callback thread that calls the SPI in arrival order. Requests are framed and written on the
+// Threads: Init starts a network thread (connect, handshake, heartbeats, reconnection) and a
+// callback thread that calls the SPI in arrival order. Requests are framed and written on the
 // caller's thread under the connection mutex; what the socket does not take at once is written
 // by the network thread. No SPI call ever runs on a caller's thread.
+// Reading: once the handshake is done, the callback thread reads the connection itself whenever
+// it has nothing to deliver, so that an answer reaches the SPI without a hand-off between
+// threads (a sleeping thread takes a good part of a loopback round trip to wake). The network
+// thread reads while the callback thread is asleep, and takes over when a delivery has run for
+// kTakeover: long callbacks never stop the connection being read. Reads, and the queueing of
+// what they bring, happen under one mutex, so events keep the order they arrived in.
 //
 // Release from any thread but the callback thread stops both threads before it returns; events
 // still queued are dropped. Release from inside a callback stops the network thread at once and
@@ -70,6 +76,12 @@ constexpr int kQueryWaiting = -2;
 constexpr int kOverRate = -3;
 
 constexpr Ms kConnectTimeout{3000};
+// A delivery running this long has the network thread read the connection in its place.
+constexpr Ms kTakeover{20};
+// The network thread looks at the callback thread at least this often while it reads.
+constexpr Ms kLongestNetworkSleep{100};
+// A watching callback thread looks again after this long whatever happened (it is woken anyway).
+constexpr int kWatchTimeoutMs = 1000;
 constexpr Ms kFirstRetry{100};
 constexpr Ms kMaxRetry{2000};
 // Used until the front's HelloAck says otherwise.
@@ -131,6 +143,7 @@ class TraderApi final : public CThostFtdcTraderApi {
  public:
   explicit TraderApi(std::string flowPath) : flowPath_(std::move(flowPath)) {
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    callbackWakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   }
 
   void Release() override;
@@ -160,23 +173,31 @@ class TraderApi final : public CThostFtdcTraderApi {
  private:
   ~TraderApi() {
     if (wakeFd_ >= 0) ::close(wakeFd_);
+    if (callbackWakeFd_ >= 0) ::close(callbackWakeFd_);
   }
 
   int Send(std::uint16_t type, bool isQuery, const void* body, std::size_t size, int requestId);
   bool FlushLocked();
   void Wake();
+  void WakeCallbacks();
 
   // Network thread.
   void NetworkMain();
   bool ConnectTo(const FrontAddress& f);
   void SendHello();
   void ServeConnection();
-  bool HandleFrame(const wire::Frame& f);
+  bool NetworkReads(Clock::time_point now, Ms* due);
   void Drop(int reason);
   bool WaitWake(Ms timeout);  // false when stopping
 
+  // Either thread, under readMu_.
+  int ReadConnection(int fd, std::uint64_t gen);
+  int FailRead(int reason);
+  bool HandleFrame(const wire::Frame& f);
+
   // Callback thread.
   void CallbackMain();
+  void WatchConnection(int fd, std::uint64_t gen);
   void Post(Event e);
   void Dispatch(Event& e);
   void Call(CThostFtdcTraderSpi& spi, Event& e);
@@ -206,9 +227,15 @@ class TraderApi final : public CThostFtdcTraderApi {
   std::uint32_t maxPerSecond_ = 0;
   Clock::time_point lastSend_{};
 
-  // Network thread only.
+  std::atomic<bool> announced_{false};  // OnFrontConnected posted for this connection
+
+  // The reading side, whichever thread reads.
+  std::mutex readMu_;
   wire::FrameReader reader_{wire::Sender::kFront};
-  bool announced_ = false;  // OnFrontConnected posted for this connection
+  bool handshakeDone_ = false;
+  int watchFd_ = -1;             // the connection the callback thread may read: handshake done
+  std::uint64_t connGen_ = 0;    // tells a connection from a later one on the same descriptor
+  int readFailure_ = 0;          // why a read found the connection broken; the network thread drops it
   Clock::time_point lastRecv_{};
   bool warned_ = false;
   Ms heartbeat_{5000};
@@ -237,6 +264,11 @@ class TraderApi final : public CThostFtdcTraderApi {
   std::condition_variable queueCv_;
   std::deque<Event> queue_;
   bool queueStop_ = false;
+  // What the callback thread is doing; set under queueMu_, looked at by the network thread.
+  enum CallbackState : int { kSleeping, kWatching, kDelivering };
+  std::atomic<int> callbackState_{kSleeping};
+  std::atomic<Clock::rep> deliveringSince_{0};
+  int callbackWakeFd_ = -1;  // interrupts a watch
   bool deleteOnExit_ = false;
 };
 
@@ -267,6 +299,7 @@ void TraderApi::StopCallbacks() {
   queueStop_ = true;
   queue_.clear();
   queueCv_.notify_all();
+  WakeCallbacks();
 }
 
 void TraderApi::Release() {
@@ -274,10 +307,13 @@ void TraderApi::Release() {
   Wake();
   if (network_.joinable()) network_.join();
   {
+    std::lock_guard<std::mutex> read(readMu_);  // not while the callback thread reads it
     std::lock_guard<std::mutex> lock(connMu_);
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     ready_ = false;
+    watchFd_ = -1;
+    ++connGen_;
   }
   const bool onCallbackThread = callbacks_.joinable() && std::this_thread::get_id() == callbackId_;
   if (onCallbackThread) {
@@ -302,6 +338,17 @@ void TraderApi::Wake() {
   if (wakeFd_ < 0) return;
   std::uint64_t one = 1;
   [[maybe_unused]] ssize_t n = ::write(wakeFd_, &one, sizeof(one));
+}
+
+void TraderApi::WakeCallbacks() {
+  if (callbackWakeFd_ < 0) return;
+  std::uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = ::write(callbackWakeFd_, &one, sizeof(one));
+}
+
+void Drain(int eventFd) {
+  std::uint64_t v;
+  [[maybe_unused]] ssize_t n = ::read(eventFd, &v, sizeof(v));
 }
 
 // ---- requests ---------------------------------------------------------------------------------
@@ -358,11 +405,7 @@ bool TraderApi::WaitWake(Ms timeout) {
   while (!stopping_.load()) {
     const auto left = std::chrono::duration_cast<Ms>(until - Clock::now());
     if (left.count() <= 0) return true;
-    int r = ::poll(&p, 1, static_cast<int>(left.count()));
-    if (r > 0) {
-      std::uint64_t v;
-      [[maybe_unused]] ssize_t n = ::read(wakeFd_, &v, sizeof(v));
-    }
+    if (::poll(&p, 1, static_cast<int>(left.count())) > 0) Drain(wakeFd_);
   }
   return false;
 }
@@ -378,8 +421,7 @@ void TraderApi::NetworkMain() {
     }
     if (!front.host.empty() && ConnectTo(front)) {
       ServeConnection();
-      if (announced_) retry = kFirstRetry;
-      announced_ = false;
+      if (announced_.exchange(false)) retry = kFirstRetry;
     }
     if (!WaitWake(retry)) break;
     retry = std::min(retry * 2, kMaxRetry);
@@ -426,16 +468,22 @@ bool TraderApi::ConnectTo(const FrontAddress& f) {
     recentSends_.clear();
     lastSend_ = Clock::now();
   }
-  reader_.Clear();
-  lastRecv_ = Clock::now();
-  warned_ = false;
-  heartbeat_ = Ms(5000);
-  heartbeatTimeout_ = kHandshakeTimeout;
+  {
+    std::lock_guard<std::mutex> read(readMu_);
+    reader_.Clear();
+    handshakeDone_ = false;
+    readFailure_ = 0;
+    lastRecv_ = Clock::now();
+    warned_ = false;
+    heartbeat_ = Ms(5000);
+    heartbeatTimeout_ = kHandshakeTimeout;
+  }
   SendHello();
   return true;
 }
 
 void TraderApi::SendHello() {
+  std::lock_guard<std::mutex> read(readMu_);
   wire::HelloBody h{};
   h.min_version = wire::kProtocolVersion;
   h.max_version = wire::kProtocolVersion;
@@ -454,90 +502,141 @@ void TraderApi::SendHello() {
 }
 
 void TraderApi::ServeConnection() {
+  std::uint64_t gen;
+  {
+    std::lock_guard<std::mutex> read(readMu_);
+    gen = connGen_;
+  }
   for (;;) {
     if (stopping_.load()) return;
-    bool wantOut;
+    bool wantOut, ready;
     int fd;
+    Clock::time_point lastSend;
     {
       std::lock_guard<std::mutex> lock(connMu_);
       if (writeFailed_) return Drop(kWriteFailure);
       wantOut = outSent_ < out_.size();
+      ready = ready_;
       fd = fd_;
-    }
-    const auto now = Clock::now();
-    Clock::time_point lastSend;
-    {
-      std::lock_guard<std::mutex> lock(connMu_);
       lastSend = lastSend_;
     }
-    if (now - lastSend >= heartbeat_ && ready_) {
-      std::lock_guard<std::mutex> lock(connMu_);
-      wire::AppendFrame(out_, wire::kHeartbeat, 0, 0, 0, nullptr, nullptr, 0);
-      lastSend_ = now;
-      if (!FlushLocked()) continue;
-      wantOut = outSent_ < out_.size();
+    const auto now = Clock::now();
+    // Heartbeats out, silence in (a warning, then the drop); sleep until the next of them is due.
+    Ms due;
+    bool readHere;
+    int drop = 0;
+    {
+      std::lock_guard<std::mutex> read(readMu_);
+      const auto silent = std::chrono::duration_cast<Ms>(now - lastRecv_);
+      const Ms warnAfter = heartbeat_ * 2;
+      if (readFailure_ != 0) {
+        drop = readFailure_;
+      } else if (silent >= heartbeatTimeout_) {
+        drop = kHeartbeatTimeout;
+      } else if (ready && !warned_ && silent >= warnAfter && warnAfter < heartbeatTimeout_) {
+        warned_ = true;
+        Event e;
+        e.kind = Event::kHeartbeatWarning;
+        e.value = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(silent).count());
+        Post(std::move(e));
+      }
+      if (ready && now - lastSend >= heartbeat_) {
+        std::lock_guard<std::mutex> lock(connMu_);
+        wire::AppendFrame(out_, wire::kHeartbeat, 0, 0, 0, nullptr, nullptr, 0);
+        lastSend_ = lastSend = now;
+        FlushLocked();
+        wantOut = outSent_ < out_.size();
+      }
+      due = heartbeat_ - std::chrono::duration_cast<Ms>(now - lastSend);
+      due = std::min(due, heartbeatTimeout_ - silent);
+      if (!warned_ && warnAfter > silent) due = std::min(due, warnAfter - silent);
+      readHere = NetworkReads(now, &due);
     }
-    const auto silent = std::chrono::duration_cast<Ms>(now - lastRecv_);
-    if (silent >= heartbeatTimeout_) return Drop(kHeartbeatTimeout);
-    const Ms warnAfter = heartbeat_ * 2;
-    if (ready_ && !warned_ && silent >= warnAfter && warnAfter < heartbeatTimeout_) {
-      warned_ = true;
-      Event e;
-      e.kind = Event::kHeartbeatWarning;
-      e.value = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(silent).count());
-      Post(std::move(e));
-    }
-    // Sleep until the next heartbeat, warning or timeout is due, or until woken.
-    Ms due = heartbeat_ - std::chrono::duration_cast<Ms>(now - lastSend);
-    due = std::min(due, heartbeatTimeout_ - silent);
-    if (!warned_ && warnAfter > silent) due = std::min(due, warnAfter - silent);
-    due = std::clamp(due, Ms(5), Ms(1000));
+    if (drop != 0) return Drop(drop);
+    due = std::clamp(due, Ms(1), kLongestNetworkSleep);
 
-    pollfd p[2] = {{fd, static_cast<short>(POLLIN | (wantOut ? POLLOUT : 0)), 0}, {wakeFd_, POLLIN, 0}};
+    // Without POLLIN asked, a hang-up or error is still reported: then this thread reads too.
+    const short events = static_cast<short>((readHere ? POLLIN : 0) | (wantOut ? POLLOUT : 0));
+    pollfd p[2] = {{fd, events, 0}, {wakeFd_, POLLIN, 0}};
     int r = ::poll(p, 2, static_cast<int>(due.count()));
     if (r < 0 && errno != EINTR) return Drop(kReadFailure);
     if (r <= 0) continue;
-    if (p[1].revents & POLLIN) {
-      std::uint64_t v;
-      [[maybe_unused]] ssize_t n = ::read(wakeFd_, &v, sizeof(v));
-    }
+    if (p[1].revents & POLLIN) Drain(wakeFd_);
     if (p[0].revents & POLLOUT) {
       std::lock_guard<std::mutex> lock(connMu_);
       FlushLocked();
     }
     if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      char* at = reader_.Reserve(64 * 1024);
-      ssize_t n = ::recv(fd, at, 64 * 1024, 0);
-      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return Drop(kReadFailure);
-      if (n < 0) continue;
-      reader_.Commit(static_cast<std::size_t>(n));
-      lastRecv_ = Clock::now();
-      if (trace_.on()) readNs_ = orvex::trace::Now();
-      warned_ = false;
-      wire::Frame f;
-      wire::Check c;
-      // Flow positions are stored once per read, after its last callback returned: a burst of
-      // pushes costs one file update, and a push is never marked received before the SPI had it
-      // (a crash in between replays it on RESUME instead of losing it).
-      bool good = true;
-      while (good && (c = reader_.Next(&f)) == wire::Check::kOk) good = HandleFrame(f);
-      if (flowDirty_) {
-        if (batch_.empty()) batch_.emplace_back().kind = Event::kPositions;
-        batch_.back().positions = std::make_unique<orvex::sdk::FlowPositions>(flow_);
-        flowDirty_ = false;
-      }
-      for (Event& e : batch_) Post(std::move(e));
-      batch_.clear();
-      if (!good || c != wire::Check::kNeedMore) return Drop(kBadPacket);
+      if (const int failure = ReadConnection(fd, gen)) return Drop(failure);
     }
   }
+}
+
+// Under readMu_. The network thread reads before the handshake is done, while the callback thread
+// sleeps, and once a delivery has run for kTakeover; otherwise the callback thread reads, and
+// this thread only sleeps short enough to notice a delivery that runs long.
+bool TraderApi::NetworkReads(Clock::time_point now, Ms* due) {
+  if (watchFd_ < 0) return true;
+  switch (callbackState_.load()) {
+    case kWatching:
+      *due = std::min(*due, kLongestNetworkSleep);
+      return false;
+    case kDelivering: {
+      const Clock::time_point since{Clock::duration{deliveringSince_.load()}};
+      const auto left = kTakeover - std::chrono::duration_cast<Ms>(now - since);
+      if (left.count() <= 0) return true;
+      *due = std::min(*due, left);
+      return false;
+    }
+    default:
+      return true;
+  }
+}
+
+// Reads what the connection has and queues its events; either thread may call it. 0, or why the
+// connection failed (the network thread drops it).
+int TraderApi::ReadConnection(int fd, std::uint64_t gen) {
+  std::lock_guard<std::mutex> read(readMu_);
+  if (gen != connGen_) return 0;  // dropped meanwhile: the descriptor may be another's now
+  if (readFailure_ != 0) return readFailure_;
+  char* at = reader_.Reserve(64 * 1024);
+  ssize_t n = ::recv(fd, at, 64 * 1024, MSG_DONTWAIT);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;  // the other thread had it
+  if (n <= 0) return FailRead(kReadFailure);
+  reader_.Commit(static_cast<std::size_t>(n));
+  lastRecv_ = Clock::now();
+  warned_ = false;
+  if (trace_.on()) readNs_ = orvex::trace::Now();
+  wire::Frame f;
+  wire::Check c;
+  // Flow positions are stored once per read, after its last callback returned: a burst of
+  // pushes costs one file update, and a push is never marked received before the SPI had it
+  // (a crash in between replays it on RESUME instead of losing it).
+  bool good = true;
+  while (good && (c = reader_.Next(&f)) == wire::Check::kOk) good = HandleFrame(f);
+  if (flowDirty_) {
+    if (batch_.empty()) batch_.emplace_back().kind = Event::kPositions;
+    batch_.back().positions = std::make_unique<orvex::sdk::FlowPositions>(flow_);
+    flowDirty_ = false;
+  }
+  for (Event& e : batch_) Post(std::move(e));
+  batch_.clear();
+  if (!good || c != wire::Check::kNeedMore) return FailRead(kBadPacket);
+  return 0;
+}
+
+// Under readMu_: nothing more is read from the connection until the network thread drops it.
+int TraderApi::FailRead(int reason) {
+  readFailure_ = reason;
+  watchFd_ = -1;
+  return reason;
 }
 
 bool TraderApi::HandleFrame(const wire::Frame& f) {
   const wire::Header& h = f.header;
   if (h.type == wire::kHeartbeat) return true;
   if (h.type == wire::kHelloAck) {
-    if (ready_ || f.body == nullptr) return false;  // a second ack, or the front refused us
+    if (handshakeDone_ || f.body == nullptr) return false;  // a second ack, or the front refused us
     wire::HelloAckBody ack;
     std::memcpy(&ack, f.body, sizeof(ack));
     if (ack.version != wire::kProtocolVersion) return false;
@@ -547,14 +646,16 @@ bool TraderApi::HandleFrame(const wire::Frame& f) {
       std::lock_guard<std::mutex> lock(connMu_);
       ready_ = true;
       maxPerSecond_ = ack.max_requests_per_sec;
+      watchFd_ = fd_;
     }
+    handshakeDone_ = true;
     announced_ = true;
     Event e;
     e.kind = Event::kConnected;
     batch_.push_back(std::move(e));
     return true;
   }
-  if (!ready_) return false;
+  if (!handshakeDone_) return false;
   const wire::MessageInfo* m = wire::FindMessage(h.type);
   if ((h.flags & wire::kLast) != 0 && (m->kind == wire::Kind::kResponse || m->kind == wire::Kind::kRspError)) {
     std::lock_guard<std::mutex> lock(connMu_);
@@ -615,6 +716,7 @@ bool TraderApi::HandleFrame(const wire::Frame& f) {
 
 void TraderApi::Drop(int reason) {
   {
+    std::lock_guard<std::mutex> read(readMu_);
     std::lock_guard<std::mutex> lock(connMu_);
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -624,9 +726,14 @@ void TraderApi::Drop(int reason) {
     outSent_ = 0;
     waitingQuery_ = 0;
     recentSends_.clear();
+    reader_.Clear();
+    handshakeDone_ = false;
+    watchFd_ = -1;
+    ++connGen_;
+    readFailure_ = 0;
   }
-  reader_.Clear();
-  if (announced_ && !stopping_.load()) {
+  WakeCallbacks();  // a watch of the closed descriptor ends
+  if (announced_.load() && !stopping_.load()) {
     Event e;
     e.kind = Event::kDisconnected;
     e.value = reason;
@@ -640,16 +747,48 @@ void TraderApi::Post(Event e) {
   std::lock_guard<std::mutex> lock(queueMu_);
   if (queueStop_) return;
   queue_.push_back(std::move(e));
-  queueCv_.notify_one();
+  if (std::this_thread::get_id() == callbackId_) return;  // it read them: it delivers them next
+  const int state = callbackState_.load();
+  if (state == kSleeping) queueCv_.notify_one();
+  else if (state == kWatching) WakeCallbacks();
+}
+
+// Waits for the connection, a post or a stop, and reads what came.
+void TraderApi::WatchConnection(int fd, std::uint64_t gen) {
+  pollfd p[2] = {{fd, POLLIN, 0}, {callbackWakeFd_, POLLIN, 0}};
+  if (::poll(p, 2, kWatchTimeoutMs) <= 0) return;
+  if (p[1].revents & POLLIN) Drain(callbackWakeFd_);
+  if ((p[0].revents & (POLLIN | POLLHUP | POLLERR)) && ReadConnection(fd, gen) != 0) Wake();
 }
 
 void TraderApi::CallbackMain() {
   for (;;) {
+    int fd;
+    std::uint64_t gen;
+    {
+      std::lock_guard<std::mutex> read(readMu_);
+      fd = watchFd_;
+      gen = connGen_;
+    }
     Event e;
     {
       std::unique_lock<std::mutex> lock(queueMu_);
-      queueCv_.wait(lock, [this] { return queueStop_ || !queue_.empty(); });
       if (queueStop_) break;
+      if (queue_.empty() && fd >= 0) {
+        callbackState_ = kWatching;
+        lock.unlock();
+        WatchConnection(fd, gen);
+        continue;
+      }
+      if (queue_.empty()) {
+        callbackState_ = kSleeping;
+        queueCv_.wait(lock, [this] { return queueStop_ || !queue_.empty(); });
+        if (queueStop_) break;
+      }
+      if (callbackState_ != kDelivering) {
+        deliveringSince_ = Clock::now().time_since_epoch().count();
+        callbackState_ = kDelivering;
+      }
       e = std::move(queue_.front());
       queue_.pop_front();
     }
