@@ -332,6 +332,49 @@ TEST_F(ApiWithFakeFront, APushIsMarkedReceivedOnlyAfterItsCallbackReturned) {
   EXPECT_EQ(saved.private_seq, 7u);
 }
 
+// The callback thread reads the connection while it has nothing to deliver; a callback that
+// runs long must not stop the reading: the network thread takes over, so what arrives meanwhile
+// is read (here: a query's last part frees the query slot) and delivered in order afterwards.
+TEST_F(ApiWithFakeFront, ALongCallbackDoesNotStopTheConnectionBeingRead) {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool entered = false, release = false;
+  spi_->hook = [&](const Callback& c) {
+    if (c.name != "OnRtnTradingNotice") return;
+    std::unique_lock<std::mutex> lock(mu);
+    entered = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return release; });
+  };
+  Connect();
+  CThostFtdcQryInstrumentField qry{};
+  ASSERT_EQ(api_->ReqQryInstrument(&qry, 5), 0);
+  auto req = front_.Read();
+  ASSERT_TRUE(req);
+  CThostFtdcTradingNoticeInfoField notice{};
+  front_.Frame(wire::kOnRtnTradingNotice, 0, 0, 0, nullptr, &notice, sizeof(notice));
+  {
+    std::unique_lock<std::mutex> lock(mu);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return entered; }));
+  }
+  CThostFtdcInstrumentField inst{};
+  front_.Frame(wire::kRspQryInstrument, wire::kLast, 5, req->header.ref, nullptr, &inst, sizeof(inst));
+  CThostFtdcQryExchangeField ex{};
+  int result = -2;
+  for (int i = 0; i < 300 && result == -2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    result = api_->ReqQryExchange(&ex, 6);
+  }
+  EXPECT_EQ(result, 0) << "the answer was read while the callback ran";
+  EXPECT_EQ(spi_->Count("OnRspQryInstrument"), 0u) << "and waits for the callback before it";
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    release = true;
+  }
+  cv.notify_all();
+  ASSERT_TRUE(spi_->WaitCount("OnRspQryInstrument", 1));
+}
+
 TEST_F(ApiWithFakeFront, NoCallbackAfterReleaseReturnsEvenWhileCallbacksAreFlowing) {
   Connect();
   std::atomic<int> seen{0};
