@@ -55,8 +55,10 @@ CREATE TABLE IF NOT EXISTS instrument_status (
 
 // Past this size the journal is emptied after a commit that left nothing unsaved.
 constexpr std::uint64_t kJournalClearBytes = 16u << 20;
-// Journal-secured rows are committed in groups: when the loop is idle, or at these bounds.
-constexpr std::size_t kRowsPerCommit = 512;
+// Journal-secured rows are committed in groups: when the loop is idle, or at these bounds. A
+// commit holds the loop about 2 us a row; under steady traffic the request that arrives during
+// it waits, so groups are large enough for that to be one request in several hundred.
+constexpr std::size_t kRowsPerCommit = 2048;
 constexpr std::int64_t kCommitAgeMs = 200;
 
 }  // namespace
