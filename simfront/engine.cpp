@@ -149,7 +149,7 @@ Order& Engine::NewOrder(const Caller& c, const CThostFtdcInputOrderField& q, std
   f.OrderType = '0';
   f.VolumeTraded = 0;
   f.VolumeTotal = q.VolumeTotalOriginal;
-  SetText(f.InsertDate, LocalDate(std::time(nullptr)));
+  SetText(f.InsertDate, Today());
   SetText(f.InsertTime, Stamp());
   SetText(f.UpdateTime, Stamp());
   f.FrontID = c.front_id;
@@ -220,7 +220,7 @@ CThostFtdcTradeField Engine::TradeOf(const Order& o, int volume, double price) {
   t.HedgeFlag = o.f.CombHedgeFlag[0];
   t.Price = price;
   t.Volume = volume;
-  SetText(t.TradeDate, LocalDate(std::time(nullptr)));
+  SetText(t.TradeDate, Today());
   SetText(t.TradeTime, Stamp());
   t.TradeType = THOST_FTDC_TRDT_Common;
   t.PriceSource = THOST_FTDC_PSRC_LastPrice;
@@ -359,7 +359,7 @@ CThostFtdcOrderActionField Engine::RefusedAction(const Caller& c, const CThostFt
   a.ActionFlag = q.ActionFlag;
   a.LimitPrice = q.LimitPrice;
   a.VolumeChange = q.VolumeChange;
-  SetText(a.ActionDate, LocalDate(std::time(nullptr)));
+  SetText(a.ActionDate, Today());
   SetText(a.ActionTime, Stamp());
   a.OrderActionStatus = THOST_FTDC_OAS_Rejected;
   SetText(a.UserID, c.investor);

@@ -87,20 +87,29 @@ constexpr std::uint32_t kMaxPayload = 1u << 20;
 
 std::uint32_t JournalCrc32(const char* p, std::size_t n) { return Crc32(p, n); }
 
+namespace {
+
+// Written in place at the end of `out`: rows are journaled on every order's way.
+void AppendFlowRecord(std::string& out, const FlowRow& row) {
+  const std::size_t head = out.size();
+  out.resize(head + kRecordHead);
+  Put<std::int64_t>(out, row.seq);
+  Put<std::int32_t>(out, static_cast<std::int32_t>(row.topic));
+  Put<std::int32_t>(out, row.type);
+  PutText(out, row.broker);
+  PutText(out, row.investor);
+  PutText(out, row.trading_day);
+  PutText(out, row.body);
+  const std::size_t len = out.size() - head - kRecordHead;
+  const std::uint32_t fields[2] = {static_cast<std::uint32_t>(len), Crc32(out.data() + head + kRecordHead, len)};
+  std::memcpy(out.data() + head, fields, sizeof(fields));
+}
+
+}  // namespace
+
 std::string EncodeFlowRecord(const FlowRow& row) {
-  std::string payload;
-  Put<std::int64_t>(payload, row.seq);
-  Put<std::int32_t>(payload, static_cast<std::int32_t>(row.topic));
-  Put<std::int32_t>(payload, row.type);
-  PutText(payload, row.broker);
-  PutText(payload, row.investor);
-  PutText(payload, row.trading_day);
-  PutText(payload, row.body);
   std::string out;
-  out.reserve(kRecordHead + payload.size());
-  Put<std::uint32_t>(out, static_cast<std::uint32_t>(payload.size()));
-  Put<std::uint32_t>(out, Crc32(payload.data(), payload.size()));
-  out += payload;
+  AppendFlowRecord(out, row);
   return out;
 }
 
@@ -183,7 +192,7 @@ JournalScan FlowJournal::ReadAll() const {
   return ScanFlowRecords(bytes);
 }
 
-void FlowJournal::Add(const FlowRow& row) { pending_ += EncodeFlowRecord(row); }
+void FlowJournal::Add(const FlowRow& row) { AppendFlowRecord(pending_, row); }
 
 bool FlowJournal::Write(bool sync) {
   if (broken_) return false;

@@ -7,7 +7,8 @@
 //                     a loopback TCP ping-pong of the same sizes, with the median of each stage
 //                     on the way (stamped by the SDK and the front through the stage trace);
 //   OrderBurst        orders sent back to back, each stored before its returns, until every
-//                     order's last return has arrived: persisted orders per second.
+//                     order's last return has arrived: persisted orders per second;
+//   IdleSessionCpu    the CPU a logged-in host process spends per second without traffic.
 // Ratios are printed at the end.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -292,8 +294,14 @@ CThostFtdcTraderApi* Open(const Front& front, BenchSpi& spi) {
   return api;
 }
 
-// The median time of each stage of the orders the trace holds whole, from the one before.
-using Breakdown = std::vector<std::pair<std::string, double>>;
+// Each stage of the orders the trace holds whole, from the one before: its median over all of
+// them, and over the slowest 1% (where the 99th percentile comes from).
+struct StageFigure {
+  std::string stage;
+  double median_us;
+  double slowest_median_us;
+};
+using Breakdown = std::vector<StageFigure>;
 std::map<std::string, Breakdown>& Breakdowns() {
   static std::map<std::string, Breakdown> by_sync;
   return by_sync;
@@ -301,7 +309,7 @@ std::map<std::string, Breakdown>& Breakdowns() {
 
 Breakdown StageMedians(const orvex::trace::StageTrace& trace, long long orders) {
   namespace tr = orvex::trace;
-  std::vector<std::vector<double>> us(tr::kStageCount);
+  std::vector<std::vector<double>> rows;  // per order: the stages' times, then the total
   const long long first = std::max<long long>(1, orders - static_cast<long long>(tr::kRows) + 1);
   for (long long ref = first; ref <= orders; ++ref) {
     const auto key = static_cast<std::uint32_t>(ref);
@@ -309,11 +317,23 @@ Breakdown StageMedians(const orvex::trace::StageTrace& trace, long long orders) 
     bool whole = true;
     for (int s = 0; s < tr::kStageCount; ++s) whole = (at[s] = trace.At(static_cast<tr::Stage>(s), key)) != 0 && whole;
     if (!whole) continue;
+    std::vector<double>& row = rows.emplace_back();
     for (int s = 1; s < tr::kStageCount; ++s)
-      us[s].push_back((static_cast<double>(at[s]) - static_cast<double>(at[s - 1])) / 1000.0);
+      row.push_back((static_cast<double>(at[s]) - static_cast<double>(at[s - 1])) / 1000.0);
+    row.push_back((static_cast<double>(at[tr::kStageCount - 1]) - static_cast<double>(at[0])) / 1000.0);
   }
+  std::vector<double> totals;
+  for (const auto& row : rows) totals.push_back(row.back());
+  const double slow = Percentile(totals, 0.99);
   Breakdown b;
-  for (int s = 1; s < tr::kStageCount; ++s) b.emplace_back(tr::kStageNames[s], Percentile(us[s], 0.5));
+  for (int s = 1; s < tr::kStageCount; ++s) {
+    std::vector<double> all, slowest;
+    for (const auto& row : rows) {
+      all.push_back(row[s - 1]);
+      if (row.back() >= slow) slowest.push_back(row[s - 1]);
+    }
+    b.push_back({tr::kStageNames[s], Percentile(all, 0.5), Percentile(slowest, 0.5)});
+  }
   return b;
 }
 
@@ -417,6 +437,36 @@ void OrderBurst(benchmark::State& state) {
 }
 BENCHMARK(OrderBurst)->Args({10000, 1})->Args({10000, 0})->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A logged-in session without traffic: the CPU time the host process spends per second of it
+// (the SDK's threads wake for heartbeats and to look at each other; nothing may spin).
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+void IdleSessionCpu(benchmark::State& state) {
+  Front front("normal");
+  BenchSpi spi;
+  CThostFtdcTraderApi* api = Open(front, spi);
+  if (api == nullptr) {
+    state.SkipWithError("cannot log in");
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the login's traffic is over
+  double cpu_ms = 0, wall_s = 0;
+  for (auto _ : state) {
+    const double c0 = ProcessCpuMs();
+    const auto w0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    cpu_ms += ProcessCpuMs() - c0;
+    wall_s += std::chrono::duration<double>(Clock::now() - w0).count();
+  }
+  api->Release();
+  state.counters["cpu_ms_per_s"] = wall_s > 0 ? cpu_ms / wall_s : 0;
+}
+BENCHMARK(IdleSessionCpu)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -434,6 +484,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (times_.count("EngineInsert") && times_.count("PlainMapInsert") && times_["PlainMapInsert"] > 0)
       std::printf("engine insert / plain std::map insert of %zu orders: %.1fx the time\n", kBatch,
                   times_["EngineInsert"] / times_["PlainMapInsert"]);
+    if (counters_.count("IdleSessionCpu/cpu_ms_per_s"))
+      std::printf("idle logged-in host process: %.3f ms of CPU per second (%.3f%% of a core)\n",
+                  counters_["IdleSessionCpu/cpu_ms_per_s"], counters_["IdleSessionCpu/cpu_ms_per_s"] / 10.0);
     const double raw = counters_["RawPingPong/median_us"];
     for (const char* sync : {"1", "0"}) {
       const std::string k = std::string("OrderFirstReturn/") + sync;
@@ -446,7 +499,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
                     counters_[k + "/p99_us"] / raw);
       const auto b = Breakdowns().find(name);
       if (b == Breakdowns().end()) continue;
-      for (const auto& [stage, median] : b->second) std::printf("    %-32s %7.1f us\n", stage.c_str(), median);
+      std::printf("    %-32s %9s %14s\n", "stage (from the one before)", "median", "slowest 1%");
+      for (const StageFigure& f : b->second)
+        std::printf("    %-32s %6.1f us %11.1f us\n", f.stage.c_str(), f.median_us, f.slowest_median_us);
     }
   }
 

@@ -11,7 +11,33 @@
 
 namespace orvex::sim {
 
-std::string Stamp() { return LocalTime(std::time(nullptr)); }
+namespace {
+
+// An order is stamped several times and the text changes once a second: the last one is kept
+// (per thread, as engines of tests and benchmarks may run side by side).
+struct SecondText {
+  std::time_t at = -1;
+  std::string text;
+  const std::string& Of(std::time_t now, std::string (*format)(std::time_t)) {
+    if (now != at) {
+      text = format(now);
+      at = now;
+    }
+    return text;
+  }
+};
+
+}  // namespace
+
+std::string Stamp() {
+  thread_local SecondText t;
+  return t.Of(std::time(nullptr), LocalTime);
+}
+
+std::string Today() {
+  thread_local SecondText t;
+  return t.Of(std::time(nullptr), LocalDate);
+}
 
 std::string Trim(const char* text) {
   std::string s = text;

@@ -54,6 +54,7 @@ inline char ClosedDirection(char direction) {
 }
 
 std::string Stamp();  // HH:MM:SS now
+std::string Today();  // YYYYMMDD now
 std::string Trim(const char* text);
 // A reference or number as an integer; 0 when it is not one.
 long long Number(const std::string& s);
