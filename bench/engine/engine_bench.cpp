@@ -340,7 +340,8 @@ Breakdown StageMedians(const orvex::trace::StageTrace& trace, long long orders) 
 // The front and the SDK are told where to stamp through the environment, read when they start.
 class TraceFile {
  public:
-  TraceFile() {
+  explicit TraceFile(bool on) {
+    if (!on) return;
     char pattern[] = "/tmp/orvex-stages-XXXXXX";
     const int fd = mkstemp(pattern);
     if (fd < 0) return;
@@ -360,10 +361,12 @@ class TraceFile {
   orvex::trace::StageTrace trace_;
 };
 
-// Argument: 1 = --sync full, 0 = --sync normal.
+// Arguments: 1 = --sync full, 0 = --sync normal; 1 = stamped through the stage trace. The ratios
+// come from the runs without the trace (its stamps cost about a microsecond an order).
 void OrderFirstReturn(benchmark::State& state) {
   const char* sync = state.range(0) ? "full" : "normal";
-  TraceFile stages;
+  const bool traced = state.range(1) != 0;
+  TraceFile stages(traced);
   Front front(sync);
   BenchSpi spi;
   spi.trace = &stages.trace();
@@ -394,12 +397,14 @@ void OrderFirstReturn(benchmark::State& state) {
     us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
   }
   api->Release();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the front's last stamps
-  Breakdowns()[sync] = StageMedians(stages.trace(), ref);
+  if (traced) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the front's last stamps
+    Breakdowns()[sync] = StageMedians(stages.trace(), ref);
+  }
   state.counters["median_us"] = Percentile(us, 0.5);
   state.counters["p99_us"] = Percentile(us, 0.99);
 }
-BENCHMARK(OrderFirstReturn)->Arg(1)->Arg(0)->UseRealTime()->MinTime(2.0);
+BENCHMARK(OrderFirstReturn)->ArgsProduct({{1, 0}, {0, 1}})->UseRealTime()->MinTime(2.0);
 
 // Arguments: orders per burst; 1 = --sync full, 0 = --sync normal.
 void OrderBurst(benchmark::State& state) {
@@ -489,7 +494,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
                   counters_["IdleSessionCpu/cpu_ms_per_s"], counters_["IdleSessionCpu/cpu_ms_per_s"] / 10.0);
     const double raw = counters_["RawPingPong/median_us"];
     for (const char* sync : {"1", "0"}) {
-      const std::string k = std::string("OrderFirstReturn/") + sync;
+      const std::string k = std::string("OrderFirstReturn/") + sync + "/0";
       const double ours = counters_[k + "/median_us"];
       const char* name = sync[0] == '1' ? "full" : "normal";
       if (raw > 0 && ours > 0)
@@ -499,6 +504,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
                     counters_[k + "/p99_us"] / raw);
       const auto b = Breakdowns().find(name);
       if (b == Breakdowns().end()) continue;
+      std::printf("    stamped through the stage trace: median %.1f us\n",
+                  counters_[std::string("OrderFirstReturn/") + sync + "/1/median_us"]);
       std::printf("    %-32s %9s %14s\n", "stage (from the one before)", "median", "slowest 1%");
       for (const StageFigure& f : b->second)
         std::printf("    %-32s %6.1f us %11.1f us\n", f.stage.c_str(), f.median_us, f.slowest_median_us);
