@@ -376,12 +376,12 @@ TEST_F(ApiWithFakeFront, ALongCallbackDoesNotStopTheConnectionBeingRead) {
 }
 
 TEST_F(ApiWithFakeFront, NoCallbackAfterReleaseReturnsEvenWhileCallbacksAreFlowing) {
-  Connect();
   std::atomic<int> seen{0};
-  spi_->hook = [&](const Callback&) {
+  spi_->hook = [&](const Callback&) {  // set before the callback thread runs, which reads it
     ++seen;
     std::this_thread::sleep_for(std::chrono::microseconds(200));  // keep the callback thread busy
   };
+  Connect();
   std::string burst;
   CThostFtdcBulletinField b{};
   for (int i = 0; i < 2000; ++i) wire::AppendFrame(burst, wire::kOnRtnBulletin, 0, 0, 0, nullptr, &b, sizeof(b));
