@@ -82,6 +82,37 @@ TEST(ApiCreate, RequestsBeforeConnectionAreRefusedAndReleaseIsSafeWithoutInit) {
 }
 
 // An API instance connected to a scripted front.
+// Holds the callback thread inside one callback until released.
+class CallbackGate {
+ public:
+  std::function<void(const Callback&)> Hold(std::string name) {
+    return [this, name](const Callback& c) {
+      if (c.name != name) return;
+      std::unique_lock<std::mutex> lock(mu_);
+      entered_ = true;
+      cv_.notify_all();
+      cv_.wait(lock, [&] { return released_; });
+    };
+  }
+  bool WaitEntered() {
+    std::unique_lock<std::mutex> lock(mu_);
+    return cv_.wait_for(lock, std::chrono::seconds(30), [&] { return entered_; });
+  }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      released_ = true;
+    }
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool entered_ = false;
+  bool released_ = false;
+};
+
 class ApiWithFakeFront : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -302,32 +333,17 @@ TEST_F(ApiWithFakeFront, PushPositionsAreKeptInTheFlowFolderAndSentOnReconnect) 
 // A push is marked received only once its callback returned: a crash while the SPI still had
 // it replays it on RESUME instead of losing it.
 TEST_F(ApiWithFakeFront, APushIsMarkedReceivedOnlyAfterItsCallbackReturned) {
-  std::mutex mu;
-  std::condition_variable cv;
-  bool entered = false, release = false;
-  spi_->hook = [&](const Callback& c) {
-    if (c.name != "OnRtnTradingNotice") return;
-    std::unique_lock<std::mutex> lock(mu);
-    entered = true;
-    cv.notify_all();
-    cv.wait(lock, [&] { return release; });
-  };
+  CallbackGate gate;
+  spi_->hook = gate.Hold("OnRtnTradingNotice");
   api_->SubscribePrivateTopic(THOST_TERT_RESUME);
   Connect();
   LoginAnswer("20260105");
   CThostFtdcTradingNoticeInfoField notice{};
   front_.Frame(wire::kOnRtnTradingNotice, wire::kPrivateTopic, 0, 7, nullptr, &notice, sizeof(notice));
-  {
-    std::unique_lock<std::mutex> lock(mu);
-    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return entered; }));
-  }
+  ASSERT_TRUE(gate.WaitEntered());
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(orvex::sdk::LoadFlowPositions(dir_.path()).private_seq, 0u) << "stored while the SPI had it";
-  {
-    std::lock_guard<std::mutex> lock(mu);
-    release = true;
-  }
-  cv.notify_all();
+  gate.Release();
   auto saved = StoredPositions([](const auto& p) { return p.private_seq == 7; });
   EXPECT_EQ(saved.private_seq, 7u);
 }
@@ -336,16 +352,8 @@ TEST_F(ApiWithFakeFront, APushIsMarkedReceivedOnlyAfterItsCallbackReturned) {
 // runs long must not stop the reading: the network thread takes over, so what arrives meanwhile
 // is read (here: a query's last part frees the query slot) and delivered in order afterwards.
 TEST_F(ApiWithFakeFront, ALongCallbackDoesNotStopTheConnectionBeingRead) {
-  std::mutex mu;
-  std::condition_variable cv;
-  bool entered = false, release = false;
-  spi_->hook = [&](const Callback& c) {
-    if (c.name != "OnRtnTradingNotice") return;
-    std::unique_lock<std::mutex> lock(mu);
-    entered = true;
-    cv.notify_all();
-    cv.wait(lock, [&] { return release; });
-  };
+  CallbackGate gate;
+  spi_->hook = gate.Hold("OnRtnTradingNotice");
   Connect();
   CThostFtdcQryInstrumentField qry{};
   ASSERT_EQ(api_->ReqQryInstrument(&qry, 5), 0);
@@ -353,10 +361,7 @@ TEST_F(ApiWithFakeFront, ALongCallbackDoesNotStopTheConnectionBeingRead) {
   ASSERT_TRUE(req);
   CThostFtdcTradingNoticeInfoField notice{};
   front_.Frame(wire::kOnRtnTradingNotice, 0, 0, 0, nullptr, &notice, sizeof(notice));
-  {
-    std::unique_lock<std::mutex> lock(mu);
-    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return entered; }));
-  }
+  ASSERT_TRUE(gate.WaitEntered());
   CThostFtdcInstrumentField inst{};
   front_.Frame(wire::kRspQryInstrument, wire::kLast, 5, req->header.ref, nullptr, &inst, sizeof(inst));
   CThostFtdcQryExchangeField ex{};
@@ -367,11 +372,7 @@ TEST_F(ApiWithFakeFront, ALongCallbackDoesNotStopTheConnectionBeingRead) {
   }
   EXPECT_EQ(result, 0) << "the answer was read while the callback ran";
   EXPECT_EQ(spi_->Count("OnRspQryInstrument"), 0u) << "and waits for the callback before it";
-  {
-    std::lock_guard<std::mutex> lock(mu);
-    release = true;
-  }
-  cv.notify_all();
+  gate.Release();
   ASSERT_TRUE(spi_->WaitCount("OnRspQryInstrument", 1));
 }
 
