@@ -334,17 +334,15 @@ void TraderApi::Release() {
   delete this;
 }
 
-void TraderApi::Wake() {
-  if (wakeFd_ < 0) return;
+void Signal(int eventFd) {
+  if (eventFd < 0) return;
   std::uint64_t one = 1;
-  [[maybe_unused]] ssize_t n = ::write(wakeFd_, &one, sizeof(one));
+  [[maybe_unused]] ssize_t n = ::write(eventFd, &one, sizeof(one));
 }
 
-void TraderApi::WakeCallbacks() {
-  if (callbackWakeFd_ < 0) return;
-  std::uint64_t one = 1;
-  [[maybe_unused]] ssize_t n = ::write(callbackWakeFd_, &one, sizeof(one));
-}
+void TraderApi::Wake() { Signal(wakeFd_); }
+
+void TraderApi::WakeCallbacks() { Signal(callbackWakeFd_); }
 
 void Drain(int eventFd) {
   std::uint64_t v;
