@@ -217,12 +217,13 @@ void Front::Publish(Topic topic, const std::string& broker, const std::string& i
   row.investor = investor;
   row.trading_day = trading_day();
   row.type = type;
+  row.body.reserve((info != nullptr ? sizeof(*info) : 0) + size);
   if (info != nullptr) row.body.assign(reinterpret_cast<const char*>(info), sizeof(*info));
   row.body.append(static_cast<const char*>(body), size);
-  row.seq = store_.AppendFlow(row);
-  if (row.seq == 0 || sessions_ == nullptr) return;
+  const FlowRow* stored = nullptr;
+  if (store_.AppendFlow(std::move(row), &stored) == 0 || sessions_ == nullptr) return;
   sessions_->ForEach([&](Session& s) {
-    if (Subscribed(s, row)) SendPush(s, row);
+    if (Subscribed(s, *stored)) SendPush(s, *stored);
   });
 }
 

@@ -521,17 +521,19 @@ bool Store::InsertFlow(const FlowRow& r, bool if_missing) {
 
 // Sequence numbers come from memory, not the database, so that rows whose commit is still to
 // come never share a number.
-std::int64_t Store::AppendFlow(const FlowRow& in) {
-  FlowRow r = in;
+std::int64_t Store::AppendFlow(FlowRow r, const FlowRow** stored) {
   r.seq = last_seq_ + 1;
   if (!InTransaction()) {
     if (!InsertFlow(r, false)) return 0;
-    return last_seq_ = r.seq;
+    inserted_ = std::move(r);
+    if (stored != nullptr) *stored = &inserted_;
+    return last_seq_ = inserted_.seq;
   }
   // In a batch the row goes to the journal now and to the database after the batch is sent.
   last_seq_ = r.seq;
   journal_->Add(r);
   pending_rows_.push_back(std::move(r));
+  if (stored != nullptr) *stored = &pending_rows_.back();
   return last_seq_;
 }
 

@@ -158,7 +158,9 @@ class Store {
   std::optional<ConfirmRow> FindConfirmation(const std::string& broker, const std::string& investor,
                                              const std::string& day);
 
-  std::int64_t AppendFlow(const FlowRow& row);  // the new sequence number, 0 on failure
+  // The new sequence number, 0 on failure; `stored`, if given, is pointed at the row as kept
+  // (valid until the next append).
+  std::int64_t AppendFlow(FlowRow row, const FlowRow** stored = nullptr);
   // Rows of `topic` for `day` with seq > after (the first `limit` of them; 0: all); private rows
   // of the broker addressed to the investor or to all its investors.
   Rows<FlowRow> ReadFlow(Topic topic, const std::string& broker, const std::string& investor,
@@ -227,6 +229,7 @@ class Store {
   std::int64_t changes_at_begin_ = 0;  // database changes counted at BEGIN
   std::int64_t flow_inserts_ = 0;      // flow rows inserted since
   std::vector<FlowRow> pending_rows_;  // appended in this transaction, not yet inserted
+  FlowRow inserted_;                   // the last row appended outside a transaction
   std::vector<FlowRow> txn_rows_;      // inserted in the open transaction
   std::vector<FlowRow> unsaved_rows_;  // journaled, their insert or commit failed: inserted again
 };

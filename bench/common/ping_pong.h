@@ -1,5 +1,7 @@
 // A raw loopback TCP ping-pong, the baseline of the network benchmarks: one request of
 // `request_bytes` out, one answer of `answer_bytes` back from an echo thread, Nagle off.
+// On a small machine the scheduler may keep both threads on one CPU, where a round trip costs
+// about half of one across CPUs; `SameCpuShare` says how often that happened.
 #pragma once
 
 #include <arpa/inet.h>
@@ -9,6 +11,8 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <atomic>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -31,7 +35,9 @@ class LoopbackPingPong {
       if (fd < 0) return;
       NoDelay(fd);
       std::vector<char> in(request_.size()), out(answer_.size());
-      while (ReadFull(fd, in.data(), in.size()) && WriteFull(fd, out.data(), out.size())) {
+      while (ReadFull(fd, in.data(), in.size())) {
+        echo_cpu_.store(sched_getcpu(), std::memory_order_relaxed);
+        if (!WriteFull(fd, out.data(), out.size())) break;
       }
       ::close(fd);
     });
@@ -51,7 +57,15 @@ class LoopbackPingPong {
   LoopbackPingPong& operator=(const LoopbackPingPong&) = delete;
 
   bool ok() const { return ok_; }
-  bool RoundTrip() { return WriteFull(fd_, request_.data(), request_.size()) && ReadFull(fd_, answer_.data(), answer_.size()); }
+  bool RoundTrip() {
+    if (!WriteFull(fd_, request_.data(), request_.size()) || !ReadFull(fd_, answer_.data(), answer_.size())) return false;
+    ++round_trips_;
+    // The echo thread stored its CPU before answering; the answer's arrival orders that store.
+    same_cpu_ += sched_getcpu() == echo_cpu_.load(std::memory_order_relaxed);
+    return true;
+  }
+  // The share of round trips whose answer was read on the CPU the echo thread answered from.
+  double SameCpuShare() const { return round_trips_ == 0 ? 0 : static_cast<double>(same_cpu_) / round_trips_; }
 
  private:
   static bool ReadFull(int fd, char* p, std::size_t n) {
@@ -82,6 +96,9 @@ class LoopbackPingPong {
   int listener_ = -1;
   int fd_ = -1;
   bool ok_ = false;
+  std::atomic<int> echo_cpu_{-1};
+  std::size_t round_trips_ = 0;
+  std::size_t same_cpu_ = 0;
   std::thread echo_;
 };
 

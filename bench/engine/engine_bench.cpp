@@ -186,6 +186,7 @@ void RawPingPong(benchmark::State& state) {
   }
   state.counters["median_us"] = Percentile(us, 0.5);
   state.counters["p99_us"] = Percentile(us, 0.99);
+  state.counters["one_cpu_pct"] = 100 * ping.SameCpuShare();
 }
 BENCHMARK(RawPingPong)->UseRealTime()->MinTime(1.0);
 
@@ -502,6 +503,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
                     "(p99 %.1f us): median %.2fx, p99 %.2fx\n",
                     name, ours, counters_[k + "/p99_us"], raw, counters_["RawPingPong/p99_us"], ours / raw,
                     counters_[k + "/p99_us"] / raw);
+      if (raw > 0 && ours > 0)
+        std::printf("    the ping-pong's two threads were on one CPU in %.0f%% of its round trips\n",
+                    counters_["RawPingPong/one_cpu_pct"]);
       const auto b = Breakdowns().find(name);
       if (b == Breakdowns().end()) continue;
       std::printf("    stamped through the stage trace: median %.1f us\n",
