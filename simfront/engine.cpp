@@ -83,7 +83,7 @@ int Engine::Insert(const Caller& c, CThostFtdcInputOrderField& q) {
   const std::optional<std::size_t> inst = universe_.IndexOf(GetText(q.InstrumentID));
   if (!inst || (q.ExchangeID[0] != '\0' && GetText(q.ExchangeID) != universe_.instruments[*inst].field.ExchangeID))
     return wire::kErrInstrumentNotFound;
-  const std::string sessionKey = SessionKey(c.front_id, c.session_id);
+  const SessionKey sessionKey(c.front_id, c.session_id);
   std::string ref = Trim(q.OrderRef);
   if (ref.empty()) {
     SetText(q.OrderRef, Aligned12(session_refs_[sessionKey] + 1));
@@ -165,7 +165,7 @@ void Engine::Accept(Order& o) {
   const std::string sys = std::to_string(next_sys_++);
   SetText(o.f.OrderSysID, sys);
   o.f.SequenceNo = static_cast<int>(next_sys_ - 1);
-  by_sys_[Key(o.f.ExchangeID, sys)] = o.Id();
+  by_sys_[SysKey(GetText(o.f.ExchangeID), sys)] = o.Id();
   o.f.OrderSubmitStatus = THOST_FTDC_OSS_Accepted;
 }
 
@@ -312,21 +312,23 @@ void Engine::Fire(Order& o) {
 // ---- cancels --------------------------------------------------------------------------------
 
 Order* Engine::FindOrder(const Caller& c, const CThostFtdcInputOrderActionField& q) {
-  std::unordered_map<std::string, std::size_t>::iterator it;
+  std::size_t id = 0;
   if (q.OrderSysID[0] != '\0') {
     std::string exchange = GetText(q.ExchangeID);
     if (exchange.empty()) {
       if (const Instrument* i = universe_.FindInstrument(GetText(q.InstrumentID))) exchange = i->field.ExchangeID;
     }
-    it = by_sys_.find(Key(exchange, Trim(q.OrderSysID)));
+    const auto it = by_sys_.find(SysKey(exchange, Trim(q.OrderSysID)));
     if (it == by_sys_.end()) return nullptr;
+    id = it->second;
   } else {
     const int front = q.FrontID != 0 ? q.FrontID : c.front_id;
     const int session = q.SessionID != 0 ? q.SessionID : c.session_id;
-    it = by_ref_.find(RefKey(front, session, Trim(q.OrderRef)));
+    const auto it = by_ref_.find(RefKey(front, session, Trim(q.OrderRef)));
     if (it == by_ref_.end()) return nullptr;
+    id = it->second;
   }
-  Order& o = orders_[it->second];
+  Order& o = orders_[id];
   if (o.acct->broker != c.broker || o.acct->investor != c.investor) return nullptr;
   if (q.InstrumentID[0] != '\0' && GetText(q.InstrumentID) != GetText(o.f.InstrumentID)) return nullptr;
   return &o;

@@ -190,9 +190,9 @@ class Engine {
   OrderBook book_;
   ParkedBook parked_;
   std::vector<std::vector<std::size_t>> waiting_;  // conditional orders per instrument
-  std::unordered_map<std::string, std::size_t> by_ref_;  // front/session/ref
-  std::unordered_map<std::string, std::size_t> by_sys_;  // exchange/sysid
-  std::unordered_map<std::string, long long> session_refs_;  // highest ref per front/session
+  KeyIndex<RefKey, std::size_t> by_ref_;
+  KeyIndex<SysKey, std::size_t> by_sys_;
+  KeyIndex<SessionKey, long long> session_refs_;  // highest reference per session
   std::map<std::string, char> statuses_;  // instrument or product -> status
   long long next_sys_ = 1;
   long long next_trade_ = 1;

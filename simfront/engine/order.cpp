@@ -54,10 +54,6 @@ long long Number(const std::string& s) {
 
 std::string Key(const std::string& a, const std::string& b) { return a + '\x1f' + b; }
 
-std::string SessionKey(int front, int session) { return std::to_string(front) + "/" + std::to_string(session); }
-
-std::string RefKey(int front, int session, const std::string& ref) { return SessionKey(front, session) + "/" + ref; }
-
 std::string Aligned12(long long n) {
   char buf[24];
   std::snprintf(buf, sizeof(buf), "%12lld", n);

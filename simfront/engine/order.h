@@ -2,8 +2,14 @@
 // orders (input order, trade, parked order, error of a conditional order).
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "ThostFtdcUserApiStruct.h"
 #include "simfront/ledger.h"
@@ -59,8 +65,46 @@ std::string Trim(const char* text);
 // A reference or number as an integer; 0 when it is not one.
 long long Number(const std::string& s);
 std::string Key(const std::string& a, const std::string& b);
-std::string SessionKey(int front, int session);
-std::string RefKey(int front, int session, const std::string& ref);
+
+// Keys of the order indexes: each part has a fixed room (the size of the field it comes from),
+// zero-padded, so that an order is looked up without allocating or building text.
+template <std::size_t N>
+struct FixedKey {
+  std::array<char, N> bytes{};
+  bool operator==(const FixedKey&) const = default;
+
+ protected:
+  std::size_t Put(std::size_t at, const void* part, std::size_t size, std::size_t room) {
+    std::memcpy(bytes.data() + at, part, std::min(size, room));
+    return at + room;
+  }
+};
+struct FixedKeyHash {
+  template <std::size_t N>
+  std::size_t operator()(const FixedKey<N>& k) const {
+    return std::hash<std::string_view>{}(std::string_view(k.bytes.data(), N));
+  }
+};
+template <class Key, class Value>
+using KeyIndex = std::unordered_map<Key, Value, FixedKeyHash>;
+
+struct SessionKey : FixedKey<2 * sizeof(int)> {
+  SessionKey(int front, int session) { Put(Put(0, &front, sizeof(int), sizeof(int)), &session, sizeof(int), sizeof(int)); }
+};
+// An order reference within its session.
+struct RefKey : FixedKey<2 * sizeof(int) + sizeof(TThostFtdcOrderRefType)> {
+  RefKey(int front, int session, std::string_view ref) {
+    const SessionKey s(front, session);
+    Put(Put(0, s.bytes.data(), s.bytes.size(), s.bytes.size()), ref.data(), ref.size(), sizeof(TThostFtdcOrderRefType));
+  }
+};
+// An exchange's order number.
+struct SysKey : FixedKey<sizeof(TThostFtdcExchangeIDType) + sizeof(TThostFtdcOrderSysIDType)> {
+  SysKey(std::string_view exchange, std::string_view sys) {
+    Put(Put(0, exchange.data(), exchange.size(), sizeof(TThostFtdcExchangeIDType)), sys.data(), sys.size(),
+        sizeof(TThostFtdcOrderSysIDType));
+  }
+};
 // "%12lld": order references, local order numbers and parked IDs are right-aligned.
 std::string Aligned12(long long n);
 

@@ -146,7 +146,7 @@ void Engine::ReplayOrder(const CThostFtdcOrderField& f) {
   o.f = f;
   const std::size_t id = o.Id();
   if (f.OrderSysID[0] != '\0') {
-    by_sys_[Key(f.ExchangeID, GetText(f.OrderSysID))] = id;
+    by_sys_[SysKey(GetText(f.ExchangeID), GetText(f.OrderSysID))] = id;
     next_sys_ = std::max(next_sys_, Number(GetText(f.OrderSysID)) + 1);
   }
   const bool wasWaiting = o.waiting;

@@ -1,5 +1,5 @@
 // The front's parts on their own: secrets, password rules, GBK cutting, the control request
-// format, the trading calendar and the reference universe.
+// format, the trading calendar, the reference universe and the keys of the order indexes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +9,7 @@
 
 #include "simfront/calendar.h"
 #include "simfront/control.h"
+#include "simfront/engine/order.h"
 #include "simfront/gbk.h"
 #include "simfront/ledger.h"
 #include "simfront/market.h"
@@ -77,6 +78,25 @@ TEST(ControlRequest, RoundTripsAnyArgumentsAndWaitsForTheWholeRequest) {
   for (const std::string& bad : {std::string("HELLO"), wire + "x", std::string("ORVEX-CTL 1 0\n"),
                                  std::string("ORVEX-CTL 1 1\n3:abcd"), std::string("ORVEX-CTL 1 1\n99999999:")})
     EXPECT_EQ(DecodeControlRequest(bad, &out), Decode::kBad) << bad;
+}
+
+// Parts that run into each other as text ("1/12" + "3" and "11/2" + "3", "AB" + "C1" and
+// "ABC" + "1") stay apart, and a key is the same however its parts came.
+TEST(OrderKeys, PartsKeepTheirPlaces) {
+  EXPECT_NE(RefKey(1, 12, "3"), RefKey(11, 2, "3"));
+  EXPECT_NE(RefKey(1, 2, "3"), RefKey(2, 1, "3"));
+  EXPECT_NE(RefKey(1, 2, "13"), RefKey(1, 2, "1"));
+  EXPECT_EQ(RefKey(1, 2, "000000000123"), RefKey(1, 2, std::string("000000000123")));
+  EXPECT_NE(SysKey("AB", "C1"), SysKey("ABC", "1"));
+  EXPECT_NE(SysKey("SHFE", "7"), SysKey("DCE", "7"));
+  EXPECT_NE(SessionKey(-1, 0), SessionKey(0, -1));
+  // The longest values their fields hold.
+  EXPECT_NE(RefKey(1, 2, "999999999999"), RefKey(1, 2, "999999999998"));
+  EXPECT_NE(SysKey("ABCDEFGH", "12345678901234567890"), SysKey("ABCDEFGH", "12345678901234567891"));
+  KeyIndex<RefKey, int> index;
+  index[RefKey(1, 2, "5")] = 7;
+  EXPECT_EQ(index.count(RefKey(1, 2, "5")), 1u);
+  EXPECT_EQ(index.count(RefKey(1, 2, "50")), 0u);
 }
 
 TEST(Calendar, WeekendsAreSkipped) {
