@@ -259,6 +259,7 @@ void Server::EndBatch(bool txn, bool idle) {
   if (txn && !store_.CommitIfDue(idle))
     log_.Warn("store: commit failed (%s): the flow journal keeps the returns sent", store_.last_error().c_str());
   DropDoomed();
+  heap_.Run();
 }
 
 void Server::DropDoomed() {

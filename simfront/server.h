@@ -12,6 +12,7 @@
 
 #include "simfront/control.h"
 #include "simfront/front.h"
+#include "simfront/heap_prefault.h"
 #include "simfront/log.h"
 #include "simfront/options.h"
 #include "simfront/store.h"
@@ -85,6 +86,7 @@ class Server : private Sessions {
   Store& store_;
   Front& front_;
   Log& log_;
+  HeapPrefault heap_;
   int epoll_ = -1;
   int signals_ = -1;
   int control_ = -1;

@@ -1,16 +1,22 @@
 // The front's parts on their own: secrets, password rules, GBK cutting, the control request
-// format, the trading calendar, the reference universe and the keys of the order indexes.
+// format, the trading calendar, the reference universe, the keys of the order indexes and the
+// heap's prefaulting.
 #include <gtest/gtest.h>
+#include <linux/perf_event.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "simfront/calendar.h"
 #include "simfront/control.h"
 #include "simfront/engine/order.h"
 #include "simfront/gbk.h"
+#include "simfront/heap_prefault.h"
 #include "simfront/ledger.h"
 #include "simfront/market.h"
 #include "simfront/statement.h"
@@ -97,6 +103,51 @@ TEST(OrderKeys, PartsKeepTheirPlaces) {
   index[RefKey(1, 2, "5")] = 7;
   EXPECT_EQ(index.count(RefKey(1, 2, "5")), 1u);
   EXPECT_EQ(index.count(RefKey(1, 2, "50")), 0u);
+}
+
+// Page faults this thread takes from its creation on (not counting those a populate call makes).
+class FaultCounter {
+ public:
+  FaultCounter() {
+    perf_event_attr attr{};
+    attr.size = sizeof(attr);
+    attr.type = PERF_TYPE_SOFTWARE;
+    attr.config = PERF_COUNT_SW_PAGE_FAULTS;
+    attr.exclude_kernel = 1;  // what a user may count without privileges
+    attr.exclude_hv = 1;
+    fd_ = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+  }
+  ~FaultCounter() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+  long long count() const {
+    long long n = -1;
+    return ::read(fd_, &n, sizeof(n)) == sizeof(n) ? n : -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Once the heap has grown and the prefault has run, carving 4 MiB out of that growth takes no
+// fault (without it: one a page, about a thousand).
+TEST(HeapPrefault, TheHeapsGrowthIsFaultedInBeforeUse) {
+  HeapPrefault prefault;
+  const auto end = [] { return reinterpret_cast<std::uintptr_t>(sbrk(0)); };
+  const std::uintptr_t before = end();
+  std::vector<std::unique_ptr<char[]>> blocks;
+  while (end() == before && blocks.size() < 65536) blocks.push_back(std::make_unique_for_overwrite<char[]>(1024));
+  if (end() == before) GTEST_SKIP() << "the heap does not grow by brk here (another allocator)";
+  prefault.Run();
+  FaultCounter faults;
+  if (!faults.ok()) GTEST_SKIP() << "page faults cannot be counted here";
+  const long long at_start = faults.count();
+  for (int i = 0; i < 4096; ++i) {
+    blocks.push_back(std::make_unique_for_overwrite<char[]>(1024));
+    std::memset(blocks.back().get(), 1, 1024);
+  }
+  EXPECT_LT(faults.count() - at_start, 16);
 }
 
 TEST(Calendar, WeekendsAreSkipped) {
