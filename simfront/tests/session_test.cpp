@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -211,11 +212,8 @@ TEST_F(AuthFloodTest, AFloodOfWrongAuthenticationsNeitherFreezesTheFrontNorGoesO
     SetText(a.AuthCode, "0000000000000000");
     for (int i = 1; i <= 60; ++i) wire::AppendFrame(flood, wire::kReqAuthenticate, 0, i, i, nullptr, &a, sizeof(a));
   }
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  std::vector<int> connections;
-  CThostFtdcQryInvestorField q{};
-  while (std::chrono::steady_clock::now() < until) {
-    // One flooding connection after another, each sending all of its attempts at once.
+  // One flooding connection after another, each sending all of its attempts at once.
+  auto floodOnce = [&] {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -224,6 +222,13 @@ TEST_F(AuthFloodTest, AFloodOfWrongAuthenticationsNeitherFreezesTheFrontNorGoesO
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) {
       [[maybe_unused]] ssize_t w = ::send(fd, flood.data(), flood.size(), MSG_NOSIGNAL);
     }
+    return fd;
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  std::vector<int> connections;
+  CThostFtdcQryInvestorField q{};
+  while (std::chrono::steady_clock::now() < until) {
+    const int fd = floodOnce();
     connections.push_back(fd);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ErrorOf(c->Call([&](auto* api, int id) { return api->ReqQryInvestor(&q, id); }, "OnRspQryInvestor")), 0);
@@ -236,9 +241,23 @@ TEST_F(AuthFloodTest, AFloodOfWrongAuthenticationsNeitherFreezesTheFrontNorGoesO
   const std::string log = front_.LogText();
   EXPECT_NE(log.find("closed after 5 failed attempts"), std::string::npos);
   EXPECT_NE(log.find("too many failed attempts from that address"), std::string::npos) << log;
-  auto fresh = NewClient();
-  ASSERT_TRUE(fresh->WaitConnected());
-  EXPECT_EQ(fresh->Authenticate(), wire::kErrTooManyLoginFailures) << "the address has spent its allowance";
+  // A valid client from that address is refused at once while the allowance is spent. The
+  // allowance comes back by one attempt a second, continuously: a client that arrives just as
+  // an attempt came back is rightly served, and then the flood goes on and the check is made again.
+  int answer = 0;
+  for (int round = 0; round < 3 && answer != wire::kErrTooManyLoginFailures; ++round) {
+    auto fresh = NewClient();
+    ASSERT_TRUE(fresh->WaitConnected());
+    // The front has taken the whole burst once it closes the flooding connection.
+    const int fd = floodOnce();
+    pollfd p{fd, POLLIN, 0};
+    char sink[4096];
+    while (::poll(&p, 1, 5000) > 0 && ::recv(fd, sink, sizeof(sink), 0) > 0) {
+    }
+    ::close(fd);
+    answer = fresh->Authenticate();
+  }
+  EXPECT_EQ(answer, wire::kErrTooManyLoginFailures) << "the address has spent its allowance";
 }
 
 TEST_F(SessionTest, SettlementIsConfirmedPerInvestorAndTheStatementComesInPieces) {
