@@ -7,12 +7,12 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstddef>
 #include <atomic>
-#include <sched.h>
+#include <cstddef>
 #include <thread>
 #include <vector>
 
