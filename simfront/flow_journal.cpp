@@ -1,10 +1,13 @@
 #include "simfront/flow_journal.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -218,6 +221,62 @@ bool FlowJournal::Clear() {
   if (::ftruncate(fd_, 0) != 0) return false;
   size_ = 0;
   return true;
+}
+
+namespace {
+constexpr std::size_t kSpoolHead = FlowSpool::kHeadBytes;
+std::atomic_ref<std::uint64_t> SpoolLength(char* map) {
+  return std::atomic_ref<std::uint64_t>(*reinterpret_cast<std::uint64_t*>(map));
+}
+}  // namespace
+
+std::unique_ptr<FlowSpool> FlowSpool::Open(const std::string& path, std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const auto fail = [&](const char* what, int code) {
+    *error = std::string("cannot ") + what + " " + path + ": " + std::strerror(code);
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  };
+  if (fd < 0) return fail("open", errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail("read", errno);
+  if (static_cast<std::uint64_t>(st.st_size) < kBytes) {
+    if (const int e = ::posix_fallocate(fd, 0, kBytes); e != 0) return fail("allocate", e);
+  }
+  void* map = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (map == MAP_FAILED) return fail("map", errno);
+  return std::unique_ptr<FlowSpool>(new FlowSpool(path, fd, static_cast<char*>(map)));
+}
+
+FlowSpool::FlowSpool(std::string path, int fd, char* map) : path_(std::move(path)), fd_(fd), map_(map) {
+  const std::uint64_t held = std::min<std::uint64_t>(SpoolLength(map_).load(), kBytes - kSpoolHead);
+  held_at_open_.assign(map_ + kSpoolHead, held);
+  held_ = held > 0;
+  // Each page's first write after mapping costs a fault of several microseconds: taken here.
+  const long page = ::sysconf(_SC_PAGESIZE);
+  for (std::size_t at = 0; at < kBytes; at += static_cast<std::size_t>(page > 0 ? page : 4096)) {
+    volatile char* p = map_ + at;
+    *p = *p;
+  }
+}
+
+FlowSpool::~FlowSpool() {
+  ::munmap(map_, kBytes);
+  ::close(fd_);
+}
+
+bool FlowSpool::Hold(const std::string& records) {
+  if (held_ || records.empty() || records.size() > kBytes - kSpoolHead) return false;
+  std::memcpy(map_ + kSpoolHead, records.data(), records.size());
+  // The length last: a death in between leaves the previous state, nothing held.
+  SpoolLength(map_).store(records.size(), std::memory_order_release);
+  held_ = true;
+  return true;
+}
+
+void FlowSpool::Release() {
+  SpoolLength(map_).store(0, std::memory_order_release);
+  held_ = false;
 }
 
 }  // namespace orvex::sim

@@ -42,6 +42,7 @@ class FlowJournal {
   // Write fails.
   void Add(const FlowRow& row);
   bool has_pending() const { return !pending_.empty(); }
+  const std::string& pending() const { return pending_; }
   void DropPending() { pending_.clear(); }
   bool Write(bool sync);
 
@@ -56,6 +57,42 @@ class FlowJournal {
   std::uint64_t size_;
   std::string pending_;
   bool broken_ = false;
+};
+
+// The spool makes a batch durable ahead of the journal under --sync normal: the batch's records
+// are copied into this small file, kept mapped and faulted in, before its returns are sent, and
+// written to the journal after. A memory copy instead of a write() on every order's way; either
+// way the records are in the page cache before a client sees them, so the death of the process
+// loses none. The file holds one batch: its length, then its records.
+class FlowSpool {
+ public:
+  static constexpr std::size_t kBytes = 1u << 20;
+  static constexpr std::size_t kHeadBytes = 64;  // the held length; the records from here
+  ~FlowSpool();
+  FlowSpool(const FlowSpool&) = delete;
+  FlowSpool& operator=(const FlowSpool&) = delete;
+
+  // Opens or creates the file, its blocks allocated (a mapped write never meets a full disk);
+  // null with a message on failure.
+  static std::unique_ptr<FlowSpool> Open(const std::string& path, std::string* error);
+  const std::string& path() const { return path_; }
+
+  // Copies the records in, then marks them held. False when they do not fit, or when records
+  // are held already (they are not in the journal or the database yet).
+  bool Hold(const std::string& records);
+  bool held() const { return held_; }
+  // The held records are somewhere else now.
+  void Release();
+  // The records held when the file was opened: what a start must put back.
+  std::string HeldAtOpen() const { return held_at_open_; }
+
+ private:
+  FlowSpool(std::string path, int fd, char* map);
+  std::string path_;
+  int fd_;
+  char* map_;
+  bool held_ = false;
+  std::string held_at_open_;
 };
 
 // Record codec, shared with the tests. Records are checked with the IEEE CRC-32.

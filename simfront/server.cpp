@@ -243,6 +243,9 @@ void Server::EndBatch(bool txn, bool idle) {
   for (auto& [fd, s] : sessions_)
     if (s->out_sent < s->out.size()) Flush(*s);
   trace::FrontTrace().StampLatest(trace::kReturnSent);
+  if (txn && !store_.WriteSpooled())
+    log_.Warn("store: journal write and commit failed (%s): the flow spool keeps the returns sent",
+              store_.last_error().c_str());
   replay_ready_ = false;
   for (auto& [fd, s] : sessions_) {
     if (Front::Replaying(*s) && s->backlog() < front_.replay_water() && !IsDoomed(*s)) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "simfront/clock.h"
 
@@ -200,17 +201,28 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error, 
     return nullptr;
   }
   s->journal_ = FlowJournal::Open(path + ".flow", error);
-  if (!s->journal_ || !s->RecoverJournal()) {
-    if (s->journal_) *error = "flow journal: " + s->error_;
+  if (s->journal_) s->spool_ = FlowSpool::Open(path + ".flow.spool", error);
+  if (!s->spool_ || !s->RecoverJournal()) {
+    if (s->spool_) *error = "flow journal: " + s->error_;
     return nullptr;
   }
   return s;
 }
 
+namespace {
+// What damage at `scan.bad_at` may have cost, for the operator.
+std::string LostRows(const JournalScan& scan) {
+  std::string lost = "flow rows after " + std::to_string(scan.last_seq_before);
+  if (scan.damaged()) lost += " and before " + std::to_string(scan.first_seq_after);
+  return lost + " may be lost (every whole record is now in the database). ";
+}
+}  // namespace
+
 // Rows of the journal the database lacks were sent to clients but their commit never happened:
 // they go into the database before anything else runs. Only a torn last write may be dropped:
 // whole records after bad bytes mean the bytes between held returns clients may have seen, so
-// the front does not start; the journal is moved aside, never emptied, for the operator.
+// the front does not start; the journal is moved aside, never emptied, for the operator. The
+// spool's batch, when it holds one, goes in with them.
 bool Store::RecoverJournal() {
   const std::string aside = journal_->path() + ".damaged";
   struct stat st {};
@@ -219,26 +231,36 @@ bool Store::RecoverJournal() {
     return false;
   }
   const JournalScan scan = journal_->ReadAll();
-  if (!scan.rows.empty()) {
+  // A batch held by the spool was sent; the journal may hold it too (a row goes in once).
+  const std::string held = spool_->HeldAtOpen();
+  const JournalScan spooled = ScanFlowRecords(held);
+  if (!scan.rows.empty() || !spooled.rows.empty()) {
     if (!Exec("BEGIN IMMEDIATE")) return false;
-    for (const FlowRow& r : scan.rows) {
-      if (!InsertFlow(r, true)) {
-        error_ = sqlite3_errmsg(db_);
-        Exec("ROLLBACK");
-        return false;
+    for (const JournalScan* rows : {&scan, &spooled}) {
+      for (const FlowRow& r : rows->rows) {
+        if (!InsertFlow(r, true)) {
+          error_ = sqlite3_errmsg(db_);
+          Exec("ROLLBACK");
+          return false;
+        }
       }
     }
     if (!Exec("COMMIT")) return false;
   }
   if (scan.damaged()) {
     error_ = journal_->path() + " is damaged at byte " + std::to_string(scan.bad_at) + " with " +
-             std::to_string(scan.records_after) + " whole record(s) after it: flow rows after " +
-             std::to_string(scan.last_seq_before) + " and before " + std::to_string(scan.first_seq_after) +
-             " may be lost (every whole record is now in the database). ";
+             std::to_string(scan.records_after) + " whole record(s) after it: " + LostRows(scan);
     if (::rename(journal_->path().c_str(), aside.c_str()) == 0)
       error_ += "The journal was moved to " + aside + " for inspection; the front starts once it is moved away.";
     else
       error_ += "It could not be moved to " + aside + " (" + std::strerror(errno) + "): it is left as it is.";
+    return false;
+  }
+  // Its records were whole before it was marked held: anything less is damage, never a torn write.
+  if (spooled.bad_at != held.size()) {
+    error_ = spool_->path() + " is damaged at byte " + std::to_string(spooled.bad_at) + " of the " +
+             std::to_string(held.size()) + " it holds: " + LostRows(spooled) +
+             "Inspect it, then move it away to start without it.";
     return false;
   }
   last_seq_ = LastFlowSeq();
@@ -246,6 +268,7 @@ bool Store::RecoverJournal() {
     error_ = "cannot empty the flow journal";
     return false;
   }
+  spool_->Release();
   return true;
 }
 
@@ -317,11 +340,27 @@ void Store::InsertPending() {
 // Every appended row goes to the journal; a batch with any other change is committed as well.
 bool Store::Secure() {
   if (!InTransaction()) return true;
-  const bool journaled = !journal_->has_pending() || journal_->Write(power_safe_);
   const std::int64_t others = sqlite3_total_changes64(db_) - changes_at_begin_ - flow_inserts_;
+  // Flow rows only: held by the spool now, written to the journal once sent (WriteSpooled).
+  if (others == 0 && !power_safe_ && journal_->has_pending() && spool_->Hold(journal_->pending())) {
+    spooled_batch_ = true;
+    return true;
+  }
+  const bool journaled = !journal_->has_pending() || journal_->Write(power_safe_);
   if (others == 0 && journaled) return true;
   if (!Commit()) return false;
   return journaled || unsaved_rows_.empty();  // rows neither journaled nor stored must not be sent
+}
+
+// The spool keeps the batch until the journal or, when the journal cannot take it, the database
+// holds it; until then the batches after it are written to the journal before they are sent.
+bool Store::WriteSpooled() {
+  if (!std::exchange(spooled_batch_, false)) return true;
+  if (journal_->Write(false)) {
+    spool_->Release();
+    return true;
+  }
+  return Commit();
 }
 
 // Rows appended before the scope are inserted first, so that undoing the scope cannot take them.
@@ -357,8 +396,9 @@ bool Store::Commit() {
   journal_->DropPending();
   if (Exec("COMMIT")) {
     txn_rows_.clear();
-    // The database now holds every journaled row.
+    // The database now holds every journaled and spooled row.
     if (unsaved_rows_.empty() && journal_->size() > kJournalClearBytes) journal_->Clear();
+    if (unsaved_rows_.empty()) spool_->Release();
     return true;
   }
   const std::string why = error_;

@@ -101,12 +101,15 @@ class Store {
 
   // A batch of changes: Begin, the changes, Secure before anything of the batch is sent to a
   // client, then CommitIfDue. Secure makes the batch durable: its flow rows are written to the
-  // flow journal (one write); a batch that only added flow rows keeps its transaction open for
+  // flow journal (one write; under --sync normal a batch of flow rows only is held in the flow
+  // spool and written after it is sent); a batch that only added flow rows keeps its transaction open for
   // the batches after it, any other batch is committed there and then. Flow rows reach the
   // database after the batch is sent (reads of the flow see them at once). Begin continues an
   // open transaction.
   bool Begin();
   bool Secure();
+  // After the batch is sent: a batch Secure held in the flow spool goes to the journal.
+  bool WriteSpooled();
   // Commits when `idle` (no work waiting) or when the open transaction has grown or aged enough.
   bool CommitIfDue(bool idle);
   bool Commit();
@@ -224,6 +227,8 @@ class Store {
   std::string error_;
   bool damaged_ = false;
   std::unique_ptr<FlowJournal> journal_;
+  std::unique_ptr<FlowSpool> spool_;
+  bool spooled_batch_ = false;  // this batch is held by the spool, not yet in the journal
   std::int64_t last_seq_ = 0;
   std::int64_t began_ms_ = 0;
   std::int64_t changes_at_begin_ = 0;  // database changes counted at BEGIN

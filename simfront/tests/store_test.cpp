@@ -2,7 +2,9 @@
 // journal and never committed (the front killed in between), and batches that must commit.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -165,6 +167,126 @@ TEST_F(StoreTest, ReturnsSecuredByTheJournalSurviveADeathBeforeTheCommit) {
   ASSERT_TRUE(store->Begin());
   EXPECT_EQ(store->AppendFlow(Row(3)), 4);
   ASSERT_TRUE(store->Commit());
+}
+
+std::string ReadFile(const std::string& path);
+
+// Where a secured batch is when the front dies before its commit, and that a start puts it back
+// from there: under --sync normal a batch that fits is held by the spool until it is sent, then
+// written to the journal; a larger one, or any batch under --sync full, is journaled at once.
+TEST_F(StoreTest, ASecuredBatchSurvivesADeathWhereverItIsHeld) {
+  const struct {
+    const char* what;
+    bool power_safe;
+    std::size_t body;  // of each of the batch's three rows
+    bool sent;         // the death comes after WriteSpooled
+    bool in_journal;   // at the death
+  } cases[] = {
+      {"normal, died before the send", false, 100, false, false},
+      {"normal, died after the send", false, 100, true, true},
+      {"normal, a batch larger than the spool", false, FlowSpool::kBytes / 2, false, true},
+      {"full", true, 100, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    const std::string db = dir.Sub("front.db");
+    std::vector<FlowRow> rows;
+    for (int n = 0; n < 3; ++n) {
+      rows.push_back(Row(n));
+      rows.back().body.resize(c.body, 'z');
+    }
+    std::string error;
+    {
+      auto store = Store::Open(db, &error, c.power_safe);
+      ASSERT_TRUE(store) << error;
+      ASSERT_TRUE(store->Begin());
+      for (const FlowRow& r : rows) store->AppendFlow(r);
+      ASSERT_TRUE(store->Secure());
+      if (c.sent) {
+        ASSERT_TRUE(store->WriteSpooled());
+      }
+      EXPECT_EQ(!ReadFile(db + ".flow").empty(), c.in_journal);
+    }
+    auto store = Store::Open(db, &error, c.power_safe);
+    ASSERT_TRUE(store) << error;
+    const auto back = store->ReadPrivateDay("20261214");
+    ASSERT_EQ(back.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      rows[i].seq = static_cast<std::int64_t>(i + 1);
+      ExpectSameRow(back[i], rows[i]);
+    }
+    // The start emptied the spool: the next batch is held there again.
+    ASSERT_TRUE(store->Begin());
+    EXPECT_EQ(store->AppendFlow(Row(3)), 4);
+    ASSERT_TRUE(store->Secure());
+    EXPECT_EQ(ReadFile(db + ".flow").empty(), !c.power_safe);
+  }
+}
+
+// The journal cannot take a sent batch, nor can the database: the spool keeps it, a batch after
+// it that cannot be journaled either is refused (never sent), and a start puts the kept one back.
+TEST_F(StoreTest, TheSpoolKeepsASentBatchNeitherTheJournalNorTheDatabaseTook) {
+  const std::string db = dir_.Sub("front.db");
+  {
+    auto store = OpenStore();
+    ASSERT_TRUE(store->Begin());
+    store->AppendFlow(Row(0));
+    store->AppendFlow(Row(1));
+    ASSERT_TRUE(store->Secure());
+    // No file may grow from here: the journal's write and the database's commit fail.
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit none = was;
+    none.rlim_cur = 1;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    const bool written = store->WriteSpooled();
+    ASSERT_TRUE(store->Begin());
+    store->AppendFlow(Row(2));
+    const bool next_secured = store->Secure();
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(next_secured) << "neither journaled nor stored: must not be sent";
+    EXPECT_TRUE(ReadFile(db + ".flow").empty());
+  }
+  auto store = OpenStore();
+  ASSERT_TRUE(store);
+  std::vector<std::int64_t> seqs;
+  for (const FlowRow& r : store->ReadPrivateDay("20261214")) seqs.push_back(r.seq);
+  EXPECT_EQ(seqs, (std::vector<std::int64_t>{1, 2}));
+}
+
+// A spool whose held records do not decode whole was damaged after they were marked held: the
+// start is refused with what was lost, every whole record is stored, and the file stays for the
+// operator; moved away, the front starts.
+TEST_F(StoreTest, ADamagedSpoolRefusesTheStartUntilMovedAway) {
+  const std::string spool = dir_.Sub("front.db.flow.spool");
+  {
+    auto store = OpenStore();
+    ASSERT_TRUE(store->Begin());
+    for (int n = 0; n < 3; ++n) store->AppendFlow(Row(n));
+    ASSERT_TRUE(store->Secure());  // held, never sent on
+  }
+  const std::size_t first = EncodeFlowRecord(Row(0)).size();
+  std::fstream f(spool, std::ios::binary | std::ios::in | std::ios::out);
+  f.seekp(static_cast<std::streamoff>(FlowSpool::kHeadBytes + first + 30));
+  f.write("\xde\xad", 2);
+  f.close();
+
+  for (int start = 0; start < 2; ++start) {
+    std::string error;
+    EXPECT_FALSE(Store::Open(dir_.Sub("front.db"), &error, false));
+    EXPECT_NE(error.find("damaged at byte " + std::to_string(first)), std::string::npos) << error;
+    EXPECT_NE(error.find("after 1 and before 3 may be lost"), std::string::npos) << error;
+  }
+  std::filesystem::rename(spool, dir_.Sub("inspected.spool"));
+  auto store = OpenStore();
+  ASSERT_TRUE(store);
+  std::vector<std::int64_t> seqs;
+  for (const FlowRow& r : store->ReadPrivateDay("20261214")) seqs.push_back(r.seq);
+  EXPECT_EQ(seqs, (std::vector<std::int64_t>{1, 3}));
 }
 
 // Rows wait for the database until the batch is sent, but every read of the flow sees them.
