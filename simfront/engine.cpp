@@ -318,15 +318,15 @@ Order* Engine::FindOrder(const Caller& c, const CThostFtdcInputOrderActionField&
     if (exchange.empty()) {
       if (const Instrument* i = universe_.FindInstrument(GetText(q.InstrumentID))) exchange = i->field.ExchangeID;
     }
-    const auto it = by_sys_.find(SysKey(exchange, Trim(q.OrderSysID)));
-    if (it == by_sys_.end()) return nullptr;
-    id = it->second;
+    const std::size_t* at = by_sys_.find(SysKey(exchange, Trim(q.OrderSysID)));
+    if (at == nullptr) return nullptr;
+    id = *at;
   } else {
     const int front = q.FrontID != 0 ? q.FrontID : c.front_id;
     const int session = q.SessionID != 0 ? q.SessionID : c.session_id;
-    const auto it = by_ref_.find(RefKey(front, session, Trim(q.OrderRef)));
-    if (it == by_ref_.end()) return nullptr;
-    id = it->second;
+    const std::size_t* at = by_ref_.find(RefKey(front, session, Trim(q.OrderRef)));
+    if (at == nullptr) return nullptr;
+    id = *at;
   }
   Order& o = orders_[id];
   if (o.acct->broker != c.broker || o.acct->investor != c.investor) return nullptr;

@@ -9,7 +9,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "ThostFtdcUserApiStruct.h"
 #include "simfront/ledger.h"
@@ -85,8 +86,68 @@ struct FixedKeyHash {
     return std::hash<std::string_view>{}(std::string_view(k.bytes.data(), N));
   }
 };
+
+// An insert-only index of fixed-size keys: entries in insertion order, found through an open-
+// addressed table (linear probing, at most half full) of entry numbers with their hashes. A
+// lookup reads one slot and at most one entry, where a node-based map follows three or four
+// pointers, each a likely cache miss on a day of many orders.
 template <class Key, class Value>
-using KeyIndex = std::unordered_map<Key, Value, FixedKeyHash>;
+class KeyIndex {
+ public:
+  using Entry = std::pair<Key, Value>;
+  const Value* find(const Key& k) const {
+    if (slots_.empty()) return nullptr;
+    const Slot& s = slots_[SlotOf(k, Hash(k))];
+    return s.entry == 0 ? nullptr : &entries_[s.entry - 1].second;
+  }
+  std::size_t count(const Key& k) const { return find(k) != nullptr ? 1 : 0; }
+  // A new key's value starts value-initialised.
+  Value& operator[](const Key& k) {
+    if (2 * (entries_.size() + 1) > slots_.size()) Grow();
+    const std::uint32_t h = Hash(k);
+    Slot& s = slots_[SlotOf(k, h)];
+    if (s.entry == 0) {
+      entries_.emplace_back(k, Value{});
+      s = {static_cast<std::uint32_t>(entries_.size()), h};
+    }
+    return entries_[s.entry - 1].second;
+  }
+  void clear() {
+    entries_.clear();
+    slots_.clear();
+  }
+  std::size_t size() const { return entries_.size(); }
+  typename std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
+  typename std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+
+ private:
+  struct Slot {
+    std::uint32_t entry = 0;  // its number + 1; 0: empty
+    std::uint32_t hash = 0;
+  };
+  static std::uint32_t Hash(const Key& k) { return static_cast<std::uint32_t>(FixedKeyHash{}(k)); }
+  // The slot that holds `k`, or the empty one where it goes.
+  std::size_t SlotOf(const Key& k, std::uint32_t h) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+      const Slot& s = slots_[i];
+      if (s.entry == 0 || (s.hash == h && entries_[s.entry - 1].first == k)) return i;
+    }
+  }
+  void Grow() {
+    std::vector<Slot> old(std::max<std::size_t>(16, 2 * slots_.size()));
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (s.entry == 0) continue;
+      std::size_t i = s.hash & mask;
+      while (slots_[i].entry != 0) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+  std::vector<Entry> entries_;
+  std::vector<Slot> slots_;
+};
 
 struct SessionKey : FixedKey<2 * sizeof(int)> {
   SessionKey(int front, int session) { Put(Put(0, &front, sizeof(int), sizeof(int)), &session, sizeof(int), sizeof(int)); }

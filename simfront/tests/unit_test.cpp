@@ -105,6 +105,30 @@ TEST(OrderKeys, PartsKeepTheirPlaces) {
   EXPECT_EQ(index.count(RefKey(1, 2, "50")), 0u);
 }
 
+// Through many growths (and the slots keys share on the way): every key keeps its value, keys
+// never put in are not found, entries come back in the order they were put in, and a cleared
+// index starts over.
+TEST(OrderKeys, TheIndexFindsEveryKeyItHoldsAndNoOther) {
+  KeyIndex<RefKey, std::size_t> index;
+  constexpr int kKeys = 20000;
+  for (int round = 0; round < 2; ++round) {
+    for (int n = 0; n < kKeys; ++n) index[RefKey(1, n % 7, std::to_string(n))] = static_cast<std::size_t>(n);
+    index[RefKey(1, 0, "0")] += 0;  // an existing key adds nothing
+    ASSERT_EQ(index.size(), static_cast<std::size_t>(kKeys));
+    for (int n = 0; n < kKeys; ++n) {
+      const std::size_t* v = index.find(RefKey(1, n % 7, std::to_string(n)));
+      ASSERT_NE(v, nullptr) << n;
+      EXPECT_EQ(*v, static_cast<std::size_t>(n));
+      EXPECT_EQ(index.count(RefKey(1, (n + 1) % 7, std::to_string(n))), 0u) << n;
+      EXPECT_EQ(index.count(RefKey(2, n % 7, std::to_string(n))), 0u) << n;
+    }
+    std::size_t expected = 0;
+    for (const auto& [key, value] : index) EXPECT_EQ(value, expected++);
+    index.clear();
+    EXPECT_EQ(index.count(RefKey(1, 0, "0")), 0u);
+  }
+}
+
 // Page faults this thread takes from its creation on (not counting those a populate call makes).
 class FaultCounter {
  public:
