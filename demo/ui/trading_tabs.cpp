@@ -1,5 +1,6 @@
 #include "demo/ui/trading_tabs.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -276,7 +277,8 @@ QWidget* TradingTabs::ConfigPage() {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(2, 0, 2, 2);
-  auto* boxes = new QHBoxLayout;
+  // Two a row: the four captions side by side are wider than the page at the window's least width.
+  auto* boxes = new QGridLayout;
   const struct {
     const char* name;
     const char* caption;
@@ -287,18 +289,21 @@ QWidget* TradingTabs::ConfigPage() {
       {"选择框_AI自动交易", "启用Steerwise自动交易（未接入）", s::kIfSteerwise},
       {"选择框_AI平仓托管", "仅启用Steerwise平仓托管（未接入）", s::kIfSteerwiseAOutOrder},
   };
+  int at = 0;
   for (const auto& f : flags) {
     auto* box = new QCheckBox(f.caption);
     box->setObjectName(f.name);
     box->setChecked(ctx_.settings.Flag(f.key));
     const SettingKey& key = f.key;
     connect(box, &QCheckBox::clicked, this, [this, &key](bool on) { ctx_.settings.WriteFlag(key, on); });
-    boxes->addWidget(box);
+    boxes->addWidget(box, at / 2, at % 2);
+    ++at;
   }
-  boxes->addStretch();
+  boxes->setColumnStretch(2, 1);
   auto* bar = new QWidget;
-  bar->setFixedHeight(34);
-  boxes->setContentsMargins(0, 0, 0, 0);
+  bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  boxes->setContentsMargins(0, 4, 0, 4);
+  boxes->setVerticalSpacing(2);
   bar->setLayout(boxes);
   layout->addWidget(bar);
 

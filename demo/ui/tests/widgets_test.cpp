@@ -244,6 +244,18 @@ TEST_F(NullServiceTest, MainWindowSizeNavigationAndConfigurationTab) {
   w.Tabs()->setCurrentIndex(TradingTabs::kConfig);
   EXPECT_EQ(output->Count(), 0);
   EXPECT_EQ(output->Titles(), QStringList({"交易所名称", "交易所代码", "属性"}));
+  // At the window's least size every option of the page shows whole.
+  w.Pages()->setCurrentIndex(0);
+  w.show();
+  QApplication::processEvents();
+  QWidget* page = w.Tabs()->widget(TradingTabs::kConfig);
+  const auto boxes = page->findChildren<QCheckBox*>();
+  EXPECT_EQ(boxes.size(), 4);
+  for (const QCheckBox* box : boxes) {
+    const QRect at(box->mapTo(page, QPoint(0, 0)), box->size());
+    EXPECT_TRUE(page->rect().contains(at)) << box->text().toStdString();
+    EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+  }
 }
 
 TEST_F(NullServiceTest, OrderButtonsRefuseWithoutConfirmationOrPriceOrVolume) {
