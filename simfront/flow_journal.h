@@ -84,7 +84,7 @@ class FlowSpool {
   // The held records are somewhere else now.
   void Release();
   // The records held when the file was opened: what a start must put back.
-  std::string HeldAtOpen() const { return held_at_open_; }
+  const std::string& HeldAtOpen() const { return held_at_open_; }
 
  private:
   FlowSpool(std::string path, int fd, char* map);

@@ -232,7 +232,7 @@ bool Store::RecoverJournal() {
   }
   const JournalScan scan = journal_->ReadAll();
   // A batch held by the spool was sent; the journal may hold it too (a row goes in once).
-  const std::string held = spool_->HeldAtOpen();
+  const std::string& held = spool_->HeldAtOpen();
   const JournalScan spooled = ScanFlowRecords(held);
   if (!scan.rows.empty() || !spooled.rows.empty()) {
     if (!Exec("BEGIN IMMEDIATE")) return false;

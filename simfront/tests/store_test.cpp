@@ -169,7 +169,22 @@ TEST_F(StoreTest, ReturnsSecuredByTheJournalSurviveADeathBeforeTheCommit) {
   ASSERT_TRUE(store->Commit());
 }
 
-std::string ReadFile(const std::string& path);
+// Reads and writes the bytes of a file in place.
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+void Overwrite(const std::string& path, std::size_t at, const std::string& bytes) {
+  std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+  f.seekp(static_cast<std::streamoff>(at));
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+// Sequence numbers of the private flow of the test's day, in order.
+std::vector<std::int64_t> PrivateSeqs(Store& store) {
+  std::vector<std::int64_t> seqs;
+  for (const FlowRow& r : store.ReadPrivateDay("20261214")) seqs.push_back(r.seq);
+  return seqs;
+}
 
 // Where a secured batch is when the front dies before its commit, and that a start puts it back
 // from there: under --sync normal a batch that fits is held by the spool until it is sent, then
@@ -253,9 +268,7 @@ TEST_F(StoreTest, TheSpoolKeepsASentBatchNeitherTheJournalNorTheDatabaseTook) {
   }
   auto store = OpenStore();
   ASSERT_TRUE(store);
-  std::vector<std::int64_t> seqs;
-  for (const FlowRow& r : store->ReadPrivateDay("20261214")) seqs.push_back(r.seq);
-  EXPECT_EQ(seqs, (std::vector<std::int64_t>{1, 2}));
+  EXPECT_EQ(PrivateSeqs(*store), (std::vector<std::int64_t>{1, 2}));
 }
 
 // A spool whose held records do not decode whole was damaged after they were marked held: the
@@ -270,10 +283,7 @@ TEST_F(StoreTest, ADamagedSpoolRefusesTheStartUntilMovedAway) {
     ASSERT_TRUE(store->Secure());  // held, never sent on
   }
   const std::size_t first = EncodeFlowRecord(Row(0)).size();
-  std::fstream f(spool, std::ios::binary | std::ios::in | std::ios::out);
-  f.seekp(static_cast<std::streamoff>(FlowSpool::kHeadBytes + first + 30));
-  f.write("\xde\xad", 2);
-  f.close();
+  Overwrite(spool, FlowSpool::kHeadBytes + first + 30, "\xde\xad");
 
   for (int start = 0; start < 2; ++start) {
     std::string error;
@@ -284,9 +294,7 @@ TEST_F(StoreTest, ADamagedSpoolRefusesTheStartUntilMovedAway) {
   std::filesystem::rename(spool, dir_.Sub("inspected.spool"));
   auto store = OpenStore();
   ASSERT_TRUE(store);
-  std::vector<std::int64_t> seqs;
-  for (const FlowRow& r : store->ReadPrivateDay("20261214")) seqs.push_back(r.seq);
-  EXPECT_EQ(seqs, (std::vector<std::int64_t>{1, 3}));
+  EXPECT_EQ(PrivateSeqs(*store), (std::vector<std::int64_t>{1, 3}));
 }
 
 // Rows wait for the database until the batch is sent, but every read of the flow sees them.
@@ -344,17 +352,6 @@ TEST_F(StoreTest, UnsecuredRowsAndATornJournalTailAreNotRestored) {
   EXPECT_EQ(rows[0].seq, 1);
 }
 
-// Reads and writes the bytes of a file in place.
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-void Overwrite(const std::string& path, std::size_t at, const std::string& bytes) {
-  std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
-  f.seekp(static_cast<std::streamoff>(at));
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 // Damage in the middle of the journal is not a torn tail: the front refuses to start, puts what
 // it can read into the database, and keeps the journal, moved aside, until the operator acts.
 TEST_F(StoreTest, AJournalDamagedInTheMiddleRefusesTheStartAndIsKeptAside) {
@@ -389,9 +386,7 @@ TEST_F(StoreTest, AJournalDamagedInTheMiddleRefusesTheStartAndIsKeptAside) {
   std::filesystem::rename(journal + ".damaged", dir_.Sub("inspected.flow"));
   auto store = OpenStore();
   ASSERT_TRUE(store);
-  std::vector<std::int64_t> seqs;
-  for (const FlowRow& r : store->ReadPrivateDay("20261214")) seqs.push_back(r.seq);
-  EXPECT_EQ(seqs, (std::vector<std::int64_t>{1, 2, 4, 5, 6}));
+  EXPECT_EQ(PrivateSeqs(*store), (std::vector<std::int64_t>{1, 2, 4, 5, 6}));
 }
 
 // Pages of a database file: its page size and a page's offset.
