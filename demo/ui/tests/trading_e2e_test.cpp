@@ -194,12 +194,16 @@ TEST_F(TradingE2E, StatementFromTheFrontIsStoredAndReadBackFromTheFile) {
 
 TEST_F(TradingE2E, ChangedLoginPasswordIsTheOneThatLogsIn) {
   auto& prompts = client_->Prompts();
+  // Two seconds after the login the client asks again whether the day's statement is confirmed,
+  // and that answer writes the status bar too: it must be in before this test reads the bar.
+  ASSERT_TRUE(WaitFor([&] { return List(kConfigOutputList).Count() >= 2 || !prompts.informs.empty(); }));
   prompts.answers.push_back({true, "NewPass-2468"});
   ASSERT_TRUE(Click(&W(), "按钮_修改账户密码"));
   ASSERT_EQ(prompts.asked.size(), 1u);
   EXPECT_TRUE(prompts.askedMasked[0]);
   EXPECT_EQ(prompts.askedInitial[0], orvex::test::kDemoPassword);
-  ASSERT_TRUE(WaitFor([this] { return W().StatusText() == "交易账户密码修改成功"; }));
+  ASSERT_TRUE(WaitFor([this] { return W().StatusText() == "交易账户密码修改成功"; }))
+      << "status: " << W().StatusText().toStdString();
   EXPECT_EQ(W().Core().State().Password(), "NewPass-2468");
 
   // Another program logging in now needs the new password.
