@@ -1,11 +1,13 @@
-// A temporary folder removed with everything in it when the test ends; shared by the tests of
-// the SDK stand-in, the library's storage and the simulated front.
+// A temporary folder removed with everything in it when the test ends, and the bytes of a file;
+// shared by the tests of the SDK stand-in, the library and the simulated front.
 #pragma once
 
 #include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -42,5 +44,11 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// The whole file; empty when it cannot be read.
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 }  // namespace orvex::test

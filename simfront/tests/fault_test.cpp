@@ -280,11 +280,6 @@ TEST_F(FaultTest, KilledFrontComesBackWithItsStateAndTheClientReconnects) {
   EXPECT_DOUBLE_EQ(account->front().As<CThostFtdcTradingAccountField>().Deposit, 1234.0);
 }
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // A page of the database damaged while the front runs: the request that meets it stops the
 // front (fail-stop, with a clear line in its log) instead of an answer built on what is left;
 // a start on the damaged file is refused.
@@ -295,7 +290,7 @@ TEST_F(FaultTest, ADatabasePageDamagedWhileRunningStopsTheFrontAndTheNextStartIs
   const int port = front_.port();
   front_.Stop();  // a clean stop leaves every page in the database file
   const std::string db = front_.data_dir() + "/simfront.db";
-  const std::string bytes = FileBytes(db);
+  const std::string bytes = ReadFile(db);
   const std::size_t page = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
   std::vector<std::size_t> pages;
   for (std::size_t at = bytes.find(marker); at != std::string::npos; at = bytes.find(marker, at + 1))
@@ -406,8 +401,7 @@ TEST_F(ConnectionLimitTest, ConnectionsAboveTheLimitAreClosedAtOnceAndServedAgai
 
 // CPU time the process has used, in seconds.
 double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = ReadFile("/proc/" + std::to_string(pid) + "/stat");
   std::istringstream rest(text.substr(text.rfind(')') + 2));
   std::vector<std::string> f;
   for (std::string w; rest >> w;) f.push_back(w);

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <iterator>
 
@@ -461,8 +460,7 @@ TEST(DemoAccount, PasswordComesFromTheOptionTheEnvironmentOrTheDocumentedDefault
     // The clear password is in neither the log nor the database.
     EXPECT_EQ(front.LogText().find(src.password), std::string::npos) << src.name;
     front.Stop();
-    std::ifstream db(dir.Sub("data") + "/simfront.db", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(db)), std::istreambuf_iterator<char>());
+    const std::string bytes = ReadFile(dir.Sub("data") + "/simfront.db");
     EXPECT_FALSE(bytes.empty());
     EXPECT_EQ(bytes.find(src.password), std::string::npos) << src.name;
   }

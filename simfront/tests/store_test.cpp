@@ -169,11 +169,8 @@ TEST_F(StoreTest, ReturnsSecuredByTheJournalSurviveADeathBeforeTheCommit) {
   ASSERT_TRUE(store->Commit());
 }
 
-// Reads and writes the bytes of a file in place.
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test::ReadFile;
+// Writes bytes over a file's, in place.
 void Overwrite(const std::string& path, std::size_t at, const std::string& bytes) {
   std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
   f.seekp(static_cast<std::streamoff>(at));
