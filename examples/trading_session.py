@@ -15,6 +15,7 @@ import os
 import queue
 import sys
 import tempfile
+import threading
 import time
 
 # Slot numbers of the operation table (trader/orvex_ctp.h).
@@ -98,6 +99,18 @@ class Library:
         self.dll.DeleteTuObject(self.obj)
 
 
+_output = threading.Lock()
+
+
+def say(*parts):
+    # One line, whole: the CTP thread and the main thread print alike, and print() writes the
+    # text and its line end apart, so another thread's line could land between them.
+    line = " ".join(str(p) for p in parts) + "\n"
+    with _output:
+        sys.stdout.write(line)
+        sys.stdout.flush()
+
+
 def gbk(data):
     return ctypes.string_at(data).decode("gbk", errors="replace") if data else ""
 
@@ -112,7 +125,7 @@ class Session:
         # Runs on the CTP thread: copy what is needed, print, hand over to the main thread.
         text = gbk(data)
         tag = gbk(info) if code == NOTIFY_STATUS and info else ""
-        print(f"[{code}] {tag + ' ' if tag else ''}{text}", flush=True)
+        say(f"[{code}] {tag + ' ' if tag else ''}{text}")
         self.events.put((code, is_last, info, text))
 
     def wait(self, codes, timeout=10.0, last=False, accept=lambda text: True):
@@ -150,10 +163,10 @@ def main():
     os.makedirs(workdir, exist_ok=True)  # the SDK creates the flow folder itself, not its parents
     lib = Library(args.library)
     session = Session(lib)
-    print("library", lib.call(SLOT_GET_LIBRARY_VERSION).decode(), "sdk", lib.call(SLOT_GET_API_VERSION).decode())
+    say("library", lib.call(SLOT_GET_LIBRARY_VERSION).decode(), "sdk", lib.call(SLOT_GET_API_VERSION).decode())
 
     def step(name, result):
-        print(f"-> {name}: {result}", flush=True)
+        say(f"-> {name}: {result}")
         if result != 0:
             raise SystemExit(f"{name} failed with {result}")
 
@@ -217,7 +230,7 @@ def main():
         session.wait({NOTIFY_LOGOUT})
     finally:
         lib.close()
-    print("session done", flush=True)
+    say("session done")
 
 
 if __name__ == "__main__":
