@@ -26,7 +26,7 @@
 #include "ThostFtdcUserApiDataType.h"
 #include "bench/common/bench_front.h"
 #include "demo/core/lists.h"
-#include "demo/core/rows.h"
+#include "demo/core/list_models.h"
 #include "demo/ui/list_grid.h"
 #include "demo/ui/testing/client_driver.h"
 #include "trader/records/byte_record.h"
@@ -38,53 +38,68 @@ using namespace orvex::client::ui;
 
 constexpr int kRows = 100000;
 
-std::string OrderRowText(int i, const char* status) {
-  return "纯碱|SA701|09:30:15|开@3092734|买@3092734|1300|3|0|" + std::to_string(100000 + i) +
-         "|342150188888|" + status + "@_CZCE_" + std::to_string(100000 + i);
+CThostFtdcOrderField OrderReturn(int i, char status) {
+  CThostFtdcOrderField o{};
+  std::snprintf(o.InstrumentID, sizeof o.InstrumentID, "SA701");
+  std::snprintf(o.ExchangeID, sizeof o.ExchangeID, "CZCE");
+  std::snprintf(o.OrderSysID, sizeof o.OrderSysID, "%d", 100000 + i);
+  std::snprintf(o.OrderRef, sizeof o.OrderRef, "%d", 3421500 + i);
+  std::snprintf(o.InsertTime, sizeof o.InsertTime, "09:30:15");
+  std::snprintf(o.StatusMsg, sizeof o.StatusMsg, "%s", status == THOST_FTDC_OST_AllTraded ? "全部成交" : "未成交");
+  o.CombOffsetFlag[0] = THOST_FTDC_OF_Open;
+  o.Direction = THOST_FTDC_D_Buy;
+  o.LimitPrice = 1300;
+  o.VolumeTotalOriginal = 1;
+  o.OrderStatus = status;
+  o.ContingentCondition = THOST_FTDC_CC_Immediately;
+  return o;
 }
 
-std::vector<std::string> Rows(const char* status) {
-  std::vector<std::string> rows;
+// Order rows as the window thread receives them: record, key and text made on the callback thread.
+std::vector<Prepared<OrderRecord>> Rows(char status) {
+  std::vector<Prepared<OrderRecord>> rows;
   rows.reserve(kRows);
-  for (int i = 0; i < kRows; ++i) rows.push_back(OrderRowText(i, status));
+  for (int i = 0; i < kRows; ++i) rows.push_back(Prepare(OrdersTable(kTodayOrdersList), OrderRecord{OrderReturn(i, status), "纯碱"}));
   return rows;
 }
 
-std::string KeyOf(const std::string& row) { return std::string(RowKey(row)); }
-
 void MapPutsAndUpdates(benchmark::State& state) {
-  const auto first = Rows("未成交");
-  const auto second = Rows("全部成交");
+  const auto first = Rows(THOST_FTDC_OST_NoTradeQueueing);
+  const auto second = Rows(THOST_FTDC_OST_AllTraded);
   for (auto _ : state) {
     std::unordered_map<std::string, std::string> map;
-    for (const auto& row : first) map[KeyOf(row)] = row;
-    for (const auto& row : second) map[KeyOf(row)] = row;
+    for (const auto& row : first) map[row.key] = row.text;
+    for (const auto& row : second) map[row.key] = row.text;
     benchmark::DoNotOptimize(map.size());
   }
 }
 BENCHMARK(MapPutsAndUpdates)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The same rows through the list's model, which keeps each row's record beside its text, and a
+// shown grid that follows it.
 void ListGridPutsAndUpdates(benchmark::State& state) {
-  const auto first = Rows("未成交");
-  const auto second = Rows("全部成交");
+  const auto first = Rows(THOST_FTDC_OST_NoTradeQueueing);
+  const auto second = Rows(THOST_FTDC_OST_AllTraded);
   for (auto _ : state) {
-    ListGrid grid(*FindListSpec(kTodayOrdersList));
+    ListModel<OrderRecord> model(OrdersTable(kTodayOrdersList));
+    ListGrid grid(model);
     grid.resize(700, 400);
     grid.show();
-    for (const auto& row : first) grid.PutRow(row);
-    for (const auto& row : second) grid.PutRow(row);
+    for (const auto& row : first) model.Put(row);
+    for (const auto& row : second) model.Put(row);
     benchmark::DoNotOptimize(grid.Count());
   }
 }
 BENCHMARK(ListGridPutsAndUpdates)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void PaintFrame(benchmark::State& state) {
-  ListGrid grid(*FindListSpec(kTodayOrdersList));
+  ListModel<OrderRecord> model(OrdersTable(kTodayOrdersList));
+  ListGrid grid(model);
   grid.resize(700, 400);
   grid.show();
-  std::vector<std::string> rows;
-  for (int i = 0; i < state.range(0); ++i) rows.push_back(OrderRowText(i, "未成交"));
-  grid.SetRows(std::move(rows));
+  std::vector<OrderRecord> rows;
+  for (int i = 0; i < state.range(0); ++i) rows.push_back({OrderReturn(i, THOST_FTDC_OST_NoTradeQueueing), "纯碱"});
+  model.SetAll(std::move(rows));
   QImage image(grid.size(), QImage::Format_ARGB32);
   for (auto _ : state) {
     QPainter painter(&image);
@@ -110,21 +125,6 @@ struct StallMeter {
   }
 };
 
-CThostFtdcOrderField OrderReturn(int i, char status) {
-  CThostFtdcOrderField o{};
-  std::snprintf(o.InstrumentID, sizeof o.InstrumentID, "SA701");
-  std::snprintf(o.ExchangeID, sizeof o.ExchangeID, "CZCE");
-  std::snprintf(o.OrderSysID, sizeof o.OrderSysID, "%d", 100000 + i);
-  std::snprintf(o.OrderRef, sizeof o.OrderRef, "%d", 3421500 + i);
-  o.CombOffsetFlag[0] = THOST_FTDC_OF_Open;
-  o.Direction = THOST_FTDC_D_Buy;
-  o.LimitPrice = 1300;
-  o.VolumeTotalOriginal = 1;
-  o.OrderStatus = status;
-  o.ContingentCondition = THOST_FTDC_CC_Immediately;
-  return o;
-}
-
 // 5,000 orders, each queued and then filled: 10,000 returns from the callback thread.
 void OrderReturnBurst(benchmark::State& state) {
   QTemporaryDir work;
@@ -139,7 +139,7 @@ void OrderReturnBurst(benchmark::State& state) {
   }
   const char* key = "SA701";
   for (auto _ : state) {
-    client.Window().List(kTodayOrdersList)->Clear();
+    client.Window().Core().Lists().todayOrders.Clear();
     StallMeter meter;
     std::thread callbacks([&] {
       for (auto& r : records) {

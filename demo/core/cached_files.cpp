@@ -1,5 +1,9 @@
 #include "demo/core/cached_files.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "ThostFtdcUserApiDataType.h"
 #include "demo/core/gbk.h"
 #include "demo/core/records.h"
 
@@ -57,49 +61,67 @@ std::optional<CThostFtdcInstrumentField> FindInstrument(LibraryWrapper& lib, con
   return std::nullopt;
 }
 
-std::string ProductNames::OfProduct(const std::string& productId) {
-  if (productId.empty()) return {};
-  {
-    std::lock_guard lock(mutex_);
-    if (auto it = products_.find(productId); it != products_.end()) return it->second;
+std::string NearestContract(LibraryWrapper& lib, const std::string& code, const std::string& tradingDay) {
+  std::string product;
+  for (char c : code) {
+    if (!std::isalpha(static_cast<unsigned char>(c))) break;
+    product += c;
   }
-  for (const auto& record : CachedProducts(lib_, "", productId)) {
-    if (FieldText(record.ProductID) != productId) continue;
-    std::string name = FieldText(record.ProductName);
-    std::lock_guard lock(mutex_);
-    products_[productId] = name;
-    return name;
-  }
-  return {};
+  auto listed = CachedInstruments(lib, "", product, "");
+  if (listed.empty()) listed = CachedInstruments(lib, "", "", "");
+  if (listed.empty()) return {};
+  std::sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) {
+    return FieldText(a.ExpireDate) < FieldText(b.ExpireDate);
+  });
+  const auto pick = std::find_if(listed.begin(), listed.end(), [&](const auto& i) {
+    return i.ProductClass == THOST_FTDC_PC_Futures && FieldText(i.ExpireDate) >= tradingDay;
+  });
+  return FieldText((pick != listed.end() ? *pick : listed.front()).InstrumentID);
 }
 
-std::optional<ProductNames::InstrumentFacts> ProductNames::Facts(const std::string& instrumentId) {
-  {
-    std::lock_guard lock(mutex_);
-    if (auto it = instruments_.find(instrumentId); it != instruments_.end()) return it->second;
+void ProductNames::LoadLocked() {
+  if (loaded_) return;
+  loaded_ = true;
+  ++loads_;
+  products_.clear();
+  instruments_.clear();
+  for (const auto& p : CachedProducts(lib_, "", "")) products_[FieldText(p.ProductID)] = FieldText(p.ProductName);
+  for (const auto& i : CachedInstruments(lib_, "", "", "")) {
+    instruments_[FieldText(i.InstrumentID)] = InstrumentFacts{FieldText(i.ProductID), i.VolumeMultiple};
   }
-  const auto record = FindInstrument(lib_, instrumentId);
-  if (!record) return std::nullopt;
-  InstrumentFacts facts{FieldText(record->ProductID), record->VolumeMultiple};
+}
+
+std::string ProductNames::OfProduct(const std::string& productId) {
   std::lock_guard lock(mutex_);
-  instruments_[instrumentId] = facts;
-  return facts;
+  LoadLocked();
+  auto it = products_.find(productId);
+  return it == products_.end() ? std::string() : it->second;
 }
 
 std::string ProductNames::OfInstrument(const std::string& instrumentId) {
-  const auto facts = Facts(instrumentId);
-  return facts ? OfProduct(facts->productId) : std::string();
+  std::lock_guard lock(mutex_);
+  LoadLocked();
+  auto it = instruments_.find(instrumentId);
+  if (it == instruments_.end()) return {};
+  auto product = products_.find(it->second.productId);
+  return product == products_.end() ? std::string() : product->second;
 }
 
 int ProductNames::VolumeMultiple(const std::string& instrumentId) {
-  const auto facts = Facts(instrumentId);
-  return facts ? facts->volumeMultiple : 0;
+  std::lock_guard lock(mutex_);
+  LoadLocked();
+  auto it = instruments_.find(instrumentId);
+  return it == instruments_.end() ? 0 : it->second.volumeMultiple;
 }
 
 void ProductNames::Forget() {
   std::lock_guard lock(mutex_);
-  products_.clear();
-  instruments_.clear();
+  loaded_ = false;
+}
+
+int ProductNames::Loads() const {
+  std::lock_guard lock(mutex_);
+  return loads_;
 }
 
 }  // namespace orvex::client

@@ -2,7 +2,7 @@
 // block a lookup hands over is given back at once, after its records are copied out.
 #pragma once
 
-#include <map>
+#include <unordered_map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,9 +24,13 @@ std::vector<CThostFtdcTradeField> CachedTrades(LibraryWrapper& lib, const std::s
 
 // The instrument file's record of exactly this instrument.
 std::optional<CThostFtdcInstrumentField> FindInstrument(LibraryWrapper& lib, const std::string& instrument);
+// A listed contract in place of `code`: the nearest future of its product (the letters before
+// its month) not yet expired on `tradingDay`, else of any product; "" when the file is empty.
+std::string NearestContract(LibraryWrapper& lib, const std::string& code, const std::string& tradingDay);
 
-// Product names of instruments and products, from the files, remembered once found (the
-// decoders ask for every row). Safe to use from any thread.
+// Product names and volume multiples of the instruments in the library's files, read once and
+// then looked up in memory (the decoders ask for every row, on the callback thread). Read again
+// after the library rewrote its files. Safe to use from any thread.
 class ProductNames {
  public:
   explicit ProductNames(LibraryWrapper& lib) : lib_(lib) {}
@@ -36,20 +40,25 @@ class ProductNames {
   std::string OfInstrument(const std::string& instrumentId);
   // The instrument's volume multiple from the instrument file, 0 when unknown.
   int VolumeMultiple(const std::string& instrumentId);
-  // Drops what was remembered (after the files were refreshed).
+  // The files changed: the next lookup reads them again.
   void Forget();
+  // How often the files were read (each read takes both files whole).
+  int Loads() const;
 
  private:
   struct InstrumentFacts {
     std::string productId;
     int volumeMultiple = 0;
   };
-  std::optional<InstrumentFacts> Facts(const std::string& instrumentId);
+  // Reads both files when nothing is loaded; call with the lock held.
+  void LoadLocked();
 
   LibraryWrapper& lib_;
-  std::mutex mutex_;
-  std::map<std::string, std::string> products_;
-  std::map<std::string, InstrumentFacts> instruments_;
+  mutable std::mutex mutex_;
+  bool loaded_ = false;
+  int loads_ = 0;
+  std::unordered_map<std::string, std::string> products_;
+  std::unordered_map<std::string, InstrumentFacts> instruments_;
 };
 
 }  // namespace orvex::client

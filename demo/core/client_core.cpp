@@ -73,7 +73,7 @@ ClientCore::ClientCore(std::unique_ptr<LibraryWrapper> lib, ClientView& view)
       lib_(std::move(lib)),
       names_(*lib_),
       lane_([this](const std::string& name, std::int32_t result) { ReportNotSent(name, result); }),
-      dispatcher_(*lib_, lane_, state_, names_, queue_, view),
+      dispatcher_(*lib_, lane_, state_, names_, queue_, view, lists_),
       poller_(*lib_, lane_, state_) {
   gActiveCore.store(this);
   if (auto install = lib_->MessageHandlerExport()) install(&ClientCore::OnLibraryMessage);

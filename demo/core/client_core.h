@@ -1,5 +1,24 @@
 // The client's session machinery without any window: the library, the request lane, the
-// dispatcher and the market polling thread, wired together.
+// dispatcher, the lists and the market polling thread, wired together.
+//
+// The client's threads, what each owns, and how work passes between them:
+//  - window thread: every widget, the twelve lists (ClientLists), the order decisions
+//    (trading_model) and the settings file. It receives everything else through the event
+//    queue (EventQueue::Drain, a few milliseconds at a time) and asks for everything through
+//    the request lane; it never calls the library's request operations itself.
+//  - library callback thread (the SDK's): runs the dispatcher for each notification. It copies
+//    and decodes the record, prepares list rows, updates SessionState, posts follow-up requests
+//    (login, settlement confirmation) to the lane and pushes the rest onto the event queue. It
+//    never waits and never touches a widget or a list.
+//  - request lane thread: the only caller of the library's request operations; one request at
+//    a time with the pauses the front expects between them (request_lane.h). Its results that
+//    mean "not sent" reach the window through the event queue.
+//  - market poller thread: loops market data, account and position queries through the lane
+//    while a current instrument is set; it owns nothing else.
+//  - keychain job (SecretStore): reads and writes the saved password over D-Bus; it is started
+//    from the window thread, which waits for it in a local event loop (at most 10 s) and so
+//    keeps drawing meanwhile; nothing else is shared with it.
+// SessionState is the one piece shared by all of them; its fields are atomics or locked.
 //
 // The library calls one C function for every notification and knows no context, so the
 // process has one active core, registered in one place (ActiveCore in client_core.cpp) while
@@ -18,6 +37,7 @@
 #include "demo/core/dispatcher.h"
 #include "demo/core/event_queue.h"
 #include "demo/core/library_wrapper.h"
+#include "demo/core/list_models.h"
 #include "demo/core/order_ref.h"
 #include "demo/core/request_lane.h"
 #include "demo/core/session_state.h"
@@ -68,6 +88,8 @@ class ClientCore {
   SessionState& State() { return state_; }
   EventQueue& Queue() { return queue_; }
   ProductNames& Names() { return names_; }
+  // The twelve lists; window thread only.
+  ClientLists& Lists() { return lists_; }
   OrderRefGenerator& Refs() { return refs_; }
   MarketPoller& Poller() { return poller_; }
 
@@ -87,6 +109,7 @@ class ClientCore {
   EventQueue queue_;
   std::unique_ptr<LibraryWrapper> lib_;
   ProductNames names_;
+  ClientLists lists_;
   RequestLane lane_;
   Dispatcher dispatcher_;
   OrderRefGenerator refs_;

@@ -7,7 +7,6 @@
 #include "demo/core/gbk.h"
 #include "demo/core/lists.h"
 #include "demo/core/records.h"
-#include "demo/core/rows.h"
 #include "trader/orvex_ctp.h"
 
 namespace orvex::client {
@@ -37,21 +36,6 @@ class BlockGuard {
  private:
   LibraryWrapper& lib_;
   void* block_;
-};
-
-class QueuedRows : public RowSink {
- public:
-  QueuedRows(EventQueue& queue, ClientView& view) : queue_(queue), view_(view) {}
-  void Put(int list, const std::string& row) override {
-    queue_.Push([&view = view_, list, row] { view.PutRow(list, row); });
-  }
-  void Remove(int list, const std::string& key) override {
-    queue_.Push([&view = view_, list, key] { view.RemoveRow(list, key); });
-  }
-
- private:
-  EventQueue& queue_;
-  ClientView& view_;
 };
 
 }  // namespace
@@ -90,6 +74,7 @@ const Dispatcher::Route Dispatcher::kRoutes[] = {
     ORVEX_ROUTE(NOTIFY_QRY_DEPTH_MARKET_DATA, MarketData, Record),
     ORVEX_ROUTE(NOTIFY_QRY_COMMISSION_RATE, Commission, Record),
     ORVEX_ROUTE(NOTIFY_QRY_MAX_ORDER_VOLUME, MaxVolume, Record),
+    ORVEX_ROUTE(NOTIFY_QRY_MARGIN_RATE, MarginRate, Record),
     ORVEX_ROUTE(NOTIFY_RTN_ORDER, Order, Record),
     ORVEX_ROUTE(NOTIFY_RTN_TRADE, Trade, Record),
     // Answers the client keeps nothing of; their error reports still reach the status bar.
@@ -104,13 +89,14 @@ const Dispatcher::Route Dispatcher::kRoutes[] = {
 #undef ORVEX_ROUTE
 
 Dispatcher::Dispatcher(LibraryWrapper& lib, RequestLane& lane, SessionState& state, ProductNames& names,
-                       EventQueue& queue, ClientView& view, int confirmQueryDelayMs)
+                       EventQueue& queue, ClientView& view, ClientLists& lists, int confirmQueryDelayMs)
     : lib_(lib),
       lane_(lane),
       state_(state),
       names_(names),
       queue_(queue),
       view_(view),
+      lists_(lists),
       confirmQueryDelayMs_(confirmQueryDelayMs) {}
 
 void Dispatcher::OnNotification(const Notification& n) {
@@ -137,8 +123,10 @@ void Dispatcher::ShowMessage(std::string text, std::string title) {
   queue_.Push([&view = view_, text = std::move(text), title = std::move(title)] { view.ShowMessage(text, title); });
 }
 
-void Dispatcher::PutRow(int list, std::string row) {
-  queue_.Push([&view = view_, list, row = std::move(row)] { view.PutRow(list, row); });
+// The configuration list shows answers of the kind its last query asked for.
+void Dispatcher::Offer(OutputRecord record) {
+  auto prepared = Prepare(OutputTable(OutputModel::KindOf(record)), std::move(record));
+  queue_.Push([&lists = lists_, p = std::move(prepared)]() mutable { lists.output.Offer(std::move(p)); });
 }
 
 bool Dispatcher::IsCurrent(const Notification& n) const {
@@ -184,6 +172,7 @@ void Dispatcher::Login(const Notification& n) {
   // A new login (also after a reconnection or on a new day) needs the day's confirmation.
   state_.settlementConfirmed.store(false);
   const auto login = Unpack<CThostFtdcRspUserLoginField>(n.data);
+  state_.SetLogin({FieldText(login.BrokerID), FieldText(login.UserID), FieldText(login.TradingDay)});
   queue_.Push([&view = view_, login] { view.LoggedIn(login); });
   lane_.Post(LaneStep{"查询结算确认", [this] { return lib_.ReqQrySettlementInfoConfirm(); }}, false,
              confirmQueryDelayMs_);
@@ -204,7 +193,7 @@ void Dispatcher::SettlementInfo(const Notification& n) {
 
 void Dispatcher::SettlementConfirm(const Notification& n) {
   if (n.info == 1 && n.data != nullptr) {
-    PutRow(kConfigOutputList, ConfirmRow(Unpack<CThostFtdcSettlementInfoConfirmField>(n.data)));
+    Offer(Unpack<CThostFtdcSettlementInfoConfirmField>(n.data));
     state_.settlementConfirmed.store(true);
     return;
   }
@@ -217,14 +206,18 @@ void Dispatcher::QrySettlementConfirm(const Notification& n) {
     ShowMessage(ErrorNumberText(n), "CTP错误通知");
     return;
   }
-  PutRow(kConfigOutputList, ConfirmRow(Unpack<CThostFtdcSettlementInfoConfirmField>(n.data)));
+  Offer(Unpack<CThostFtdcSettlementInfoConfirmField>(n.data));
   state_.settlementConfirmed.store(true);
 }
 
 void Dispatcher::Error(const Notification& n) { ShowMessage(ErrorNumberText(n), "CTP错误通知"); }
 
 void Dispatcher::Logout(const Notification& n) {
-  if (n.info == 1) return;
+  if (n.info == 1) {
+    state_.settlementConfirmed.store(false);
+    queue_.Push([&view = view_] { view.LoggedOut(); });
+    return;
+  }
   ShowMessage("登出错误：" + std::to_string(n.info) + "\r\n" + DataText(n), "CTP登出错误");
 }
 
@@ -244,49 +237,56 @@ void Dispatcher::Account(const Notification& n) {
 void Dispatcher::Position(const Notification& n) {
   const auto position = Unpack<CThostFtdcInvestorPositionField>(n.data);
   const std::string instrument = FieldText(position.InstrumentID);
-  QueuedRows rows(queue_, view_);
-  DecodePosition(position, names_.OfInstrument(instrument), names_.VolumeMultiple(instrument), rows);
+  auto p = Prepare(PositionsTable(),
+                   PositionRecord{position, names_.OfInstrument(instrument), names_.VolumeMultiple(instrument)});
+  queue_.Push([&lists = lists_, p = std::move(p)]() mutable { PutPosition(lists, std::move(p)); });
 }
 
 void Dispatcher::Detail(const Notification& n) {
   const auto detail = Unpack<CThostFtdcInvestorPositionDetailField>(n.data);
-  QueuedRows rows(queue_, view_);
-  DecodeDetail(detail, names_.OfInstrument(FieldText(detail.InstrumentID)), rows);
+  auto p = Prepare(DetailsTable(), DetailRecord{detail, names_.OfInstrument(FieldText(detail.InstrumentID))});
+  queue_.Push([&lists = lists_, &view = view_, p = std::move(p)]() mutable {
+    PutDetail(lists, std::move(p));
+    view.DetailsArrived();
+  });
 }
 
 void Dispatcher::Order(const Notification& n) {
   const auto order = Unpack<CThostFtdcOrderField>(n.data);
-  QueuedRows rows(queue_, view_);
-  DecodeOrder(order, names_.OfInstrument(FieldText(order.InstrumentID)), rows);
+  auto p = Prepare(OrdersTable(kTodayOrdersList), OrderRecord{order, names_.OfInstrument(FieldText(order.InstrumentID))});
+  queue_.Push([&lists = lists_, p = std::move(p)] { PutOrder(lists, p); });
 }
 
 void Dispatcher::Trade(const Notification& n) {
   const auto trade = Unpack<CThostFtdcTradeField>(n.data);
-  PutRow(kTodayTradesList, TradeRow(trade, names_.OfInstrument(FieldText(trade.InstrumentID))));
+  auto p = Prepare(TradesTable(kTodayTradesList), TradeRecord{trade, names_.OfInstrument(FieldText(trade.InstrumentID))});
+  queue_.Push([&lists = lists_, &view = view_, p = std::move(p)]() mutable {
+    const CThostFtdcTradeField trade = p.record.trade;
+    lists.todayTrades.Put(std::move(p));
+    view.TradeArrived(trade);
+  });
 }
 
 void Dispatcher::Parked(const Notification& n) {
   const auto parked = Unpack<CThostFtdcParkedOrderField>(n.data);
-  PutRow(kParkedList, ParkedOrderRow(parked, names_.OfInstrument(FieldText(parked.InstrumentID))));
+  auto p = Prepare(ParkedTable(), ParkedRecord{parked, names_.OfInstrument(FieldText(parked.InstrumentID))});
+  queue_.Push([&lists = lists_, p = std::move(p)]() mutable { lists.parked.Put(std::move(p)); });
 }
 
 // ---- configuration output ---------------------------------------------------------------------
 
-void Dispatcher::Exchange(const Notification& n) {
-  PutRow(kConfigOutputList, ExchangeRow(Unpack<CThostFtdcExchangeField>(n.data)));
-}
+void Dispatcher::Exchange(const Notification& n) { Offer(Unpack<CThostFtdcExchangeField>(n.data)); }
 
-void Dispatcher::TradingCode(const Notification& n) {
-  PutRow(kConfigOutputList, TradingCodeRow(Unpack<CThostFtdcTradingCodeField>(n.data)));
-}
+void Dispatcher::TradingCode(const Notification& n) { Offer(Unpack<CThostFtdcTradingCodeField>(n.data)); }
 
+// The margin price type also prices the quote board's margins.
 void Dispatcher::BrokerParams(const Notification& n) {
-  PutRow(kConfigOutputList, BrokerParamsRow(Unpack<CThostFtdcBrokerTradingParamsField>(n.data)));
+  const auto params = Unpack<CThostFtdcBrokerTradingParamsField>(n.data);
+  state_.marginPriceType.store(params.MarginPriceType);
+  Offer(params);
 }
 
-void Dispatcher::BrokerAlgos(const Notification& n) {
-  PutRow(kConfigOutputList, BrokerAlgosRow(Unpack<CThostFtdcBrokerTradingAlgosField>(n.data)));
-}
+void Dispatcher::BrokerAlgos(const Notification& n) { Offer(Unpack<CThostFtdcBrokerTradingAlgosField>(n.data)); }
 
 void Dispatcher::UserPasswordUpdate(const Notification&) {
   std::string password = state_.TakePendingPassword();
@@ -302,13 +302,16 @@ void Dispatcher::AccountPasswordUpdate(const Notification&) {
 // ---- reference data and market ------------------------------------------------------------------
 
 void Dispatcher::Product(const Notification& n) {
-  PutRow(kProductsList, ProductRow(Unpack<CThostFtdcProductField>(n.data)));
+  auto p = Prepare(ProductsTable(), Unpack<CThostFtdcProductField>(n.data));
+  queue_.Push([&lists = lists_, p = std::move(p)]() mutable { lists.products.Put(std::move(p)); });
 }
 
 void Dispatcher::Instrument(const Notification& n) {
   const auto instrument = Unpack<CThostFtdcInstrumentField>(n.data);
   if (IsCurrent(n)) queue_.Push([&view = view_, instrument] { view.TakeInstrument(instrument); });
-  if (auto row = InstrumentRow(instrument, state_.showOptions.load())) PutRow(kInstrumentsList, std::move(*row));
+  if (!ShowsInstrument(instrument, state_.showOptions.load())) return;
+  auto p = Prepare(InstrumentsTable(), instrument);
+  queue_.Push([&lists = lists_, p = std::move(p)]() mutable { lists.instruments.Put(std::move(p)); });
 }
 
 void Dispatcher::MarketData(const Notification& n) {
@@ -334,6 +337,12 @@ void Dispatcher::MaxVolume(const Notification& n) {
   if (!IsCurrent(n)) return;
   const auto volume = Unpack<CThostFtdcQryMaxOrderVolumeField>(n.data);
   queue_.Push([&view = view_, volume] { view.TakeMaxVolume(volume); });
+}
+
+void Dispatcher::MarginRate(const Notification& n) {
+  if (!IsCurrent(n)) return;
+  const auto rate = Unpack<CThostFtdcInstrumentMarginRateField>(n.data);
+  queue_.Push([&view = view_, rate] { view.TakeMarginRate(rate); });
 }
 
 }  // namespace orvex::client

@@ -1,9 +1,10 @@
 // The client's notification callback: for each code, what the client does with it.
 //
 // Runs on the library's callback thread. It decodes records there (copying everything it
-// keeps), hands rows and records to the window thread through the event queue in arrival
-// order, and sends the session's follow-up requests (login on front-ready, the settlement
-// confirmation) through the request lane; it never waits and never touches a window.
+// keeps) and prepares their rows, hands them to the window thread through the event queue in
+// arrival order (the lists are changed there), and sends the session's follow-up requests
+// (login on front-ready, the settlement confirmation) through the request lane; it never waits
+// and never touches a window or a list.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "demo/core/client_view.h"
 #include "demo/core/event_queue.h"
 #include "demo/core/library_wrapper.h"
+#include "demo/core/list_models.h"
 #include "demo/core/request_lane.h"
 #include "demo/core/session_state.h"
 
@@ -31,7 +33,7 @@ class Dispatcher {
   static constexpr int kConfirmQueryDelayMs = 2000;
 
   Dispatcher(LibraryWrapper& lib, RequestLane& lane, SessionState& state, ProductNames& names, EventQueue& queue,
-             ClientView& view, int confirmQueryDelayMs = kConfirmQueryDelayMs);
+             ClientView& view, ClientLists& lists, int confirmQueryDelayMs = kConfirmQueryDelayMs);
 
   void OnNotification(const Notification& n);
 
@@ -70,13 +72,14 @@ class Dispatcher {
   void MarketData(const Notification& n);
   void Commission(const Notification& n);
   void MaxVolume(const Notification& n);
+  void MarginRate(const Notification& n);
   void UserPasswordUpdate(const Notification& n);
   void AccountPasswordUpdate(const Notification& n);
 
   // An error report or message on a record code: shown in the status bar, never decoded.
   void ReportOnStatusBar(const Notification& n);
   void ShowMessage(std::string text, std::string title);
-  void PutRow(int list, std::string row);
+  void Offer(OutputRecord record);
   bool IsCurrent(const Notification& n) const;
 
   LibraryWrapper& lib_;
@@ -85,6 +88,7 @@ class Dispatcher {
   ProductNames& names_;
   EventQueue& queue_;
   ClientView& view_;
+  ClientLists& lists_;  // window thread only: changed through the queue
   const int confirmQueryDelayMs_;
   // Pieces of the statement being received (callback thread only).
   std::string settlementGbk_;

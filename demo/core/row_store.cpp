@@ -2,35 +2,32 @@
 
 #include <algorithm>
 
-#include "demo/core/rows.h"
-
 namespace orvex::client {
 
 namespace {
 const std::string kNoRow;
 }  // namespace
 
-RowStore::PutResult RowStore::Put(std::string row) {
-  std::string key(RowKey(row));
+RowStore::Placed RowStore::Put(std::string key, std::string text) {
   if (!key.empty()) {
     if (auto it = byKey_.find(key); it != byKey_.end()) {
-      rows_[it->second] = std::move(row);
-      return PutResult::Replaced;
+      texts_[it->second] = std::move(text);
+      return {PutResult::Replaced, it->second};
     }
-    byKey_.emplace(key, rows_.size());
+    byKey_.emplace(key, texts_.size());
   }
-  rows_.push_back(std::move(row));
+  texts_.push_back(std::move(text));
   keys_.push_back(std::move(key));
   position_ = Count();
-  return PutResult::Appended;
+  return {PutResult::Appended, texts_.size() - 1};
 }
 
-bool RowStore::Remove(std::string_view key) {
-  auto it = byKey_.find(std::string(key));
-  if (it == byKey_.end()) return false;
+std::ptrdiff_t RowStore::Remove(const std::string& key) {
+  auto it = byKey_.find(key);
+  if (it == byKey_.end()) return -1;
   const std::size_t index = it->second;
   byKey_.erase(it);
-  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
+  texts_.erase(texts_.begin() + static_cast<std::ptrdiff_t>(index));
   keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(index));
   Reindex(index);
   const int number = static_cast<int>(index) + 1;
@@ -40,7 +37,12 @@ bool RowStore::Remove(std::string_view key) {
     --selected_;
   }
   position_ = std::min(position_, Count());
-  return true;
+  return static_cast<std::ptrdiff_t>(index);
+}
+
+std::ptrdiff_t RowStore::IndexOf(const std::string& key) const {
+  auto it = byKey_.find(key);
+  return it == byKey_.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
 }
 
 // Rows after a removed one moved up by one.
@@ -53,26 +55,28 @@ void RowStore::Reindex(std::size_t from) {
 }
 
 void RowStore::Clear() {
-  rows_.clear();
+  texts_.clear();
   keys_.clear();
   byKey_.clear();
   selected_ = -1;
   position_ = 0;
 }
 
-void RowStore::SetRows(std::vector<std::string> rows) {
+// A key met twice keeps its first row and takes the later text, as putting them one by one would.
+void RowStore::SetRows(std::vector<KeyedText> rows) {
   Clear();
-  rows_ = std::move(rows);
-  keys_.reserve(rows_.size());
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    keys_.emplace_back(RowKey(rows_[i]));
-    if (!keys_.back().empty()) byKey_.emplace(keys_.back(), i);
-  }
-  position_ = rows_.empty() ? 1 : Count();
+  texts_.reserve(rows.size());
+  keys_.reserve(rows.size());
+  for (KeyedText& row : rows) Put(std::move(row.key), std::move(row.text));
+  position_ = texts_.empty() ? 1 : Count();
 }
 
 const std::string& RowStore::At(int number) const {
-  return number >= 1 && number <= Count() ? rows_[number - 1] : kNoRow;
+  return number >= 1 && number <= Count() ? texts_[number - 1] : kNoRow;
+}
+
+const std::string& RowStore::KeyAt(int number) const {
+  return number >= 1 && number <= Count() ? keys_[number - 1] : kNoRow;
 }
 
 void RowStore::Select(int number) { selected_ = number >= 1 && number <= Count() ? number : -1; }

@@ -1,12 +1,13 @@
 // The rows of one list and the window onto them: keyed rows replace the row with the same
-// key (exact match), others are appended; a new row scrolls to the end.
+// key (exact match; the key is kept apart from the text), unkeyed rows (empty key) are
+// appended; a new row scrolls to the end.
 //
 // Row numbers are 1-based as the lists report them; the scroll position is the number of the
 // last row shown. Used from the window thread only.
 #pragma once
 
+#include <cstddef>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -15,22 +16,32 @@ namespace orvex::client {
 class RowStore {
  public:
   enum class PutResult { Appended, Replaced };
+  struct Placed {
+    PutResult result;
+    std::size_t index;  // 0-based place of the row
+  };
+  struct KeyedText {
+    std::string key;
+    std::string text;
+  };
 
-  PutResult Put(std::string row);
-  // Removes the row with this key (the text after the row's "@_"); false when there is none.
-  bool Remove(std::string_view key);
+  Placed Put(std::string key, std::string text);
+  // Removes the row with this key; its 0-based place, or -1 when there is none.
+  std::ptrdiff_t Remove(const std::string& key);
   void Clear();
-  void SetRows(std::vector<std::string> rows);
+  void SetRows(std::vector<KeyedText> rows);
+  // 0-based place of the row with this key, or -1.
+  std::ptrdiff_t IndexOf(const std::string& key) const;
 
-  int Count() const { return static_cast<int>(rows_.size()); }
+  int Count() const { return static_cast<int>(texts_.size()); }
   // Row `number` (1-based); empty when out of range.
   const std::string& At(int number) const;
-  const std::vector<std::string>& Rows() const { return rows_; }
+  const std::string& KeyAt(int number) const;
 
   // Selection: -1 (none) or a row number; out-of-range numbers clear it.
   void Select(int number);
   int Selected() const { return selected_; }
-  std::string SelectedText() const { return selected_ > 0 ? rows_[selected_ - 1] : std::string(); }
+  std::string SelectedText() const { return selected_ > 0 ? texts_[selected_ - 1] : std::string(); }
 
   // Scrolling: rows that fit in the body, last row shown, first row shown.
   void SetPageSize(int rows);
@@ -45,7 +56,7 @@ class RowStore {
  private:
   void Reindex(std::size_t from);
 
-  std::vector<std::string> rows_;
+  std::vector<std::string> texts_;
   std::vector<std::string> keys_;  // key of each row, empty for unkeyed rows
   std::unordered_map<std::string, std::size_t> byKey_;
   int selected_ = -1;

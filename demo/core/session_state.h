@@ -17,6 +17,23 @@ class SessionState {
   std::atomic<bool> frontReady{false};
   // Option instruments are listed (the "显示期权合约信息" box).
   std::atomic<bool> showOptions{true};
+  // The broker's margin price type (broker trading parameters); 0 until answered.
+  std::atomic<char> marginPriceType{0};
+
+  // Who is logged in, from the login answer: the kept password belongs to this account.
+  struct Login {
+    std::string brokerId;
+    std::string investorId;
+    std::string tradingDay;
+  };
+  void SetLogin(Login login) {
+    std::lock_guard lock(mutex_);
+    login_ = std::move(login);
+  }
+  Login CurrentLogin() const {
+    std::lock_guard lock(mutex_);
+    return login_;
+  }
 
   // The login password: taken at login, sent on every front-ready (also after a reconnection),
   // replaced after a successful change. Never shown or logged.
@@ -51,6 +68,7 @@ class SessionState {
   std::string pending_;
   std::string current_;
   std::string closing_;
+  Login login_;
 };
 
 }  // namespace orvex::client

@@ -23,6 +23,8 @@ std::string Settings::Read(const SettingKey& key) const {
   return value.toString().toStdString();
 }
 
+bool Settings::Has(const SettingKey& key) const { return file_->contains(Name(key)); }
+
 int Settings::Number(const SettingKey& key) const {
   const std::string text = Read(key);
   int value = 0;

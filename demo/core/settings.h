@@ -59,6 +59,8 @@ class Settings {
   explicit Settings(const QString& path);
 
   std::string Read(const SettingKey& key) const;
+  // The file holds the key (a new settings file holds none).
+  bool Has(const SettingKey& key) const;
   // A flag is on when its value is exactly "1".
   bool Flag(const SettingKey& key) const { return Read(key) == "1"; }
   // A value that is not a number (the empty text included) reads as 0.

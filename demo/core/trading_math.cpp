@@ -1,8 +1,12 @@
 #include "demo/core/trading_math.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "ThostFtdcUserApiDataType.h"
+#include "demo/core/gbk.h"
 #include "demo/core/rows.h"
+#include "demo/core/trading_model.h"
 
 namespace orvex::client {
 namespace {
@@ -16,75 +20,117 @@ double Round(double v, int decimals) {
 
 std::string Money(std::optional<double> v) { return v ? TwoDecimals(*v) : std::string("--"); }
 
+// A price of the market: absent and 0 both show as no price.
+bool Known(double v) { return !IsAbsent(v) && std::fabs(v) > kTolerance; }
+
+std::string Limit(std::optional<long long> lots) { return "≤" + (lots ? std::to_string(*lots) : std::string("--")); }
+
+// Margin of one lot at the broker's rate: by money on the margin price, plus by volume.
+double MarginPerLot(double byMoney, double byVolume, double price, int multiple) {
+  if (!Known(price) || multiple == 0) return 0;
+  return price * multiple * byMoney + byVolume;
+}
+
 }  // namespace
 
-QuoteValues QuoteOf(const CThostFtdcDepthMarketDataField& m, double priceTick) {
-  return {m.LastPrice, m.BidPrice1, m.AskPrice1, m.UpperLimitPrice, m.LowerLimitPrice, priceTick};
-}
-
-std::optional<double> DerivedPrice(int priceType, int closeType, const QuoteValues& q) {
-  const bool closeLong = closeType == kCloseLong;
-  switch (priceType) {
-    case kPriceLast:
-      return q.last;
-    case kPriceOpposite:
-      return closeLong ? q.ask1 : q.bid1;
-    case kPriceOverOne:
-      return closeLong ? q.ask1 + q.tick : q.bid1 - q.tick;
-    case kPriceUpper:
-      return q.upper;
-    case kPriceLower:
-      return q.lower;
-    default:
-      return std::nullopt;
-  }
-}
-
-double PriceStepUp(double price, const QuoteValues& q) {
-  return price < q.upper - kTolerance ? price + q.tick : price;
-}
-
-double PriceStepDown(double price, const QuoteValues& q) {
-  return price > q.lower + kTolerance ? price - q.tick : price;
-}
-
-int VolumeStepUp(int volume) { return volume + 1; }
-int VolumeStepDown(int volume) { return volume >= 2 ? volume - 1 : volume; }
-
-int SizedVolume(int reference, Sizing sizing) {
-  const int share = sizing == Sizing::Full ? reference : sizing == Sizing::Half ? reference / 2 : reference / 3;
-  return share == 0 ? 1 : share;
-}
-
-double RoundToTick(double price, double tick) {
-  if (!(tick > 0) || !std::isfinite(price)) return price;
-  const double ticks = std::round(price / tick);
-  // Written with the tick's own decimals so that 3512.2 stays 3512.2 and not 3512.2000000000003.
-  return Round(ticks * tick, TickDecimals(tick));
-}
-
-int TickDecimals(double tick) {
-  for (int decimals = 0; decimals < 10; ++decimals) {
-    const double scaled = tick * std::pow(10.0, decimals);
-    if (std::fabs(scaled - std::round(scaled)) < 1e-6) return decimals;
-  }
-  return 10;
+Tone Compare(double value, double reference) {
+  if (IsAbsent(value) || IsAbsent(reference)) return Tone::Flat;
+  if (value - reference > kTolerance) return Tone::Up;
+  if (reference - value > kTolerance) return Tone::Down;
+  return Tone::Flat;
 }
 
 double CommissionPerLot(double byMoney, double byVolume, double price, int multiple) {
-  if (price == 0 || multiple == 0) return 0;
-  const double notional = price * multiple;
-  return Round(byMoney * notional + byVolume, 4);
+  if (!Known(price) || multiple == 0) return 0;
+  return Round(byMoney * price * multiple + byVolume, 4);
 }
 
-double MarginPerLot(double lastPrice, int multiple, double longMarginRatio) {
-  return lastPrice * multiple * longMarginRatio;
+std::optional<long long> OpenLimit(double available, double perLot, int maxVolume) {
+  if (!(perLot > kTolerance) || IsAbsent(available)) return std::nullopt;
+  if (available <= 0) return 0;
+  const long long lots = static_cast<long long>(std::floor(available / perLot + 1e-9));
+  return std::clamp<long long>(lots, 0, std::max(0, maxVolume));
 }
 
-std::optional<long long> OpenLimit(double available, double marginPerLot, double commissionPerLot) {
-  const double perLot = marginPerLot + commissionPerLot;
-  if (!(perLot > kTolerance) || !std::isfinite(available)) return std::nullopt;
-  return static_cast<long long>(std::floor(available / perLot));
+void CloseLimits::Take(const CThostFtdcQryMaxOrderVolumeField& a) {
+  const bool buy = a.Direction == THOST_FTDC_D_Buy;
+  if (a.OffsetFlag == THOST_FTDC_OF_Close || a.OffsetFlag == THOST_FTDC_OF_CloseYesterday) {
+    (buy ? buyClose_ : sellClose_) = a.MaxVolume;
+  } else if (a.OffsetFlag == THOST_FTDC_OF_CloseToday) {
+    (buy ? buyCloseToday_ : sellCloseToday_) = a.MaxVolume;
+  }
+}
+
+double MarginPrice(char marginPriceType, const CThostFtdcDepthMarketDataField& m) {
+  switch (marginPriceType) {
+    case THOST_FTDC_MPT_SettlementPrice:
+    case THOST_FTDC_MPT_OpenPrice:  // a new lot's open price is what the market trades at
+      return Known(m.LastPrice) ? m.LastPrice : m.PreSettlementPrice;
+    case THOST_FTDC_MPT_AveragePrice:
+      return Known(m.AveragePrice) ? m.AveragePrice : m.PreSettlementPrice;
+    default:
+      return Known(m.PreSettlementPrice) ? m.PreSettlementPrice : m.LastPrice;
+  }
+}
+
+BoardFigures QuoteBoardFigures(const BoardInputs& in, const std::string& productName) {
+  const auto& m = in.market;
+  const auto& i = in.instrument;
+  const double tick = i.PriceTick;
+  const double ref = m.PreSettlementPrice;
+  auto price = [&](double v) { return Known(v) ? PriceText(v, tick) : std::string(IsAbsent(v) ? "--" : "0"); };
+
+  BoardFigures f;
+  f.name = productName.empty() ? "未知" : productName;
+  f.code = FieldText(m.InstrumentID[0] != '\0' ? m.InstrumentID : i.InstrumentID);
+  f.last = {"", price(m.LastPrice), Compare(m.LastPrice, ref)};
+  const double change = Known(ref) && Known(m.LastPrice) ? (m.LastPrice / ref - 1) * 100 : 0;
+  f.change = {"", TwoDecimals(change) + "%", Compare(m.LastPrice, ref)};
+  f.depth = {Figure{"卖出", price(m.AskPrice1), Compare(m.AskPrice1, ref)},
+             Figure{"买入", price(m.BidPrice1), Compare(m.BidPrice1, ref)}};
+  f.depthVolumes = {std::to_string(m.AskVolume1), std::to_string(m.BidVolume1)};
+  const double increase = m.OpenInterest - m.PreOpenInterest;
+  f.prices = {Figure{"今开", price(m.OpenPrice), Compare(m.OpenPrice, ref)},
+              Figure{"昨收", price(m.PreClosePrice), Tone::Grey},
+              Figure{"最高", price(m.HighestPrice), Compare(m.HighestPrice, ref)},
+              Figure{"最低", price(m.LowestPrice), Compare(m.LowestPrice, ref)},
+              Figure{"涨停", price(m.UpperLimitPrice), Tone::Red},
+              Figure{"跌停", price(m.LowerLimitPrice), Tone::Green},
+              Figure{"增仓", NoDecimals(increase), Compare(m.OpenInterest, m.PreOpenInterest)},
+              Figure{"持仓", NoDecimals(m.OpenInterest), Tone::Grey}};
+
+  // The broker's rates once answered; until then the exchange's ratios of the instrument.
+  const double marginPrice = MarginPrice(in.marginPriceType, m);
+  const auto& r = in.marginRate;
+  f.longMarginPerLot = r ? MarginPerLot(r->LongMarginRatioByMoney, r->LongMarginRatioByVolume, marginPrice, i.VolumeMultiple)
+                         : MarginPerLot(i.LongMarginRatio, 0, marginPrice, i.VolumeMultiple);
+  f.shortMarginPerLot = r ? MarginPerLot(r->ShortMarginRatioByMoney, r->ShortMarginRatioByVolume, marginPrice,
+                                         i.VolumeMultiple)
+                          : MarginPerLot(i.ShortMarginRatio, 0, marginPrice, i.VolumeMultiple);
+  const auto& c = in.commission;
+  f.commissionPerLot = CommissionPerLot(c.OpenRatioByMoney, c.OpenRatioByVolume, m.LastPrice, i.VolumeMultiple);
+  // An order may carry any price up to the upper limit; its commission by money is largest there.
+  const double worstFeePrice = Known(m.UpperLimitPrice) ? m.UpperLimitPrice : m.LastPrice;
+  const double worstFee = CommissionPerLot(c.OpenRatioByMoney, c.OpenRatioByVolume, worstFeePrice, i.VolumeMultiple);
+  const double available = in.account.Available;
+  f.openLongLimit = f.longMarginPerLot > 0 ? OpenLimit(available, f.longMarginPerLot + worstFee, i.MaxLimitOrderVolume)
+                                           : std::nullopt;
+  f.openShortLimit = f.shortMarginPerLot > 0
+                         ? OpenLimit(available, f.shortMarginPerLot + worstFee, i.MaxLimitOrderVolume)
+                         : std::nullopt;
+  f.trading = {Figure{"开多", Limit(f.openLongLimit), Tone::Red},
+               Figure{"开空", Limit(f.openShortLimit), Tone::Green},
+               Figure{"保证金", FixedNumber(f.longMarginPerLot, TickDecimals(tick)), Tone::White},
+               Figure{"平多", Limit(in.closeLimits.Long()), Tone::Green},
+               Figure{"平空", Limit(in.closeLimits.Short()), Tone::Red},
+               Figure{"手续费", TwoDecimals(f.commissionPerLot), Tone::White}};
+  return f;
+}
+
+double DynamicEquity(const CThostFtdcTradingAccountField& a) { return a.Balance; }
+
+double StaticEquity(const CThostFtdcTradingAccountField& a) {
+  return a.PreBalance - a.PreCredit - a.PreMortgage + a.Mortgage - a.Withdraw + a.Deposit;
 }
 
 std::optional<double> ProfitRatePercent(const CThostFtdcTradingAccountField& a) {
@@ -98,23 +144,30 @@ std::optional<double> RiskPercent(const CThostFtdcTradingAccountField& a) {
   return Round((a.CurrMargin + a.SpecProductMargin) / a.Balance * 100, 2);
 }
 
-double DynamicEquity(const CThostFtdcTradingAccountField& a) { return a.Balance + a.PositionProfit; }
-
-std::array<std::array<AccountCell, 2>, 6> AccountTable(const CThostFtdcTradingAccountField& a) {
+AccountFigures AccountPanelFigures(const CThostFtdcTradingAccountField& a) {
   // The 6.7-series account record carries no option market value; the simulated front keeps
   // no option premium either, so the cell shows 0.
   constexpr double kOptionMarketValue = 0;
-  return {{
-      {{{"静态权益", TwoDecimals(a.Balance)}, {"收益率%", Money(ProfitRatePercent(a))}}},
-      {{{"持仓盈亏", TwoDecimals(a.PositionProfit + a.SpecProductPositionProfit)},
-        {"平仓盈亏", TwoDecimals(a.CloseProfit + a.SpecProductCloseProfit)}}},
-      {{{"可用资金", TwoDecimals(a.Available)}, {"可取资金", TwoDecimals(a.WithdrawQuota)}}},
-      {{{"期权市值", TwoDecimals(kOptionMarketValue)}, {"冻结资金", TwoDecimals(a.FrozenCash)}}},
-      {{{"手续费", TwoDecimals(a.Commission + a.SpecProductCommission)},
-        {"冻结手续费", TwoDecimals(a.FrozenCommission)}}},
-      {{{"当前保证金", TwoDecimals(a.CurrMargin + a.SpecProductMargin)},
-        {"冻结保证金", TwoDecimals(a.FrozenMargin + a.SpecProductFrozenMargin)}}},
+  const auto rate = ProfitRatePercent(a);
+  const auto risk = RiskPercent(a);
+  const double positionProfit = a.PositionProfit + a.SpecProductPositionProfit;
+  const double closeProfit = a.CloseProfit + a.SpecProductCloseProfit;
+  AccountFigures f;
+  f.dynamicEquity = {"动态权益", TwoDecimals(DynamicEquity(a)), Tone::Gold};
+  f.risk = {"风险度", risk ? TwoDecimals(*risk) + "%" : std::string("--"), risk ? Compare(*risk, 90) : Tone::Grey};
+  f.table = {{
+      {{{"静态权益", TwoDecimals(StaticEquity(a)), Tone::Grey},
+        {"收益率%", Money(rate), rate ? Compare(*rate, 0) : Tone::Grey}}},
+      {{{"持仓盈亏", TwoDecimals(positionProfit), Compare(positionProfit, 0)},
+        {"平仓盈亏", TwoDecimals(closeProfit), Compare(closeProfit, 0)}}},
+      {{{"可用资金", TwoDecimals(a.Available), Tone::Grey}, {"可取资金", TwoDecimals(a.WithdrawQuota), Tone::Grey}}},
+      {{{"期权市值", TwoDecimals(kOptionMarketValue), Tone::Grey}, {"冻结资金", TwoDecimals(a.FrozenCash), Tone::Grey}}},
+      {{{"手续费", TwoDecimals(a.Commission + a.SpecProductCommission), Tone::Grey},
+        {"冻结手续费", TwoDecimals(a.FrozenCommission), Tone::Grey}}},
+      {{{"当前保证金", TwoDecimals(a.CurrMargin + a.SpecProductMargin), Tone::Grey},
+        {"冻结保证金", TwoDecimals(a.FrozenMargin + a.SpecProductFrozenMargin), Tone::Grey}}},
   }};
+  return f;
 }
 
 int FastestFront(const std::vector<long long>& millis) {

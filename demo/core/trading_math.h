@@ -1,5 +1,5 @@
-// The order entry's derived prices, steps and sizing, and the per-lot and account figures of
-// the quote board and account panel. A figure whose divisor is 0 has no value (shown "--").
+// The figures of the quote board and the account panel, as texts with the tone they are drawn
+// in; the panels only draw them. A figure whose divisor is 0 has no value (shown "--").
 #pragma once
 
 #include <array>
@@ -11,59 +11,83 @@
 
 namespace orvex::client {
 
-// Item values of the price-type combo.
-enum PriceType : int {
-  kPriceLimit = 88,     // 限价: the box as typed
-  kPriceLast = 89,      // 最新价
-  kPriceOpposite = 90,  // 对手价
-  kPriceOverOne = 91,   // 超一价
-  kPriceUpper = 92,     // 涨停价
-  kPriceLower = 93,     // 跌停价
+// How a figure is coloured: by comparison with its reference (up red, down green, flat grey),
+// or in a fixed colour.
+enum class Tone { Up, Down, Flat, Red, Green, White, Grey, Gold };
+Tone Compare(double value, double reference);
+
+struct Figure {
+  std::string label;
+  std::string value;
+  Tone tone = Tone::Grey;
 };
-// Item values of the close-type combo (the CTP direction of the closing order's position).
-enum CloseType : int { kCloseShort = 48, kCloseLong = 49 };
-
-struct QuoteValues {
-  double last = 0, bid1 = 0, ask1 = 0, upper = 0, lower = 0, tick = 0;
-};
-QuoteValues QuoteOf(const CThostFtdcDepthMarketDataField& market, double priceTick);
-
-// The price a market-following type puts into the box; none for 限价 (or an unknown type).
-std::optional<double> DerivedPrice(int priceType, int closeType, const QuoteValues& q);
-
-// "+" only while below the upper limit, "-" only while above the lower limit (1e-7 tolerance).
-double PriceStepUp(double price, const QuoteValues& q);
-double PriceStepDown(double price, const QuoteValues& q);
-int VolumeStepUp(int volume);
-int VolumeStepDown(int volume);  // never below 1 by this step
-
-enum class Sizing { Full, Half, Third };
-// The share of the reference volume; 0 becomes 1.
-int SizedVolume(int reference, Sizing sizing);
-
-// The price as it goes out: the typed decimal rounded to the nearest tick (no tick: as typed).
-double RoundToTick(double price, double tick);
-// Digits after the point of a price tick (0.2 -> 1, 0.005 -> 3, 1 -> 0).
-int TickDecimals(double tick);
 
 // Commission of one lot at price p with volume multiple m: by money on the notional plus by
 // volume per lot; 0 when p or m is 0; rounded to 4 decimals.
 double CommissionPerLot(double byMoney, double byVolume, double price, int multiple);
-double MarginPerLot(double lastPrice, int multiple, double longMarginRatio);
-// Lots the available money opens: none when margin plus commission per lot is not positive.
-std::optional<long long> OpenLimit(double available, double marginPerLot, double commissionPerLot);
+// Lots the available money opens, at most `maxVolume` (the instrument's largest order); 0
+// when nothing is available, none when a lot costs nothing known.
+std::optional<long long> OpenLimit(double available, double perLot, int maxVolume);
+
+// The close limits of the current instrument as the order-volume answers give them: close, and
+// close-today where the exchange keeps today's lots apart.
+class CloseLimits {
+ public:
+  void Take(const CThostFtdcQryMaxOrderVolumeField& answer);
+  void Reset() { *this = CloseLimits{}; }
+  int Long() const { return sellClose_ + sellCloseToday_; }   // 平多: sells
+  int Short() const { return buyClose_ + buyCloseToday_; }    // 平空: buys
+
+ private:
+  int buyClose_ = 0, sellClose_ = 0, buyCloseToday_ = 0, sellCloseToday_ = 0;
+};
+
+// Everything the quote board shows, from the records it keeps.
+struct BoardInputs {
+  CThostFtdcInstrumentField instrument{};
+  CThostFtdcDepthMarketDataField market{};
+  CThostFtdcInstrumentCommissionRateField commission{};
+  std::optional<CThostFtdcInstrumentMarginRateField> marginRate;  // the broker's, once answered
+  CThostFtdcTradingAccountField account{};
+  CloseLimits closeLimits;
+  char marginPriceType = 0;  // of the broker trading parameters; 0 before they are known
+};
+
+struct BoardFigures {
+  std::string name;  // the product's display name, "未知" when not found
+  std::string code;
+  Figure last;       // value and tone only
+  Figure change;     // "1.25%", signed
+  std::array<Figure, 2> depth;     // 卖出 and 买入: label, price, tone
+  std::array<std::string, 2> depthVolumes;
+  std::array<Figure, 8> prices;    // 今开 昨收 最高 最低 涨停 跌停 增仓 持仓
+  std::array<Figure, 6> trading;   // 开多 开空 保证金 平多 平空 手续费
+  // The numbers behind the trading block.
+  double longMarginPerLot = 0;
+  double shortMarginPerLot = 0;
+  double commissionPerLot = 0;
+  std::optional<long long> openLongLimit;
+  std::optional<long long> openShortLimit;
+};
+
+// The price the broker margins on: by the broker trading parameters' margin price type; the
+// previous settlement when that is not known.
+double MarginPrice(char marginPriceType, const CThostFtdcDepthMarketDataField& market);
+BoardFigures QuoteBoardFigures(const BoardInputs& in, const std::string& productName);
 
 // The account panel's figures.
+double DynamicEquity(const CThostFtdcTradingAccountField& a);  // 动态权益: the balance
+// 静态权益: what the day started with, with today's deposits and withdrawals.
+double StaticEquity(const CThostFtdcTradingAccountField& a);
 std::optional<double> ProfitRatePercent(const CThostFtdcTradingAccountField& a);  // 收益率%
 std::optional<double> RiskPercent(const CThostFtdcTradingAccountField& a);        // 风险度
-double DynamicEquity(const CThostFtdcTradingAccountField& a);                      // 动态权益
 
-struct AccountCell {
-  std::string label;
-  std::string value;
+struct AccountFigures {
+  Figure dynamicEquity;
+  Figure risk;
+  std::array<std::array<Figure, 2>, 6> table;  // label/value, label/value per row
 };
-// Six rows of label/value, label/value, values with two decimals ("--" without a value).
-std::array<std::array<AccountCell, 2>, 6> AccountTable(const CThostFtdcTradingAccountField& a);
+AccountFigures AccountPanelFigures(const CThostFtdcTradingAccountField& a);
 
 // The latency test's pick: the entry with the smallest time among those that answered; the
 // first on ties; -1 when none answered (the selection then stays).

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <string>
 
 #include "demo/core/client_core.h"
 #include "demo/core/settings.h"
@@ -24,7 +25,8 @@ struct ClientContext {
   AccountPanel* account = nullptr;
   std::map<int, ListGrid*> lists;
   std::function<void(const QString&)> showStatus;
-  QString tradingDay;  // of the current login
+  // The session ended without a logout answer (no front to give one).
+  std::function<void()> sessionEnded;
 
   ListGrid* List(int id) const {
     auto it = lists.find(id);
@@ -34,6 +36,11 @@ struct ClientContext {
     prompts.Inform(window, text, title, icon);
   }
   bool Confirm(const QString& text, const QString& title) const { return prompts.Confirm(window, text, title); }
+
+  // Sends a query whose answers fill `list`, and says in the status bar when none came.
+  void AskAndWatch(QObject* owner, std::string name, int list, std::function<std::int32_t(LibraryWrapper&)> call);
+  // How long answers may take before the query counts as answered with nothing.
+  static constexpr int kAnswerWaitMs = 1500;
 };
 
 }  // namespace orvex::client::ui

@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
-#include <charconv>
 
 #include "demo/core/rows.h"
 #include "demo/ui/style.h"
@@ -20,115 +19,90 @@ const QColor kSelectedFill(0, 80, 160);
 const QColor kEvenFill(32, 32, 32);
 const QColor kRowText(223, 186, 9);
 
-QStringList SplitBars(const QString& text) { return text.split('|'); }
-
-std::vector<int> ParseWidths(const QString& widths) {
-  std::vector<int> out;
-  for (const QString& w : SplitBars(widths)) out.push_back(w.trimmed().toInt());
-  return out;
-}
-
-// A cell's text and colour: "text@colour" or plain text.
-struct Cell {
-  QString text;
-  std::optional<QColor> color;
-};
-
-Cell ParseCell(std::string_view field) {
-  const std::size_t at = field.find('@');
-  if (at == std::string_view::npos) return {QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size())), {}};
-  std::uint32_t value = 0;
-  const std::string_view digits = field.substr(at + 1);
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  Cell cell{QString::fromUtf8(field.data(), static_cast<qsizetype>(at)), {}};
-  if (error == std::errc()) cell.color = RowColor(value);
-  (void)end;
-  return cell;
-}
+constexpr int kCellPadding = 12;  // 5 before the text, a little after it
 
 }  // namespace
 
-ListGrid::ListGrid(const ListSpec& spec, QWidget* parent)
+ListGrid::ListGrid(ListModelBase& model, QWidget* parent)
     : QWidget(parent),
-      id_(spec.id),
-      emptyText_(QString::fromUtf8(spec.emptyText.data(), static_cast<qsizetype>(spec.emptyText.size()))),
-      indexColumn_(spec.indexColumn),
+      model_(model),
+      emptyText_(QString::fromUtf8(model.Spec().emptyText.data(), static_cast<qsizetype>(model.Spec().emptyText.size()))),
+      indexColumn_(model.Spec().indexColumn),
       scrollBar_(new QScrollBar(Qt::Vertical, this)) {
-  setObjectName(QString::fromUtf8(spec.container.data(), static_cast<qsizetype>(spec.container.size())));
+  setObjectName(
+      QString::fromUtf8(model.Spec().container.data(), static_cast<qsizetype>(model.Spec().container.size())));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(kScrollBarWidth + 40, kHeaderHeight + kRowHeight);
-  SetColumns(std::string(spec.titles), std::string(spec.widths));
+  TakeColumns();
+  model_.changed = [this] { RowsChanged(); };
+  model_.columnsChanged = [this] { TakeColumns(); };
   connect(scrollBar_, &QScrollBar::valueChanged, this, &ListGrid::OnScrollBar);
 }
 
-void ListGrid::Clear() {
-  rows_.Clear();
-  SyncScrollBar();
-  update();
+ListGrid::~ListGrid() {
+  model_.changed = nullptr;
+  model_.columnsChanged = nullptr;
 }
 
-void ListGrid::SetColumns(const std::string& titles, const std::string& widths) {
-  QString t = QString::fromStdString(titles);
-  QString w = QString::fromStdString(widths);
+void ListGrid::TakeColumns() {
+  const ColumnTexts& columns = model_.Columns();
+  titles_.clear();
+  widths_.clear();
   if (indexColumn_) {
-    t = "序号|" + t;
-    w = "40|" + w;
+    titles_ << "序号";
+    widths_.push_back(40);
   }
-  titles_ = SplitBars(t);
-  widths_ = ParseWidths(w);
-  Clear();
+  for (const std::string& t : columns.titles) titles_ << QString::fromStdString(t);
+  widths_.insert(widths_.end(), columns.widths.begin(), columns.widths.end());
+  update();
 }
 
-void ListGrid::SetRows(std::vector<std::string> rows) {
-  rows_.SetRows(std::move(rows));
+void ListGrid::RowsChanged() {
   SyncScrollBar();
   update();
-}
-
-void ListGrid::PutRow(const std::string& row) {
-  if (rows_.Put(row) == RowStore::PutResult::Appended) SyncScrollBar();
-  update();
-}
-
-void ListGrid::RemoveRow(const std::string& key) {
-  if (rows_.Remove(key)) {
-    SyncScrollBar();
-    update();
-  }
 }
 
 void ListGrid::SelectRow(int number) {
-  rows_.Select(number);
+  model_.Rows().Select(number);
   update();
 }
 
 void ListGrid::SyncScrollBar() {
+  const RowStore& rows = model_.Rows();
   syncing_ = true;
-  const int page = rows_.PageSize();
-  const int hidden = std::max(0, rows_.Count() - page);
+  const int page = rows.PageSize();
+  const int hidden = std::max(0, rows.Count() - page);
   scrollBar_->setRange(0, hidden);
   scrollBar_->setPageStep(std::max(1, page));
   scrollBar_->setSingleStep(1);
-  scrollBar_->setValue(std::clamp(rows_.Position() - page, 0, hidden));
+  scrollBar_->setValue(std::clamp(rows.Position() - page, 0, hidden));
   syncing_ = false;
 }
 
 void ListGrid::OnScrollBar(int value) {
   if (syncing_) return;
-  if (rows_.ScrollTo(value + rows_.PageSize())) update();
+  RowStore& rows = model_.Rows();
+  if (rows.ScrollTo(value + rows.PageSize())) update();
+}
+
+std::vector<Cell> ListGrid::CellsOf(int number) const {
+  std::vector<Cell> cells = ParseRow(model_.Rows().At(number));
+  if (indexColumn_) cells.insert(cells.begin(), Cell{std::to_string(number)});
+  return cells;
 }
 
 void ListGrid::resizeEvent(QResizeEvent*) {
   scrollBar_->setGeometry(width() - kScrollBarWidth, 0, kScrollBarWidth, height());
-  rows_.SetPageSize(std::max(0, BodyHeight() / kRowHeight));
+  model_.Rows().SetPageSize(std::max(0, BodyHeight() / kRowHeight));
   SyncScrollBar();
 }
 
 void ListGrid::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(QRect(0, 0, CanvasWidth(), height()), Qt::black);
+  FitColumns();
   DrawHeader(p);
-  if (rows_.Count() > 0) {
+  if (model_.Count() > 0) {
     DrawRows(p);
   } else {
     p.setFont(UiFont(9));
@@ -158,27 +132,42 @@ void ListGrid::DrawHeader(QPainter& p) {
   p.drawLine(0, kHeaderHeight, w, kHeaderHeight);
 }
 
+void ListGrid::FitColumns() {
+  const QFontMetrics header(UiFont(9, true));
+  const QFontMetrics body(UiFont(9));
+  for (std::size_t k = 0; k < widths_.size() && k < static_cast<std::size_t>(titles_.size()); ++k) {
+    widths_[k] = std::max(widths_[k], header.horizontalAdvance(titles_[static_cast<qsizetype>(k)]) + kCellPadding);
+  }
+  const RowStore& rows = model_.Rows();
+  const int first = rows.FirstShown();
+  for (int i = 0; i < rows.PageSize() && first + i <= rows.Count(); ++i) {
+    const std::vector<Cell> cells = CellsOf(first + i);
+    for (std::size_t k = 0; k < cells.size() && k < widths_.size(); ++k) {
+      widths_[k] = std::max(widths_[k], body.horizontalAdvance(QString::fromStdString(cells[k].text)) + kCellPadding);
+    }
+  }
+}
+
 void ListGrid::DrawRows(QPainter& p) {
+  const RowStore& rows = model_.Rows();
   const int w = CanvasWidth();
   p.setFont(UiFont(9));
   const std::size_t columns = std::min(widths_.size(), static_cast<std::size_t>(titles_.size()));
   int y = kHeaderHeight;
-  const int first = rows_.FirstShown();
-  for (int i = 0; i < rows_.PageSize() && first + i <= rows_.Count(); ++i) {
+  const int first = rows.FirstShown();
+  for (int i = 0; i < rows.PageSize() && first + i <= rows.Count(); ++i) {
     const int number = first + i;
-    std::string text = rows_.At(number);
-    if (indexColumn_) text = std::to_string(number) + "|" + text;
-    const std::vector<std::string_view> fields = RowFields(text);
-    const bool selected = number == rows_.Selected();
+    const std::vector<Cell> cells = CellsOf(number);
+    const bool selected = number == rows.Selected();
     const QColor fill = selected ? kSelectedFill : (i % 2 == 0 ? QColor(Qt::black) : kEvenFill);
     p.fillRect(QRect(0, y, w, kRowHeight), fill);
     int x = 0;
     for (std::size_t k = 0; k < columns; ++k) {
-      if (k < fields.size()) {
-        const Cell cell = ParseCell(fields[k]);
-        p.setPen(cell.color ? *cell.color : (selected ? QColor(Qt::white) : kRowText));
+      if (k < cells.size()) {
+        const Cell& cell = cells[k];
+        p.setPen(cell.color != kNoColor ? RowColor(cell.color) : (selected ? QColor(Qt::white) : kRowText));
         p.drawText(QRect(x + 5, y, std::max(0, widths_[k] - 7), kRowHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                   cell.text);
+                   QString::fromStdString(cell.text));
       }
       x += widths_[k];
       p.setPen(kGridLine);
@@ -194,28 +183,30 @@ void ListGrid::DrawRows(QPainter& p) {
 
 void ListGrid::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
+  RowStore& rows = model_.Rows();
   const int y = static_cast<int>(event->position().y());
   if (y < kHeaderHeight) {
-    rows_.Select(-1);
+    rows.Select(-1);
     update();
     return;
   }
-  rows_.Select(rows_.RowAt(y - kHeaderHeight, kRowHeight));
-  const int number = rows_.Selected();
-  const std::string text = rows_.SelectedText();
+  rows.Select(rows.RowAt(y - kHeaderHeight, kRowHeight));
+  const int number = rows.Selected();
+  const std::string text = rows.SelectedText();
   update();
-  if (callback_) callback_(id_, kClick, number, text);
+  if (callback_) callback_(Id(), kClick, number, text);
 }
 
 void ListGrid::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  if (callback_) callback_(id_, kDoubleClick, rows_.Selected(), rows_.SelectedText());
+  if (callback_) callback_(Id(), kDoubleClick, Selected(), SelectedText());
 }
 
 void ListGrid::wheelEvent(QWheelEvent* event) {
   const int delta = event->angleDelta().y();
   if (delta == 0) return;
-  if (rows_.ScrollTo(rows_.Position() + (delta > 0 ? -1 : 1))) {
+  RowStore& rows = model_.Rows();
+  if (rows.ScrollTo(rows.Position() + (delta > 0 ? -1 : 1))) {
     SyncScrollBar();
     update();
   }

@@ -1,7 +1,7 @@
-// The owner-drawn list of every table of the client: a dark grid with a header band, rows
-// from pipe-separated texts (cell colours "@", row keys "@_"), a scroll bar at the right, and
-// clicks reported to one callback with the list's ID. Used on the window thread only; only the
-// rows in view are drawn.
+// The owner-drawn list of every table of the client: a dark grid with a header band, the rows
+// of one list model (cell colours carried in the row text), a scroll bar at the right, and
+// clicks reported to one callback with the list's ID. A column is at least its table width and
+// grows to what it shows. Used on the window thread only; only the rows in view are drawn.
 #pragma once
 
 #include <QScrollBar>
@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/core/lists.h"
-#include "demo/core/row_store.h"
+#include "demo/core/list_models.h"
 
 namespace orvex::client::ui {
 
@@ -27,23 +26,23 @@ class ListGrid : public QWidget {
   // (list ID, event, row number or -1, row text)
   using Callback = std::function<void(int, int, int, const std::string&)>;
 
-  ListGrid(const ListSpec& spec, QWidget* parent = nullptr);
+  // Draws `model`, which outlives the grid.
+  explicit ListGrid(ListModelBase& model, QWidget* parent = nullptr);
+  ~ListGrid() override;
 
-  int Id() const { return id_; }
+  int Id() const { return model_.Id(); }
   void SetCallback(Callback callback) { callback_ = std::move(callback); }
+  ListModelBase& Model() { return model_; }
 
-  void Clear();
-  void SetColumns(const std::string& titles, const std::string& widths);
-  void SetRows(std::vector<std::string> rows);
-  void PutRow(const std::string& row);
-  void RemoveRow(const std::string& key);
-  std::string SelectedText() const { return rows_.SelectedText(); }
-  const std::vector<std::string>& AllRows() const { return rows_.Rows(); }
-  int Count() const { return rows_.Count(); }
+  int Count() const { return model_.Count(); }
+  std::string SelectedText() const { return model_.Rows().SelectedText(); }
+  int Selected() const { return model_.Rows().Selected(); }
   void SelectRow(int number);
-  const RowStore& Store() const { return rows_; }
+  const RowStore& Store() const { return model_.Rows(); }
   QString EmptyText() const { return emptyText_; }
   QStringList Titles() const { return titles_; }
+  // Current widths (after growing to the content drawn so far).
+  const std::vector<int>& Widths() const { return widths_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -53,20 +52,25 @@ class ListGrid : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
+  void TakeColumns();
+  void RowsChanged();
   void SyncScrollBar();
   void OnScrollBar(int value);
   int BodyHeight() const { return height() - kHeaderHeight; }
   int CanvasWidth() const { return width() - kScrollBarWidth; }
+  // Widens the columns to the titles and the rows in view.
+  void FitColumns();
   void DrawHeader(QPainter& p);
   void DrawRows(QPainter& p);
+  // The cells of row `number` as drawn, the row number first where the list shows it.
+  std::vector<Cell> CellsOf(int number) const;
 
-  int id_;
+  ListModelBase& model_;
   Callback callback_;
   QString emptyText_;
   bool indexColumn_;
   QStringList titles_;
   std::vector<int> widths_;
-  RowStore rows_;
   QScrollBar* scrollBar_;
   bool syncing_ = false;
 };

@@ -5,9 +5,9 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cctype>
 
 #include "demo/core/cached_files.h"
 #include "demo/core/gbk.h"
@@ -109,6 +109,7 @@ MainWindow::MainWindow(MainWindowOptions options)
   ctx_ = std::make_unique<ClientContext>(*core_, settings_, *options_.prompts);
   ctx_->window = this;
   ctx_->showStatus = [this](const QString& text) { status_->setText(text); };
+  ctx_->sessionEnded = [this] { LoggedOut(); };
   actions_ = std::make_unique<TradingActions>(*ctx_, this);
 
   InitializeLibrary();
@@ -137,9 +138,9 @@ void MainWindow::InitializeLibrary() {
 
 void MainWindow::BuildLists() {
   for (const ListSpec& spec : kListSpecs) {
-    auto* list = new ListGrid(spec);
-    list->SetCallback([this](int id, int event, int row, const std::string& text) {
-      if (tabs_ != nullptr) tabs_->OnListEvent(id, event, row, text);
+    auto* list = new ListGrid(*core_->Lists().Find(spec.id));
+    list->SetCallback([this](int id, int event, int row, const std::string&) {
+      if (tabs_ != nullptr) tabs_->OnListEvent(id, event, row);
     });
     ctx_->lists[spec.id] = list;
   }
@@ -167,8 +168,8 @@ void MainWindow::BuildFrame() {
   pages_ = new QStackedWidget(this);
   pages_->setObjectName("选择夹_系统");
   pages_->addWidget(TradingPage());
-  pages_->addWidget(new TradeQueryPage(*ctx_));
-  pages_->addWidget(new CachePage(*ctx_));
+  pages_->addWidget(tradeQueries_ = new TradeQueryPage(*ctx_));
+  pages_->addWidget(cache_ = new CachePage(*ctx_));
   pages_->addWidget(AboutPage());
   status_ = new QLabel(this);
   status_->setObjectName("状态条1");
@@ -308,27 +309,67 @@ void MainWindow::LoginRefused(const std::string& text) {
 }
 
 void MainWindow::LoggedIn(const CThostFtdcRspUserLoginField& login) {
-  ctx_->tradingDay = Q(FieldText(login.TradingDay));
   ctx_->account->TakeLogin(login);
+  const bool fromLoginWindow = login_ != nullptr;
   if (login_) {
     login_->accept();
     login_ = nullptr;
   }
   if (!activated_) FirstActivation();
+  if (fromLoginWindow) {
+    const int login = ++loginCount_;
+    // The confirmation query goes out two seconds after the login; its answer needs a moment.
+    constexpr int kHintAfterMs = Dispatcher::kConfirmQueryDelayMs + 4000;
+    QTimer::singleShot(kHintAfterMs, this, [this, login] {
+      if (login == loginCount_) HintStatementIfUnconfirmed();
+    });
+  }
+}
+
+void MainWindow::HintStatementIfUnconfirmed() {
+  if (core_->State().settlementConfirmed.load() || login_ != nullptr) return;
+  const QString hint =
+      "今日结算单尚未确认，确认之前不能报单。\r\n请在“期货交易”页下方的“结算单”标签中查看结算单，"
+      "然后点击“结算单确认”。";
+  status_->setText("今日结算单尚未确认：请在“结算单”标签中点击“结算单确认”");
+  ctx_->Inform(hint, "结算单确认：");
 }
 
 void MainWindow::Disconnected() {}
 
-void MainWindow::PutRow(int list, const std::string& row) {
-  if (ListGrid* grid = ctx_->List(list)) grid->PutRow(row);
-  if (list == kDetailsList) tabs_->DetailRowsArrived();
+// The session is over: no polling, no account's figures left on screen, the login window back.
+void MainWindow::LoggedOut() {
+  core_->Poller().Stop();
+  ++loginCount_;
+  ClientLists& lists = core_->Lists();
+  for (ListModelBase* list : {static_cast<ListModelBase*>(&lists.positions), static_cast<ListModelBase*>(&lists.details),
+                              static_cast<ListModelBase*>(&lists.pending), static_cast<ListModelBase*>(&lists.conditional),
+                              static_cast<ListModelBase*>(&lists.parked), static_cast<ListModelBase*>(&lists.todayOrders),
+                              static_cast<ListModelBase*>(&lists.todayTrades)}) {
+    list->Clear();
+  }
+  ctx_->account->TakeAccount(CThostFtdcTradingAccountField{});
+  ctx_->quote->TakeAccount(CThostFtdcTradingAccountField{});
+  activated_ = false;
+  status_->setText("已退出登录");
+  if (!login_) OpenLogin();
 }
 
-void MainWindow::RemoveRow(int list, const std::string& key) {
-  if (ListGrid* grid = ctx_->List(list)) grid->RemoveRow(key);
+void MainWindow::DetailsArrived() { tabs_->Details()->DetailsArrived(); }
+
+// A trade of the current instrument changes what may be closed.
+void MainWindow::TradeArrived(const CThostFtdcTradeField& trade) {
+  const std::string instrument = FieldText(trade.InstrumentID);
+  if (instrument != core_->State().CurrentInstrument()) return;
+  std::vector<LaneStep> steps;
+  LibraryWrapper& lib = core_->Lib();
+  for (Request& r : CloseLimitQueries(actions_->FactsOrCode(instrument))) {
+    steps.push_back(LaneStep{std::move(r.name), [call = std::move(r.call), &lib] { return call(lib); }});
+  }
+  core_->Lane().Post(std::move(steps));
 }
 
-void MainWindow::ShowSettlement(const std::string& text) { tabs_->ShowSettlement(Q(text)); }
+void MainWindow::ShowSettlement(const std::string& text) { tabs_->Settlement()->ShowSettlement(Q(text)); }
 
 void MainWindow::TakeInvestor(const InvestorInfo& investor) { ctx_->account->TakeInvestor(investor); }
 
@@ -342,6 +383,7 @@ void MainWindow::TakeInstrument(const CThostFtdcInstrumentField& instrument) { c
 void MainWindow::TakeMarket(const CThostFtdcDepthMarketDataField& market) {
   // An answer still on its way when the instrument changed is not the current one's.
   if (FieldText(market.InstrumentID) != core_->State().CurrentInstrument()) return;
+  ctx_->quote->SetMarginPriceType(core_->State().marginPriceType.load());
   ctx_->quote->TakeMarket(market);
   entry_->MarketUpdated();
 }
@@ -352,10 +394,14 @@ void MainWindow::TakeCommission(const CThostFtdcInstrumentCommissionRateField& r
 
 void MainWindow::TakeMaxVolume(const CThostFtdcQryMaxOrderVolumeField& volume) { ctx_->quote->TakeMaxVolume(volume); }
 
+void MainWindow::TakeMarginRate(const CThostFtdcInstrumentMarginRateField& rate) { ctx_->quote->TakeMarginRate(rate); }
+
+// The kept password belongs to the account logged in, whatever the settings file names.
 void MainWindow::LoginPasswordChanged(const std::string& newPassword) {
   if (settings_.Flag(s::kSavePassword)) {
+    const SessionState::Login login = core_->State().CurrentLogin();
     std::string error;
-    options_.secrets->Save(settings_.Read(s::kBrokerId) + ":" + settings_.Read(s::kInvestorId), newPassword, &error);
+    options_.secrets->Save(login.brokerId + ":" + login.investorId, newPassword, &error);
   }
   status_->setText("交易账户密码修改成功");
 }
@@ -363,7 +409,7 @@ void MainWindow::LoginPasswordChanged(const std::string& newPassword) {
 void MainWindow::ReferenceFilesUpdated() {
   if (resolvePending_ && ResolveCurrentInstrument()) {
     resolvePending_ = false;
-    if (!core_->State().CurrentInstrument().empty()) core_->Poller().Start();
+    CurrentInstrumentResolved();
   }
 }
 
@@ -380,34 +426,30 @@ void MainWindow::FirstActivation() {
   if (!haveInstruments) core_->Query("查询合约", [](LibraryWrapper& l) { return l.ReqQryInstrument("", "", ""); });
   core_->Lane().Post({LaneStep{"查询投资者", [&lib] { return lib.ReqQryInvestor(); }, kPauseMs},
                       LaneStep{"查询资金", [&lib] { return lib.ReqQryTradingAccount(); }, kPauseMs},
-                      LaneStep{"查询持仓", [&lib] { return lib.ReqQryInvestorPosition(""); }}});
+                      LaneStep{"查询持仓", [&lib] { return lib.ReqQryInvestorPosition(""); }, kPauseMs},
+                      // The margin price type prices the quote board's margins.
+                      LaneStep{"查询经纪交易参数", [&lib] { return lib.ReqQryBrokerTradingParams(); }}});
+  tabs_->Settlement()->FillUnsetDay(core_->State().CurrentLogin().tradingDay);
   // Polling follows the current instrument once the instrument file confirms it.
   resolvePending_ = !haveInstruments || !ResolveCurrentInstrument();
-  if (!resolvePending_ && !core_->State().CurrentInstrument().empty()) core_->Poller().Start();
+  if (!resolvePending_) CurrentInstrumentResolved();
+}
+
+void MainWindow::CurrentInstrumentResolved() {
+  const std::string current = core_->State().CurrentInstrument();
+  if (current.empty()) return;
+  tradeQueries_->FillUnsetBoxes(current);
+  cache_->FillUnsetBoxes(current);
+  core_->Poller().Start();
 }
 
 bool MainWindow::ResolveCurrentInstrument() {
   const std::string stored = settings_.Read(s::kOrderCode);
   if (entry_->SetCurrentInstrument(Q(stored), false)) return true;
-  std::string product;
-  for (char c : stored) {
-    if (!std::isalpha(static_cast<unsigned char>(c))) break;
-    product += c;
-  }
-  auto listed = CachedInstruments(core_->Lib(), "", product, "");
-  if (listed.empty()) listed = CachedInstruments(core_->Lib(), "", "", "");
-  if (listed.empty()) return false;
-  // The nearest contract: the earliest expiry that has not passed.
-  const std::string today = ctx_->tradingDay.toStdString();
-  std::sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) {
-    return std::string(a.ExpireDate) < std::string(b.ExpireDate);
-  });
-  const auto pick = std::find_if(listed.begin(), listed.end(), [&](const auto& i) {
-    return i.ProductClass == THOST_FTDC_PC_Futures && std::string(i.ExpireDate) >= today;
-  });
-  const std::string chosen = FieldText((pick != listed.end() ? *pick : listed.front()).InstrumentID);
-  if (!entry_->SetCurrentInstrument(Q(chosen), false)) return false;
-  status_->setText(Q("合约 " + stored + " 不在合约文件中，已改用 " + chosen));
+  const std::string chosen = NearestContract(core_->Lib(), stored, core_->State().CurrentLogin().tradingDay);
+  if (chosen.empty() || !entry_->SetCurrentInstrument(Q(chosen), false)) return false;
+  // A new settings file names no contract: nothing to tell the user then.
+  if (settings_.Has(s::kOrderCode)) status_->setText(Q("合约 " + stored + " 不在合约文件中，已改用 " + chosen));
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "demo/ui/order_entry.h"
 #include "demo/ui/prompts.h"
 #include "demo/ui/query_pages.h"
+#include "demo/ui/trading_pages.h"
 #include "demo/ui/trading_actions.h"
 #include "demo/ui/trading_tabs.h"
 
@@ -76,6 +77,8 @@ class MainWindow : public QWidget, public ClientView {
   NavColumn* Nav() const { return nav_; }
   QStackedWidget* Pages() const { return pages_; }
   TradingActions& Actions() { return *actions_; }
+  CachePage* Cache() const { return cache_; }
+  TradeQueryPage* TradeQueries() const { return tradeQueries_; }
   QString StatusText() const { return status_->text(); }
   bool FirstActivationDone() const { return activated_; }
 
@@ -85,8 +88,9 @@ class MainWindow : public QWidget, public ClientView {
   void LoginRefused(const std::string& text) override;
   void LoggedIn(const CThostFtdcRspUserLoginField& login) override;
   void Disconnected() override;
-  void PutRow(int list, const std::string& row) override;
-  void RemoveRow(int list, const std::string& key) override;
+  void LoggedOut() override;
+  void DetailsArrived() override;
+  void TradeArrived(const CThostFtdcTradeField& trade) override;
   void ShowSettlement(const std::string& text) override;
   void TakeInvestor(const InvestorInfo& investor) override;
   void TakeAccount(const CThostFtdcTradingAccountField& account) override;
@@ -95,6 +99,7 @@ class MainWindow : public QWidget, public ClientView {
   void TakeClosingMarket(const CThostFtdcDepthMarketDataField& market) override;
   void TakeCommission(const CThostFtdcInstrumentCommissionRateField& rate) override;
   void TakeMaxVolume(const CThostFtdcQryMaxOrderVolumeField& volume) override;
+  void TakeMarginRate(const CThostFtdcInstrumentMarginRateField& rate) override;
   void LoginPasswordChanged(const std::string& newPassword) override;
   void ReferenceFilesUpdated() override;
 
@@ -113,9 +118,13 @@ class MainWindow : public QWidget, public ClientView {
   QWidget* AboutPage();
   void SelectPage(int page);
   void FirstActivation();
+  // A new login whose statement is not confirmed is told once where to confirm it.
+  void HintStatementIfUnconfirmed();
   // The stored instrument when the files list it, else the nearest listed contract of its
   // product; false while the files do not exist yet.
   bool ResolveCurrentInstrument();
+  // Polling starts, and boxes a new settings file left unset take the instrument.
+  void CurrentInstrumentResolved();
   void DrainEvents();
 
   MainWindowOptions options_;
@@ -133,8 +142,11 @@ class MainWindow : public QWidget, public ClientView {
   QStackedWidget* pages_ = nullptr;
   OrderEntry* entry_ = nullptr;
   TradingTabs* tabs_ = nullptr;
+  TradeQueryPage* tradeQueries_ = nullptr;
+  CachePage* cache_ = nullptr;
   QPointer<LoginWindow> login_;
   bool activated_ = false;
+  int loginCount_ = 0;  // a hint timer of an earlier login finds this changed
   bool resolvePending_ = false;
   bool ending_ = false;
   QPoint dragFrom_;

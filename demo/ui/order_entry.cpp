@@ -3,19 +3,26 @@
 #include <QButtonGroup>
 #include <QLabel>
 
-#include "ThostFtdcUserApiDataType.h"
 #include "demo/core/gbk.h"
-#include "demo/core/rows.h"
 #include "demo/ui/style.h"
 
 namespace orvex::client::ui {
 namespace {
 
 namespace s = setting;
-constexpr double kZero = 1e-7;
-enum Button { kBuyOpen, kSellOpen, kClose };
 
-QString PriceText(double v) { return QString::fromStdString(PlainNumber(v)); }
+constexpr struct {
+  const char* text;
+  PriceType type;
+} kPriceTypes[] = {{"限价", PriceType::Limit},    {"最新价", PriceType::Last},  {"对手价", PriceType::Opposite},
+                   {"超一价", PriceType::OverOne}, {"涨停价", PriceType::Upper}, {"跌停价", PriceType::Lower}};
+constexpr struct {
+  const char* text;
+  CloseType type;
+} kCloseTypes[] = {{"平空", CloseType::Short}, {"平多", CloseType::Long}};
+
+int Value(PriceType t) { return static_cast<int>(t); }
+int Value(CloseType t) { return static_cast<int>(t); }
 
 }  // namespace
 
@@ -34,11 +41,9 @@ void OrderEntry::Build() {
   code_ = Place(this, "编辑框_限价名称代码", 180, 3, 111, 25, new QLineEdit);
   auto* set = Place(this, "按钮_报限价合约设定", 299, 3, 48, 25, new QPushButton("设定"));
   priceType_ = Place(this, "组合框_限价价格类别", 180, 35, 98, 25, new QComboBox);
-  const char* types[] = {"限价", "最新价", "对手价", "超一价", "涨停价", "跌停价"};
-  for (int i = 0; i < 6; ++i) priceType_->addItem(types[i], kPriceLimit + i);
+  for (const auto& t : kPriceTypes) priceType_->addItem(t.text, Value(t.type));
   closeType_ = Place(this, "组合框_限价平仓类型", 289, 35, 59, 25, new QComboBox);
-  closeType_->addItem("平空", kCloseShort);
-  closeType_->addItem("平多", kCloseLong);
+  for (const auto& t : kCloseTypes) closeType_->addItem(t.text, Value(t.type));
   goodForDay_ = Place(this, "单选框_报单当日有效", 184, 65, 80, 18, new QRadioButton("当日有效"));
   immediate_ = Place(this, "单选框_报单即报即撤", 268, 65, 80, 18, new QRadioButton("即报即撤"));
   auto* validity = new QButtonGroup(this);
@@ -67,53 +72,36 @@ void OrderEntry::Build() {
   connect(set, &QPushButton::clicked, this, [this] { SetCurrentInstrument(code_->text().trimmed(), true); });
   connect(priceType_, &QComboBox::activated, this, &OrderEntry::OnPriceType);
   connect(closeType_, &QComboBox::activated, this, [this] { ApplyDerivedPrice(); });
-  connect(priceUp_, &QPushButton::clicked, this, [this] {
-    if (auto p = Price()) price_->setText(PriceText(PriceStepUp(*p, Quote())));
-  });
-  connect(priceDown_, &QPushButton::clicked, this, [this] {
-    if (auto p = Price()) price_->setText(PriceText(PriceStepDown(*p, Quote())));
-  });
-  connect(volumeUp, &QPushButton::clicked, this, [this] { SetVolume(VolumeStepUp(Volume().value_or(0))); });
-  connect(volumeDown, &QPushButton::clicked, this, [this] { SetVolume(VolumeStepDown(Volume().value_or(1))); });
+  connect(priceUp_, &QPushButton::clicked, this, [this] { StepPrice(true); });
+  connect(priceDown_, &QPushButton::clicked, this, [this] { StepPrice(false); });
+  connect(volumeUp, &QPushButton::clicked, this, [this] { SetVolume(VolumeStepUp(ReadVolume(VolumeText()).value_or(0))); });
+  connect(volumeDown, &QPushButton::clicked, this,
+          [this] { SetVolume(VolumeStepDown(ReadVolume(VolumeText()).value_or(1))); });
   connect(full_, &QRadioButton::clicked, this, [this] { OnSizing(Sizing::Full); });
   connect(half_, &QRadioButton::clicked, this, [this] { OnSizing(Sizing::Half); });
   connect(third_, &QRadioButton::clicked, this, [this] { OnSizing(Sizing::Third); });
-  connect(buyOpen, &QPushButton::clicked, this, [this] { OnOrder(kBuyOpen); });
-  connect(sellOpen, &QPushButton::clicked, this, [this] { OnOrder(kSellOpen); });
-  connect(close, &QPushButton::clicked, this, [this] { OnOrder(kClose); });
+  connect(buyOpen, &QPushButton::clicked, this, [this] { OnOrder(EntryButton::BuyOpen); });
+  connect(sellOpen, &QPushButton::clicked, this, [this] { OnOrder(EntryButton::SellOpen); });
+  connect(close, &QPushButton::clicked, this, [this] { OnOrder(EntryButton::Close); });
 }
 
 void OrderEntry::Restore() {
   // The stored type selects its item; a value of no item (the default "1") selects 限价.
   const int stored = priceType_->findData(ctx_.settings.Number(s::kOrderType));
   priceType_->setCurrentIndex(stored < 0 ? 0 : stored);
-  const bool limit = PriceType() == kPriceLimit;
-  price_->setEnabled(limit);
-  priceUp_->setEnabled(limit);
-  priceDown_->setEnabled(limit);
+  EnablePriceBox();
   code_->setText(QString::fromStdString(ctx_.settings.Read(s::kOrderCode)));
   ctx_.core.State().SetCurrentInstrument(code_->text().toStdString());
 }
 
-int OrderEntry::PriceType() const { return priceType_->currentData().toInt(); }
-int OrderEntry::CloseType() const { return closeType_->currentData().toInt(); }
+client::PriceType OrderEntry::PriceType() const { return static_cast<client::PriceType>(priceType_->currentData().toInt()); }
+client::CloseType OrderEntry::CloseType() const { return static_cast<client::CloseType>(closeType_->currentData().toInt()); }
 bool OrderEntry::Immediate() const { return !goodForDay_->isChecked(); }
+std::string OrderEntry::PriceText() const { return price_->text().toStdString(); }
+std::string OrderEntry::VolumeText() const { return volume_->text().toStdString(); }
 
-QuoteValues OrderEntry::Quote() const { return QuoteOf(ctx_.quote->Market(), ctx_.quote->Instrument().PriceTick); }
-
-std::optional<double> OrderEntry::Price() const {
-  bool ok = false;
-  const double v = price_->text().trimmed().toDouble(&ok);
-  if (!ok) return std::nullopt;
-  return RoundToTick(v, ctx_.quote->Instrument().PriceTick);
-}
-
-std::optional<int> OrderEntry::Volume() const {
-  bool ok = false;
-  const int v = volume_->text().trimmed().toInt(&ok);
-  if (!ok) return std::nullopt;
-  return v;
-}
+InstrumentFacts OrderEntry::Current() const { return InstrumentFacts::Of(ctx_.quote->Instrument()); }
+Quote OrderEntry::CurrentQuote() const { return Quote::Of(ctx_.quote->Market(), ctx_.quote->Instrument().PriceTick); }
 
 void OrderEntry::SetVolume(int volume) { volume_->setText(QString::number(volume)); }
 
@@ -122,7 +110,7 @@ Sizing OrderEntry::CheckedSizing() const {
 }
 
 bool OrderEntry::SetCurrentInstrument(const QString& code, bool interactive) {
-  const std::string id = code.toStdString();
+  const std::string id = code.trimmed().toStdString();
   const auto record = FindInstrument(ctx_.core.Lib(), id);
   SessionState& state = ctx_.core.State();
   if (!record) {
@@ -134,43 +122,51 @@ bool OrderEntry::SetCurrentInstrument(const QString& code, bool interactive) {
     return false;
   }
   state.SetCurrentInstrument(id);
-  code_->setText(code);
+  code_->setText(QString::fromStdString(id));
   ctx_.quote->SetInstrument(*record, QString::fromStdString(ctx_.core.Names().OfProduct(FieldText(record->ProductID))));
   ctx_.settings.Write(s::kOrderCode, id);
-  if (auto* conditional = window()->findChild<QLineEdit*>("编辑框_条件单合约代码")) conditional->setText(code);
+  if (auto* conditional = window()->findChild<QLineEdit*>("编辑框_条件单合约代码")) {
+    conditional->setText(QString::fromStdString(id));
+  }
   constexpr int kPause = 200;
-  auto step = [](std::string name, std::function<std::int32_t(LibraryWrapper&)> call, LibraryWrapper& lib,
-                 int pause) { return LaneStep{std::move(name), [call, &lib] { return call(lib); }, pause}; };
+  std::vector<LaneStep> steps;
   LibraryWrapper& lib = ctx_.core.Lib();
-  ctx_.core.Lane().Post({
-      step("查询合约", [id](LibraryWrapper& l) { return l.ReqQryInstrument("", "", id); }, lib, kPause),
-      step("查询最大报单量",
-           [id](LibraryWrapper& l) { return l.ReqQryMaxOrderVolume(id, "", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open); },
-           lib, kPause),
-      step("查询最大报单量",
-           [id](LibraryWrapper& l) { return l.ReqQryMaxOrderVolume(id, "", THOST_FTDC_D_Buy, THOST_FTDC_OF_Close); },
-           lib, kPause),
-      step("查询最大报单量",
-           [id](LibraryWrapper& l) { return l.ReqQryMaxOrderVolume(id, "", THOST_FTDC_D_Sell, THOST_FTDC_OF_Close); },
-           lib, kPause),
-      step("查询手续费率", [id](LibraryWrapper& l) { return l.ReqQryInstrumentCommissionRate(id); }, lib, kPause),
-      step("查询行情", [id](LibraryWrapper& l) { return l.ReqQryDepthMarketData(id); }, lib, 0),
-  });
+  for (Request& r : InstrumentQueries(InstrumentFacts::Of(*record))) {
+    steps.push_back(LaneStep{std::move(r.name), [call = std::move(r.call), &lib] { return call(lib); }, kPause});
+  }
+  steps.back().pauseAfterMs = 0;
+  ctx_.core.Lane().Post(std::move(steps));
   return true;
 }
 
-void OrderEntry::OnPriceType(int index) {
-  const int type = priceType_->itemData(index).toInt();
-  ctx_.settings.Write(s::kOrderType, std::to_string(type));
-  const bool limit = type == kPriceLimit;
+void OrderEntry::EnablePriceBox() {
+  const bool limit = PriceType() == PriceType::Limit;
   price_->setEnabled(limit);
   priceUp_->setEnabled(limit);
   priceDown_->setEnabled(limit);
+}
+
+void OrderEntry::OnPriceType(int index) {
+  ctx_.settings.Write(s::kOrderType, std::to_string(priceType_->itemData(index).toInt()));
+  EnablePriceBox();
   ApplyDerivedPrice();
 }
 
+// A market-following type shows the price for the close type's side; the order buttons work
+// their own side's price out when pressed.
 void OrderEntry::ApplyDerivedPrice() {
-  if (auto derived = DerivedPrice(PriceType(), CloseType(), Quote())) price_->setText(PriceText(*derived));
+  if (PriceType() == PriceType::Limit) return;
+  const Quote q = CurrentQuote();
+  const auto price = BoxPrice(PriceType(), CloseType(), q);
+  price_->setText(price ? QString::fromStdString(client::PriceText(*price, q.tick)) : QString("--"));
+}
+
+void OrderEntry::StepPrice(bool up) {
+  const auto typed = ReadPrice(PriceText());
+  if (!typed) return;
+  const Quote q = CurrentQuote();
+  const double price = up ? PriceStepUp(*typed, q) : PriceStepDown(*typed, q);
+  price_->setText(QString::fromStdString(client::PriceText(price, q.tick)));
 }
 
 void OrderEntry::MarketUpdated() { ApplyDerivedPrice(); }
@@ -178,35 +174,18 @@ void OrderEntry::MarketUpdated() { ApplyDerivedPrice(); }
 void OrderEntry::OnSizing(Sizing sizing) { SetVolume(SizedVolume(referenceVolume_, sizing)); }
 
 void OrderEntry::PrepareClose(bool closeLong, int referenceVolume) {
-  closeType_->setCurrentIndex(closeType_->findData(closeLong ? kCloseLong : kCloseShort));
+  closeType_->setCurrentIndex(closeType_->findData(Value(closeLong ? CloseType::Long : CloseType::Short)));
   referenceVolume_ = referenceVolume;
   SetVolume(SizedVolume(referenceVolume_, CheckedSizing()));
   ApplyDerivedPrice();
 }
 
-void OrderEntry::OnOrder(int button) {
-  if (!ctx_.core.State().settlementConfirmed.load()) {
-    ctx_.Inform("未进行结算确认，不能报单！", "提示：");
-    return;
-  }
-  const auto price = Price();
-  const auto volume = Volume();
-  if (!price || std::fabs(*price) <= kZero || !volume || *volume <= 0) {
-    ctx_.Inform("请输入报单价格或报单数量！", "错误提示：", Prompts::Icon::Error);
-    return;
-  }
-  const std::string instrument = ctx_.core.State().CurrentInstrument();
-  switch (button) {
-    case kBuyOpen:
-      actions_.Open(instrument, true, *price, *volume, Immediate());
-      break;
-    case kSellOpen:
-      actions_.Open(instrument, false, *price, *volume, Immediate());
-      break;
-    default:
-      actions_.Close(instrument, CloseType() == kCloseLong, *price, *volume, Immediate());
-      break;
-  }
+void OrderEntry::OnOrder(EntryButton button) {
+  const EntryInput in{PriceType(), CloseType(), PriceText(), VolumeText(), Immediate(),
+                      ctx_.core.State().settlementConfirmed.load()};
+  const InstrumentFacts current = Current();
+  const Holding closable = actions_.HoldingOf(current.id, CloseType() == CloseType::Long);
+  actions_.Execute(EntryOrder(button, in, current, CurrentQuote(), closable));
 }
 
 }  // namespace orvex::client::ui

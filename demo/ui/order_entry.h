@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "demo/core/trading_math.h"
+#include "demo/core/trading_model.h"
 #include "demo/ui/context.h"
 #include "demo/ui/trading_actions.h"
 
@@ -29,23 +29,27 @@ class OrderEntry : public QWidget {
   // From a double click on a position: close side, reference volume and the sized volume.
   void PrepareClose(bool closeLong, int referenceVolume);
 
-  int PriceType() const;
-  int CloseType() const;
+  client::PriceType PriceType() const;
+  client::CloseType CloseType() const;
   bool Immediate() const;
-  // The box texts as numbers: the price rounded to the tick, none when not a number.
-  std::optional<double> Price() const;
-  std::optional<int> Volume() const;
+  // The boxes as typed.
+  std::string PriceText() const;
+  std::string VolumeText() const;
   void SetVolume(int volume);
   Sizing CheckedSizing() const;
+  // The current instrument's facts and market, as the quote board holds them.
+  InstrumentFacts Current() const;
+  Quote CurrentQuote() const;
 
  private:
   void Build();
   void Restore();
   void OnPriceType(int index);
   void OnSizing(Sizing sizing);
-  void OnOrder(int button);
+  void OnOrder(EntryButton button);
   void ApplyDerivedPrice();
-  QuoteValues Quote() const;
+  void StepPrice(bool up);
+  void EnablePriceBox();
 
   ClientContext& ctx_;
   TradingActions& actions_;

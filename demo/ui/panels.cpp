@@ -2,22 +2,14 @@
 
 #include <QPainter>
 #include <algorithm>
-#include <cmath>
+#include <cstring>
 
-#include "demo/core/gbk.h"
-#include "demo/core/rows.h"
-#include "demo/core/trading_math.h"
 #include "demo/ui/style.h"
 
 namespace orvex::client::ui {
 namespace {
 
-QString Price(double v) { return QString::fromStdString(TwoDecimals(v)); }
-
-template <std::size_t N>
-QString Text(const char (&field)[N]) {
-  return QString::fromStdString(FieldText(field));
-}
+QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 void RightText(QPainter& p, int right, int y, int height, const QString& text, const QColor& color) {
   p.setPen(color);
@@ -29,8 +21,9 @@ void LeftText(QPainter& p, int left, int y, int height, const QString& text, con
   p.drawText(QRect(left, y, 400, height), Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
-QString Limit(std::optional<long long> lots) {
-  return "≤" + (lots ? QString::number(*lots) : QString("--"));
+void Separator(QPainter& p, int y, int w) {
+  p.setPen(colors::kLine.lighter(200));
+  p.drawLine(1, y, w - 1, y);
 }
 
 }  // namespace
@@ -44,151 +37,124 @@ QuoteBoard::QuoteBoard(QWidget* parent) : QWidget(parent) {
 }
 
 void QuoteBoard::SetInstrument(const CThostFtdcInstrumentField& instrument, const QString& productName) {
-  instrument_ = instrument;
-  displayName_ = productName.isEmpty() ? QString("未知") : productName;
-  if (Text(market_.InstrumentID) != Text(instrument.InstrumentID)) {
-    market_ = CThostFtdcDepthMarketDataField{};
-    commission_ = CThostFtdcInstrumentCommissionRateField{};
-    closeLong_ = closeShort_ = 0;
+  const bool other = std::string(in_.instrument.InstrumentID) != instrument.InstrumentID;
+  in_.instrument = instrument;
+  displayName_ = productName.toStdString();
+  if (other) {
+    in_.market = CThostFtdcDepthMarketDataField{};
+    in_.commission = CThostFtdcInstrumentCommissionRateField{};
+    in_.marginRate.reset();
+    in_.closeLimits.Reset();
   }
   update();
 }
 
 void QuoteBoard::TakeInstrument(const CThostFtdcInstrumentField& instrument) {
-  instrument_ = instrument;
+  in_.instrument = instrument;
   update();
 }
 
 void QuoteBoard::TakeMarket(const CThostFtdcDepthMarketDataField& market) {
-  market_ = market;
+  in_.market = market;
   update();
 }
 
 void QuoteBoard::TakeCommission(const CThostFtdcInstrumentCommissionRateField& rate) {
-  commission_ = rate;
+  in_.commission = rate;
   update();
 }
 
 void QuoteBoard::TakeMaxVolume(const CThostFtdcQryMaxOrderVolumeField& volume) {
-  if (volume.OffsetFlag == THOST_FTDC_OF_Open) return;
-  if (volume.Direction == THOST_FTDC_D_Buy) {
-    closeShort_ = volume.MaxVolume;
-  } else {
-    closeLong_ = volume.MaxVolume;
-  }
+  in_.closeLimits.Take(volume);
+  update();
+}
+
+void QuoteBoard::TakeMarginRate(const CThostFtdcInstrumentMarginRateField& rate) {
+  in_.marginRate = rate;
   update();
 }
 
 void QuoteBoard::TakeAccount(const CThostFtdcTradingAccountField& account) {
-  account_ = account;
+  in_.account = account;
   update();
 }
 
-QString QuoteBoard::Title() const {
-  const QString id = market_.InstrumentID[0] != '\0' ? Text(market_.InstrumentID) : Text(instrument_.InstrumentID);
-  return displayName_ + "[" + id + "]";
+void QuoteBoard::SetMarginPriceType(char type) {
+  if (in_.marginPriceType == type) return;
+  in_.marginPriceType = type;
+  update();
 }
 
-double QuoteBoard::MarginPerLot() const {
-  return client::MarginPerLot(market_.LastPrice, instrument_.VolumeMultiple, instrument_.LongMarginRatio);
-}
-
-double QuoteBoard::CommissionPerLot() const {
-  return client::CommissionPerLot(commission_.OpenRatioByMoney, commission_.OpenRatioByVolume, market_.LastPrice,
-                                  instrument_.VolumeMultiple);
-}
+QString QuoteBoard::DrawnTitle() const { return drawnTitle_; }
 
 void QuoteBoard::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const int w = width();
-  const auto& m = market_;
-  const double ref = m.PreSettlementPrice;
   p.fillRect(rect(), Qt::black);
+  const BoardFigures f = Figures();
+  DrawTitle(p, f);
+  int y = DrawDepth(p, f, 30);
+  y = DrawPrices(p, f, y);
+  DrawTrading(p, f, y);
+}
 
-  // Title row.
+// The name gives way to the code and the last price: it is elided, they are never covered.
+void QuoteBoard::DrawTitle(QPainter& p, const BoardFigures& f) {
+  const int w = width();
   p.setFont(UiFont(10));
-  LeftText(p, 2, 4, 18, Title(), colors::kGold);
-  RightText(p, 5 * w / 7, 4, 18, Price(m.LastPrice), CompareColor(m.LastPrice, ref));
+  const QFontMetrics metrics = p.fontMetrics();
+  const QString last = Q(f.last.value);
+  const QString code = "[" + Q(f.code) + "]";
+  const int lastRight = 5 * w / 7;
+  const int room = lastRight - metrics.horizontalAdvance(last) - 6 - 2 - metrics.horizontalAdvance(code);
+  drawnTitle_ = metrics.elidedText(Q(f.name), Qt::ElideRight, std::max(0, room)) + code;
+  LeftText(p, 2, 4, 18, drawnTitle_, colors::kGold);
+  RightText(p, lastRight, 4, 18, last, ToneColor(f.last.tone));
   p.setFont(UiFont(8));
-  const double change = ref == 0 ? 0 : std::fabs((m.LastPrice / ref - 1) * 100);
-  RightText(p, w - 2, 8, 14, Price(change) + "%", CompareColor(m.LastPrice, ref));
+  RightText(p, w - 2, 8, 14, Q(f.change.value), ToneColor(f.change.tone));
+}
 
-  // Depth.
+int QuoteBoard::DrawDepth(QPainter& p, const BoardFigures& f, int y) {
+  const int w = width();
   p.setFont(UiFont(10));
-  int y = 30;
-  const struct {
-    const char* label;
-    double price;
-    int volume;
-  } depth[] = {{"卖出", m.AskPrice1, m.AskVolume1}, {"买入", m.BidPrice1, m.BidVolume1}};
-  for (const auto& level : depth) {
-    LeftText(p, 2, y, 22, level.label, colors::kGrey);
-    RightText(p, 2 * w / 3, y, 22, Price(level.price), CompareColor(level.price, ref));
-    RightText(p, w - 2, y, 22, QString::number(level.volume), colors::kGold);
+  for (std::size_t i = 0; i < f.depth.size(); ++i) {
+    LeftText(p, 2, y, 22, Q(f.depth[i].label), colors::kGrey);
+    RightText(p, 2 * w / 3, y, 22, Q(f.depth[i].value), ToneColor(f.depth[i].tone));
+    RightText(p, w - 2, y, 22, Q(f.depthVolumes[i]), colors::kGold);
     y += 22;
   }
-  y += 2;
-  p.setPen(colors::kLine.lighter(200));
-  p.drawLine(1, y, w - 1, y);
+  Separator(p, y + 2, w);
+  return y + 4;
+}
 
-  // Price block: two columns, four rows.
+// Two columns, four rows.
+int QuoteBoard::DrawPrices(QPainter& p, const BoardFigures& f, int y) {
+  const int w = width();
   p.setFont(UiFont(9));
-  const double increase = m.OpenInterest - m.PreOpenInterest;
-  const struct {
-    const char* label;
-    QString value;
-    QColor color;
-  } cells[8] = {
-      {"今开", Price(m.OpenPrice), CompareColor(m.OpenPrice, ref)},
-      {"昨收", Price(m.PreClosePrice), colors::kGrey},
-      {"最高", Price(m.HighestPrice), CompareColor(m.HighestPrice, ref)},
-      {"最低", Price(m.LowestPrice), CompareColor(m.LowestPrice, ref)},
-      {"涨停", Price(m.UpperLimitPrice), colors::kRed},
-      {"跌停", Price(m.LowerLimitPrice), colors::kGreen},
-      {"增仓", QString::number(static_cast<long long>(increase)), CompareColor(m.OpenInterest, m.PreOpenInterest)},
-      {"持仓", QString::number(static_cast<long long>(m.OpenInterest)), colors::kGrey},
-  };
-  y += 2;
   for (int row = 0; row < 4; ++row) {
     for (int col = 0; col < 2; ++col) {
-      const auto& cell = cells[row * 2 + col];
+      const Figure& cell = f.prices[static_cast<std::size_t>(row * 2 + col)];
       const int left = col * w / 2;
       const int right = col == 0 ? w / 2 - 3 : w - 2;
-      LeftText(p, left + 2, y, 18, cell.label, colors::kGrey);
-      RightText(p, right, y, 18, cell.value, cell.color);
+      LeftText(p, left + 2, y, 18, Q(cell.label), colors::kGrey);
+      RightText(p, right, y, 18, Q(cell.value), ToneColor(cell.tone));
     }
     y += 18;
   }
-  y += 2;
-  p.setPen(colors::kLine.lighter(200));
-  p.drawLine(1, y, w - 1, y);
+  Separator(p, y + 2, w);
+  return y + 4;
+}
 
-  // Trading block: two rows, three columns; a column is too narrow for label and value side
-  // by side, so each value sits under its label.
-  y += 2;
-  const double margin = MarginPerLot();
-  const double commission = CommissionPerLot();
-  const auto openLimit = OpenLimit(account_.Available, margin, commission);
-  const int decimals = TickDecimals(instrument_.PriceTick);
-  const struct {
-    const char* label;
-    QString value;
-    QColor color;
-  } trade[6] = {
-      {"开多", Limit(openLimit), colors::kRed},
-      {"开空", Limit(openLimit), colors::kGreen},
-      {"保证金", QString::number(margin, 'f', decimals), colors::kWhite},
-      {"平多", Limit(closeLong_), colors::kGreen},
-      {"平空", Limit(closeShort_), colors::kRed},
-      {"手续费", Price(commission), colors::kWhite},
-  };
+// Two rows, three columns; a column is too narrow for label and value side by side, so each
+// value sits under its label.
+void QuoteBoard::DrawTrading(QPainter& p, const BoardFigures& f, int y) {
+  const int w = width();
+  p.setFont(UiFont(8));
   for (int row = 0; row < 2; ++row) {
     for (int col = 0; col < 3; ++col) {
-      const auto& cell = trade[row * 3 + col];
+      const Figure& cell = f.trading[static_cast<std::size_t>(row * 3 + col)];
       const int left = col * w / 3;
-      p.setFont(UiFont(8));
-      LeftText(p, left + 2, y, 15, cell.label, colors::kGrey);
-      RightText(p, left + w / 3 - 2, y + 14, 15, cell.value, cell.color);
+      LeftText(p, left + 2, y, 15, Q(cell.label), colors::kGrey);
+      RightText(p, left + w / 3 - 2, y + 14, 15, Q(cell.value), ToneColor(cell.tone));
     }
     y += 30;
   }
@@ -208,7 +174,7 @@ void AccountPanel::TakeInvestor(const InvestorInfo& investor) {
 }
 
 void AccountPanel::TakeLogin(const CThostFtdcRspUserLoginField& login) {
-  tradingDay_ = Text(login.TradingDay);
+  tradingDay_ = QString::fromStdString(std::string(login.TradingDay, strnlen(login.TradingDay, sizeof login.TradingDay)));
   update();
 }
 
@@ -220,52 +186,44 @@ void AccountPanel::TakeAccount(const CThostFtdcTradingAccountField& account) {
 void AccountPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const int w = width();
-  const auto& a = account_;
+  const AccountFigures f = Figures();
   p.fillRect(rect(), Qt::black);
   p.setPen(colors::kLine);
   p.drawLine(0, 36, w, 36);
 
   // Identity band; a long name pushes the IDs right rather than running under them.
   p.setFont(UiFont(14));
-  const QString name = QString::fromStdString(investor_.name);
+  const QString name = Q(investor_.name);
   LeftText(p, 5, 5, 26, name, colors::kGold);
   const int nameEnd = 5 + p.fontMetrics().horizontalAdvance(name);
   p.setFont(UiFont(9));
-  const QString iid = "IID：" + QString::fromStdString(investor_.investorId);
+  const QString iid = "IID：" + Q(investor_.investorId);
   const int iidX = std::max(80, nameEnd + 6);
   LeftText(p, iidX, 14, 18, iid, colors::kCyan);
   const int bidX = std::max(165, iidX + p.fontMetrics().horizontalAdvance(iid) + 8);
-  LeftText(p, bidX, 14, 18, "BID：" + QString::fromStdString(investor_.brokerId), colors::kLight);
+  LeftText(p, bidX, 14, 18, "BID：" + Q(investor_.brokerId), colors::kLight);
   LeftText(p, w - 110, 14, 18, "TDay：" + tradingDay_, colors::kSilver);
 
   // Summary band.
   p.setFont(UiFont(10));
   const int quarter = w / 4;
-  LeftText(p, 5, 42, 20, "动态权益", colors::kGrey);
-  RightText(p, 2 * quarter - 4, 42, 20, QString::fromStdString(TwoDecimals(DynamicEquity(a))), colors::kGold);
-  LeftText(p, 2 * quarter + 5, 42, 20, "风险度", colors::kGrey);
-  const auto risk = RiskPercent(a);
-  RightText(p, w - 4, 42, 20, risk ? QString::fromStdString(TwoDecimals(*risk)) + "%" : QString("--"),
-            risk ? CompareColor(*risk, 90) : colors::kGrey);
+  LeftText(p, 5, 42, 20, Q(f.dynamicEquity.label), colors::kGrey);
+  RightText(p, 2 * quarter - 4, 42, 20, Q(f.dynamicEquity.value), ToneColor(f.dynamicEquity.tone));
+  LeftText(p, 2 * quarter + 5, 42, 20, Q(f.risk.label), colors::kGrey);
+  RightText(p, w - 4, 42, 20, Q(f.risk.value), ToneColor(f.risk.tone));
   p.setPen(colors::kLine);
   p.drawLine(0, 66, w, 66);
 
   // Table.
   p.setFont(UiFont(9));
-  const auto table = AccountTable(a);
   const int rows = std::min<int>(6, (height() - 66) / 20);
-  const auto rate = ProfitRatePercent(a);
   for (int r = 0; r < rows; ++r) {
     const int y = 68 + r * 20;
     for (int half = 0; half < 2; ++half) {
-      const AccountCell& cell = table[static_cast<std::size_t>(r)][static_cast<std::size_t>(half)];
-      QColor color = colors::kGrey;
-      if (r == 0 && half == 1 && rate) color = CompareColor(*rate, 0);
-      if (r == 1 && half == 0) color = CompareColor(a.PositionProfit, 0);
-      if (r == 1 && half == 1) color = CompareColor(a.CloseProfit, 0);
+      const Figure& cell = f.table[static_cast<std::size_t>(r)][static_cast<std::size_t>(half)];
       const int left = half * 2 * quarter;
-      LeftText(p, left + 5, y, 20, QString::fromStdString(cell.label), colors::kGrey);
-      RightText(p, left + 2 * quarter - 4, y, 20, QString::fromStdString(cell.value), color);
+      LeftText(p, left + 5, y, 20, Q(cell.label), colors::kGrey);
+      RightText(p, left + 2 * quarter - 4, y, 20, Q(cell.value), ToneColor(cell.tone));
     }
     p.setPen(colors::kLine);
     p.drawLine(0, y + 20, w, y + 20);

@@ -7,6 +7,7 @@
 
 #include "ThostFtdcUserApiStruct.h"
 #include "demo/core/client_view.h"
+#include "demo/core/trading_math.h"
 
 namespace orvex::client::ui {
 
@@ -23,27 +24,28 @@ class QuoteBoard : public QWidget {
   void TakeMarket(const CThostFtdcDepthMarketDataField& market);
   void TakeCommission(const CThostFtdcInstrumentCommissionRateField& rate);
   void TakeMaxVolume(const CThostFtdcQryMaxOrderVolumeField& volume);
+  void TakeMarginRate(const CThostFtdcInstrumentMarginRateField& rate);
   void TakeAccount(const CThostFtdcTradingAccountField& account);
+  void SetMarginPriceType(char type);
 
-  const CThostFtdcDepthMarketDataField& Market() const { return market_; }
-  const CThostFtdcInstrumentField& Instrument() const { return instrument_; }
-  QString Title() const;
-  double MarginPerLot() const;
-  double CommissionPerLot() const;
-  int CloseLongLimit() const { return closeLong_; }
-  int CloseShortLimit() const { return closeShort_; }
+  const CThostFtdcDepthMarketDataField& Market() const { return in_.market; }
+  const CThostFtdcInstrumentField& Instrument() const { return in_.instrument; }
+  BoardFigures Figures() const { return QuoteBoardFigures(in_, displayName_); }
+  // The title as drawn: the name elided so that the code and the last price stay whole.
+  QString DrawnTitle() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  CThostFtdcInstrumentField instrument_{};
-  QString displayName_ = "未知";
-  CThostFtdcDepthMarketDataField market_{};
-  CThostFtdcInstrumentCommissionRateField commission_{};
-  CThostFtdcTradingAccountField account_{};
-  int closeLong_ = 0;
-  int closeShort_ = 0;
+  void DrawTitle(QPainter& p, const BoardFigures& f);
+  int DrawDepth(QPainter& p, const BoardFigures& f, int y);
+  int DrawPrices(QPainter& p, const BoardFigures& f, int y);
+  void DrawTrading(QPainter& p, const BoardFigures& f, int y);
+
+  BoardInputs in_;
+  std::string displayName_;
+  QString drawnTitle_;
 };
 
 class AccountPanel : public QWidget {
@@ -57,6 +59,7 @@ class AccountPanel : public QWidget {
   void TakeLogin(const CThostFtdcRspUserLoginField& login);
   void TakeAccount(const CThostFtdcTradingAccountField& account);
   const CThostFtdcTradingAccountField& Account() const { return account_; }
+  AccountFigures Figures() const { return AccountPanelFigures(account_); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -6,48 +6,23 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ThostFtdcUserApiDataType.h"
 #include "demo/core/cached_files.h"
 #include "demo/core/gbk.h"
-#include "demo/core/rows.h"
+#include "demo/ui/style.h"
 
 namespace orvex::client::ui {
 namespace {
 
 namespace s = setting;
 
-QPushButton* Button(const char* name, const char* caption) {
-  auto* b = new QPushButton(caption);
-  b->setObjectName(name);
-  return b;
-}
-
-QLineEdit* Edit(const char* name, const std::string& text, int width) {
-  auto* e = new QLineEdit(QString::fromStdString(text));
-  e->setObjectName(name);
-  e->setFixedWidth(width);
-  return e;
-}
-
 std::string TextOf(const QLineEdit* box) { return box->text().trimmed().toStdString(); }
 
-QWidget* Bar(QLayout* controls) {
-  auto* bar = new QWidget;
-  controls->setContentsMargins(0, 0, 0, 0);
-  bar->setLayout(controls);
-  return bar;
+// What a cache lookup found: the list takes it whole; nothing found says so.
+template <class R>
+void ShowFound(ClientContext& ctx, ListModel<R>& list, std::vector<R> records) {
+  if (records.empty()) ctx.showStatus("缓存中没有符合条件的记录");
+  list.SetAll(std::move(records));
 }
-
-// The product classes of the combo: caption and the class character sent.
-constexpr struct {
-  const char* text;
-  char value;
-} kProductClasses[] = {
-    {"期货单一合约", THOST_FTDC_PC_Futures},     {"期权单一合约", THOST_FTDC_PC_Options},
-    {"可交易期货", '3'},                          {"可交易期权", '4'},
-    {"可下单组合", '5'},                          {"可申请组合", '6'},
-    {"所有可交易合约", '7'},                      {"所有合约（含退市）", '8'},
-};
 
 }  // namespace
 
@@ -77,10 +52,10 @@ TradeQueryPage::TradeQueryPage(ClientContext& ctx, QWidget* parent) : QWidget(pa
   };
   for (const Half& h : halves) {
     auto* row = new QHBoxLayout;
-    auto* all = Button(h.all, h.allCaption);
-    auto* box = Edit(h.box, ctx_.settings.Read(h.key), 110);
-    auto* byId = Button(h.byId, h.byIdCaption);
-    auto* byCode = Button(h.byCode, h.byCodeCaption);
+    auto* all = MakeButton(h.all, h.allCaption);
+    auto* box = MakeEdit(h.box, QString::fromStdString(ctx_.settings.Read(h.key)), 110);
+    auto* byId = MakeButton(h.byId, h.byIdCaption);
+    auto* byCode = MakeButton(h.byCode, h.byCodeCaption);
     row->addWidget(all);
     row->addWidget(new QLabel(h.label));
     row->addWidget(box);
@@ -89,29 +64,36 @@ TradeQueryPage::TradeQueryPage(ClientContext& ctx, QWidget* parent) : QWidget(pa
     row->addStretch();
     layout->addWidget(Bar(row));
     layout->addWidget(ctx_.List(h.list), 1);
-    (h.orders ? orderIf_ : tradeIf_) = box;
+    boxes_.push_back({box, &h.key});
     const int list = h.list;
     const bool orders = h.orders;
     const SettingKey& key = h.key;
     // Orders and trades are asked the same way: (instrument, number) with empty times.
-    auto query = [this, orders](std::string instrument, std::string id) {
-      ctx_.core.Query(orders ? "查询报单" : "查询成交", [=](LibraryWrapper& l) {
+    auto query = [this, orders, list](std::string instrument, std::string id) {
+      ctx_.List(list)->Model().Clear();
+      ctx_.AskAndWatch(this, orders ? "查询报单" : "查询成交", list, [=](LibraryWrapper& l) {
         return orders ? l.ReqQryOrder(instrument, id, "", "") : l.ReqQryTrade(instrument, id, "", "");
       });
     };
-    connect(all, &QPushButton::clicked, this, [this, list, query] {
-      ctx_.List(list)->Clear();
-      query("", "");
-    });
-    auto byBox = [this, list, box, &key, query](bool byNumber) {
-      if (ctx_.List(list)) ctx_.List(list)->Clear();
+    connect(all, &QPushButton::clicked, this, [query] { query("", ""); });
+    const QString missing = h.label;
+    auto byBox = [this, box, &key, query, missing](bool byNumber) {
       const std::string text = TextOf(box);
-      if (text.empty()) return;
+      if (text.empty()) {
+        ctx_.showStatus("请先" + missing.chopped(1));
+        return;
+      }
       ctx_.settings.Write(key, text);
       byNumber ? query("", text) : query(text, "");
     };
     connect(byId, &QPushButton::clicked, this, [byBox] { byBox(true); });
     connect(byCode, &QPushButton::clicked, this, [byBox] { byBox(false); });
+  }
+}
+
+void TradeQueryPage::FillUnsetBoxes(const std::string& instrument) {
+  for (const Box& b : boxes_) {
+    if (!ctx_.settings.Has(*b.key)) b.edit->setText(QString::fromStdString(instrument));
   }
 }
 
@@ -125,7 +107,9 @@ CachePage::CachePage(ClientContext& ctx, QWidget* parent) : QTabWidget(parent), 
   addTab(RecordsTab(false), "缓存成交");
 }
 
-int CachePage::ProductClass() const { return productClass_->currentData().toInt(); }
+int CachePage::ProductClass() const {
+  return kProductClasses[static_cast<std::size_t>(std::max(0, productClass_->currentIndex()))].code;
+}
 
 QWidget* CachePage::ProductsTab() {
   auto* page = new QWidget;
@@ -134,10 +118,13 @@ QWidget* CachePage::ProductsTab() {
   auto* grid = new QGridLayout;
   productClass_ = new QComboBox;
   productClass_->setObjectName("组合框_品种类型");
-  for (const auto& c : kProductClasses) productClass_->addItem(c.text, static_cast<int>(c.value));
-  productClass_->setCurrentIndex(std::clamp(ctx_.settings.Number(s::kProductClassId), 0, productClass_->count() - 1));
-  productCode_ = Edit("编辑框_查询品种信息品种代码", ctx_.settings.Read(s::kProductCode), 90);
-  productMarket_ = Edit("编辑框_查询品种信息市场标识", ctx_.settings.Read(s::kProductMarket), 90);
+  for (const auto& c : kProductClasses) productClass_->addItem(c.text);
+  // A new settings file starts with single futures, a class every front answers.
+  const int storedClass = ctx_.settings.Has(s::kProductClassId) ? ctx_.settings.Number(s::kProductClassId) : 0;
+  productClass_->setCurrentIndex(std::clamp(storedClass, 0, productClass_->count() - 1));
+  productCode_ = MakeEdit("编辑框_查询品种信息品种代码", QString::fromStdString(ctx_.settings.Read(s::kProductCode)), 90);
+  productMarket_ =
+      MakeEdit("编辑框_查询品种信息市场标识", QString::fromStdString(ctx_.settings.Read(s::kProductMarket)), 90);
   grid->addWidget(new QLabel("品种类型："), 0, 0);
   grid->addWidget(productClass_, 0, 1);
   grid->addWidget(new QLabel("品种代码："), 0, 2);
@@ -151,12 +138,12 @@ QWidget* CachePage::ProductsTab() {
   } buttons[] = {{"接口取全部品种", true, 0}, {"缓存取全部品种", false, 0}, {"接口取市场品种", true, 1},
                  {"缓存取市场品种", false, 1}, {"接口取品种信息", true, 2}, {"缓存取品种信息", false, 2}};
   for (int i = 0; i < 6; ++i) {
-    auto* b = Button(buttons[i].caption, buttons[i].caption);
+    auto* b = MakeButton(buttons[i].caption, buttons[i].caption);
     grid->addWidget(b, 1, i);
     const bool fromFront = buttons[i].fromFront;
     const int criteria = buttons[i].criteria;
     connect(b, &QPushButton::clicked, this, [this, fromFront, criteria] {
-      ctx_.List(kProductsList)->Clear();
+      ctx_.core.Lists().products.Clear();
       std::string exchange, product;
       if (criteria == 1) {
         exchange = TextOf(productMarket_);
@@ -179,12 +166,11 @@ QWidget* CachePage::ProductsTab() {
 void CachePage::Products(bool fromFront, const std::string& exchange, const std::string& product) {
   if (fromFront) {
     const int productClass = ProductClass();
-    ctx_.core.Query("查询品种", [=](LibraryWrapper& l) { return l.ReqQryProduct(exchange, productClass, product); });
+    ctx_.AskAndWatch(this, "查询品种", kProductsList,
+                     [=](LibraryWrapper& l) { return l.ReqQryProduct(exchange, productClass, product); });
     return;
   }
-  std::vector<std::string> rows;
-  for (const auto& record : CachedProducts(ctx_.core.Lib(), exchange, product)) rows.push_back(ProductRow(record));
-  ctx_.List(kProductsList)->SetRows(std::move(rows));
+  ShowFound(ctx_, ctx_.core.Lists().products, CachedProducts(ctx_.core.Lib(), exchange, product));
 }
 
 QWidget* CachePage::InstrumentsTab() {
@@ -192,9 +178,12 @@ QWidget* CachePage::InstrumentsTab() {
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(2, 2, 2, 2);
   auto* grid = new QGridLayout;
-  instrumentCode_ = Edit("编辑框_查询合约信息合约代码", ctx_.settings.Read(s::kInstrumentCode), 90);
-  instrumentProduct_ = Edit("编辑框_查询合约信息品种标识", ctx_.settings.Read(s::kInstrumentProduct), 90);
-  instrumentMarket_ = Edit("编辑框_查询合约信息市场标识", ctx_.settings.Read(s::kExchangeId), 90);
+  instrumentCode_ =
+      MakeEdit("编辑框_查询合约信息合约代码", QString::fromStdString(ctx_.settings.Read(s::kInstrumentCode)), 90);
+  instrumentProduct_ =
+      MakeEdit("编辑框_查询合约信息品种标识", QString::fromStdString(ctx_.settings.Read(s::kInstrumentProduct)), 90);
+  instrumentMarket_ =
+      MakeEdit("编辑框_查询合约信息市场标识", QString::fromStdString(ctx_.settings.Read(s::kExchangeId)), 90);
   showOptions_ = new QCheckBox("显示期权合约信息");
   showOptions_->setObjectName("选择框_合约信息显示期权");
   showOptions_->setChecked(ctx_.settings.Flag(s::kIsViewContract));
@@ -214,12 +203,12 @@ QWidget* CachePage::InstrumentsTab() {
                  {"缓存取品种合约", false, 1}, {"接口取市场合约", true, 2}, {"缓存取市场合约", false, 2},
                  {"接口取全部合约", true, 3}, {"缓存取全部合约", false, 3}};
   for (int i = 0; i < 8; ++i) {
-    auto* b = Button(buttons[i].caption, buttons[i].caption);
+    auto* b = MakeButton(buttons[i].caption, buttons[i].caption);
     grid->addWidget(b, 1 + i / 4, (i % 4) * 2, 1, 2);
     const bool fromFront = buttons[i].fromFront;
     const int criteria = buttons[i].criteria;
     connect(b, &QPushButton::clicked, this, [this, fromFront, criteria] {
-      ctx_.List(kInstrumentsList)->Clear();
+      ctx_.core.Lists().instruments.Clear();
       std::string exchange, product, instrument;
       if (criteria == 0) {
         instrument = TextOf(instrumentCode_);
@@ -247,15 +236,24 @@ QWidget* CachePage::InstrumentsTab() {
 void CachePage::Instruments(bool fromFront, const std::string& exchange, const std::string& product,
                             const std::string& instrument) {
   if (fromFront) {
-    ctx_.core.Query("查询合约", [=](LibraryWrapper& l) { return l.ReqQryInstrument(exchange, product, instrument); });
+    ctx_.AskAndWatch(this, "查询合约", kInstrumentsList,
+                     [=](LibraryWrapper& l) { return l.ReqQryInstrument(exchange, product, instrument); });
     return;
   }
-  std::vector<std::string> rows;
+  std::vector<InstrumentRecord> shown;
   const bool showOptions = showOptions_->isChecked();
-  for (const auto& record : CachedInstruments(ctx_.core.Lib(), exchange, product, instrument)) {
-    if (auto row = InstrumentRow(record, showOptions)) rows.push_back(std::move(*row));
+  for (auto& record : CachedInstruments(ctx_.core.Lib(), exchange, product, instrument)) {
+    if (ShowsInstrument(record, showOptions)) shown.push_back(record);
   }
-  ctx_.List(kInstrumentsList)->SetRows(std::move(rows));
+  ShowFound(ctx_, ctx_.core.Lists().instruments, std::move(shown));
+}
+
+void CachePage::FillUnsetBoxes(const std::string& instrument) {
+  if (!ctx_.settings.Has(s::kInstrumentCode)) instrumentCode_->setText(QString::fromStdString(instrument));
+  for (QLineEdit* box : recordBoxes_) {
+    const SettingKey& key = box->objectName() == "编辑框_取缓存报单条件" ? s::kCacheOrderIf : s::kCacheTradeIf;
+    if (!ctx_.settings.Has(key)) box->setText(QString::fromStdString(instrument));
+  }
 }
 
 QWidget* CachePage::RecordsTab(bool orders) {
@@ -264,10 +262,11 @@ QWidget* CachePage::RecordsTab(bool orders) {
   layout->setContentsMargins(2, 2, 2, 2);
   auto* row = new QHBoxLayout;
   const SettingKey& key = orders ? s::kCacheOrderIf : s::kCacheTradeIf;
-  auto* box = Edit(orders ? "编辑框_取缓存报单条件" : "编辑框_取缓存成交条件", ctx_.settings.Read(key), 110);
+  auto* box = MakeEdit(orders ? "编辑框_取缓存报单条件" : "编辑框_取缓存成交条件",
+                       QString::fromStdString(ctx_.settings.Read(key)), 110);
+  recordBoxes_.push_back(box);
   row->addWidget(new QLabel("报单编号\\合约代码\\交易日："));
   row->addWidget(box);
-  const int list = orders ? kCachedOrdersList : kCachedTradesList;
   // Criteria order of the lookups: trading day, instrument, number.
   enum By { kNumber, kInstrument, kDay, kAll };
   const struct {
@@ -278,37 +277,42 @@ QWidget* CachePage::RecordsTab(bool orders) {
                  {orders ? "取交易日报单" : "取交易日成交", kDay},
                  {orders ? "取全部报单记录" : "取全部成交记录", kAll}};
   for (const auto& b : buttons) {
-    auto* button = Button(b.caption, b.caption);
+    auto* button = MakeButton(b.caption, b.caption);
     row->addWidget(button);
     const By by = b.by;
-    connect(button, &QPushButton::clicked, this, [this, box, &key, list, orders, by] {
-      ctx_.List(list)->Clear();
+    connect(button, &QPushButton::clicked, this, [this, box, &key, orders, by] {
       std::string day, instrument, number;
       if (by != kAll) {
         const std::string text = TextOf(box);
-        if (text.empty()) return;
+        if (text.empty()) {
+          ctx_.showStatus("请先输入报单编号、合约代码或交易日");
+          return;
+        }
         ctx_.settings.Write(key, text);
         (by == kNumber ? number : by == kInstrument ? instrument : day) = text;
       }
-      std::vector<std::string> rows;
       LibraryWrapper& lib = ctx_.core.Lib();
       ProductNames& names = ctx_.core.Names();
+      ClientLists& lists = ctx_.core.Lists();
       if (orders) {
+        std::vector<OrderRecord> records;
         for (const auto& o : CachedOrders(lib, day, instrument, number)) {
-          rows.push_back(OrderRow(o, names.OfInstrument(FieldText(o.InstrumentID))));
+          records.push_back({o, names.OfInstrument(FieldText(o.InstrumentID))});
         }
+        ShowFound(ctx_, lists.cachedOrders, std::move(records));
       } else {
+        std::vector<TradeRecord> records;
         for (const auto& t : CachedTrades(lib, day, instrument, number)) {
-          rows.push_back(TradeRow(t, names.OfInstrument(FieldText(t.InstrumentID))));
+          records.push_back({t, names.OfInstrument(FieldText(t.InstrumentID))});
         }
+        ShowFound(ctx_, lists.cachedTrades, std::move(records));
       }
-      ctx_.List(list)->SetRows(std::move(rows));
     });
   }
   row->addStretch();
   layout->addWidget(Bar(row));
   layout->addWidget(new QLabel(orders ? "缓存报单列表：" : "缓存成交列表："));
-  layout->addWidget(ctx_.List(list), 1);
+  layout->addWidget(ctx_.List(orders ? kCachedOrdersList : kCachedTradesList), 1);
   return page;
 }
 

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QWidget>
+#include <string>
+#include <vector>
 
 #include "demo/ui/context.h"
 
@@ -16,17 +18,23 @@ class TradeQueryPage : public QWidget {
   Q_OBJECT
  public:
   explicit TradeQueryPage(ClientContext& ctx, QWidget* parent = nullptr);
+  // Boxes a new settings file holds nothing for show the current instrument, a code that works.
+  void FillUnsetBoxes(const std::string& instrument);
 
  private:
+  struct Box {
+    QLineEdit* edit;
+    const SettingKey* key;
+  };
   ClientContext& ctx_;
-  QLineEdit* orderIf_ = nullptr;
-  QLineEdit* tradeIf_ = nullptr;
+  std::vector<Box> boxes_;
 };
 
 class CachePage : public QTabWidget {
   Q_OBJECT
  public:
   explicit CachePage(ClientContext& ctx, QWidget* parent = nullptr);
+  void FillUnsetBoxes(const std::string& instrument);
 
  private:
   QWidget* ProductsTab();
@@ -46,6 +54,7 @@ class CachePage : public QTabWidget {
   QLineEdit* instrumentProduct_ = nullptr;
   QLineEdit* instrumentMarket_ = nullptr;
   QCheckBox* showOptions_ = nullptr;
+  std::vector<QLineEdit*> recordBoxes_;
 };
 
 }  // namespace orvex::client::ui

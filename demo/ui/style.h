@@ -3,8 +3,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QWidget>
 #include <cstdint>
+
+#include "demo/core/trading_math.h"
 
 namespace orvex::client::ui {
 
@@ -28,8 +33,8 @@ inline const QColor kWhite(255, 255, 255);
 inline const QColor kLine(38, 40, 52);
 }  // namespace colors
 
-// Red above the reference, green below, grey within 1e-7.
-QColor CompareColor(double value, double reference);
+// The colour of a figure's tone: red up, green down, grey flat, or its fixed colour.
+QColor ToneColor(Tone tone);
 
 // Puts a control at a fixed place of its parent, under the name the window gives it.
 template <class W>
@@ -39,5 +44,13 @@ W* Place(QWidget* parent, const char* name, int x, int y, int w, int h, W* widge
   widget->setGeometry(x, y, w, h);
   return widget;
 }
+
+// A button or an edit box under the name the window gives it.
+QPushButton* MakeButton(const char* name, const char* caption);
+QLineEdit* MakeEdit(const char* name, const QString& text, int width);
+// A strip holding a row of controls, without margins.
+QWidget* Bar(QLayout* controls);
+// Lays a page out: a row of controls 34 pixels high (none when null) above its list.
+void LayOutListPage(QWidget* page, QLayout* controls, QWidget* list);
 
 }  // namespace orvex::client::ui

@@ -1,9 +1,7 @@
 #include "demo/ui/trading_actions.h"
 
-#include "ThostFtdcUserApiDataType.h"
-#include "demo/core/close_plan.h"
+#include "demo/core/cached_files.h"
 #include "demo/core/gbk.h"
-#include "demo/core/rows.h"
 
 namespace orvex::client::ui {
 
@@ -12,48 +10,41 @@ TradingActions::TradingActions(ClientContext& ctx, QObject* parent) : QObject(pa
   connect(&pollTimer_, &QTimer::timeout, this, &TradingActions::Poll);
 }
 
-void TradingActions::Open(const std::string& instrument, bool buy, double price, int volume, bool immediate) {
-  const std::string ref = ctx_.core.Refs().Next(kRefSuffix);
-  const int flag = immediate ? 1 : 0;
-  ctx_.core.Order(buy ? "买开仓" : "卖开仓", [=](LibraryWrapper& lib) {
-    return buy ? lib.BuyOpen(instrument, "", ref, kInvestUnit, price, volume, flag)
-               : lib.SellOpen(instrument, "", ref, kInvestUnit, price, volume, flag);
-  });
-}
-
-void TradingActions::Close(const std::string& instrument, bool closeLong, double price, int volume, bool immediate,
-                           std::optional<int> todayLots) {
-  const std::string exchange = ExchangeOf(instrument);
-  const int direction = closeLong ? THOST_FTDC_D_Sell : THOST_FTDC_D_Buy;
-  const int flag = immediate ? 1 : 0;
-  for (const CloseLeg& leg : PlanClose(exchange, volume, todayLots.value_or(TodayLots(instrument, closeLong)))) {
+bool TradingActions::Execute(const Decision& decision) {
+  if (decision.refusal) {
+    const Refusal& r = *decision.refusal;
+    ctx_.Inform(QString::fromStdString(r.text), QString::fromStdString(r.title),
+                r.error ? Prompts::Icon::Error : Prompts::Icon::Information);
+    return false;
+  }
+  for (const Ticket& ticket : decision.tickets) {
     const std::string ref = ctx_.core.Refs().Next(kRefSuffix);
-    ctx_.core.Order(closeLong ? "卖平仓" : "买平仓", [=](LibraryWrapper& lib) {
-      return lib.CloseWithOffset(instrument, "", ref, kInvestUnit, direction, leg.offset, price, leg.volume, flag);
-    });
+    ctx_.core.Order(TicketName(ticket), [ticket, ref](LibraryWrapper& lib) { return Send(lib, ticket, ref); });
   }
+  return !decision.tickets.empty();
 }
 
-// Positions rows are keyed instrument_date_direction (date '1' today, '2' older; direction
-// '2' long, '3' short), quantity in the fifth cell.
-int TradingActions::TodayLots(const std::string& instrument, bool closeLong) const {
-  const ListGrid* positions = ctx_.List(kPositionsList);
-  if (positions == nullptr) return 0;
-  const std::string wanted = instrument + "_" + std::to_string(THOST_FTDC_PSD_Today) + "_" +
-                             std::to_string(closeLong ? THOST_FTDC_PD_Long : THOST_FTDC_PD_Short);
-  for (const std::string& row : positions->AllRows()) {
-    if (RowKey(row) != wanted) continue;
-    const auto cells = RowCells(row);
-    return cells.size() > 4 ? std::atoi(cells[4].c_str()) : 0;
-  }
-  return 0;
+void TradingActions::Cancel(const CancelTicket& ticket, int pauseAfterMs) {
+  ctx_.core.Order("撤单", [ticket](LibraryWrapper& lib) { return Send(lib, ticket); }, pauseAfterMs);
 }
 
-std::string TradingActions::ExchangeOf(const std::string& instrument) const {
+std::optional<InstrumentFacts> TradingActions::Facts(const std::string& instrument) const {
   const auto& current = ctx_.quote->Instrument();
-  if (FieldText(current.InstrumentID) == instrument) return FieldText(current.ExchangeID);
+  if (!instrument.empty() && FieldText(current.InstrumentID) == instrument) return InstrumentFacts::Of(current);
   const auto record = FindInstrument(ctx_.core.Lib(), instrument);
-  return record ? FieldText(record->ExchangeID) : std::string();
+  if (!record) return std::nullopt;
+  return InstrumentFacts::Of(*record);
+}
+
+InstrumentFacts TradingActions::FactsOrCode(const std::string& instrument) const {
+  if (auto facts = Facts(instrument)) return *facts;
+  InstrumentFacts bare;
+  bare.id = instrument;
+  return bare;
+}
+
+Holding TradingActions::HoldingOf(const std::string& instrument, bool positionLong) const {
+  return client::HoldingOf(ctx_.core.Lists().positions.Records(), instrument, positionLong);
 }
 
 void TradingActions::WhenOppositePrices(const std::string& instrument, std::function<void(OppositePrices)> then) {
@@ -90,10 +81,13 @@ void TradingActions::StartPolls() {
   pollTimer_.start();
 }
 
-// The current instrument's market reaches the quote board, any other's the closing record.
+// The current instrument's market reaches the quote board, any other's the closing record. A
+// book with a bid or an ask is enough: nothing may have traded yet today.
 std::optional<OppositePrices> TradingActions::Known(const std::string& instrument) const {
   for (const auto* m : {&ctx_.quote->Market(), &closing_}) {
-    if (m->LastPrice != 0 && FieldText(m->InstrumentID) == instrument) return OppositePrices{m->BidPrice1, m->AskPrice1};
+    if (FieldText(m->InstrumentID) != instrument) continue;
+    const OppositePrices prices = OppositePrices::Of(Quote::Of(*m, 0));
+    if (prices.bid || prices.ask) return prices;
   }
   return std::nullopt;
 }
@@ -102,7 +96,7 @@ void TradingActions::Poll() {
   if (auto known = Known(waits_.front().instrument)) {
     FinishWait(*known);
   } else if (--pollsLeft_ <= 0) {
-    FinishWait({0, 0});
+    FinishWait({});
   } else {
     return;
   }

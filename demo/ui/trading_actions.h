@@ -1,6 +1,6 @@
-// Orders as the trading screens send them: every order through the request lane with a
-// reference of its own, closes split by today's and older lots where the exchange wants it,
-// and the opposite prices of an instrument, waited for without holding the window thread.
+// Orders as the trading screens send them: the decisions come from the trading model; this
+// shows their refusals, sends their tickets through the request lane with a reference each,
+// and waits for the opposite prices of an instrument without holding the window thread.
 #pragma once
 
 #include <QObject>
@@ -10,17 +10,10 @@
 #include <optional>
 #include <string>
 
+#include "demo/core/trading_model.h"
 #include "demo/ui/context.h"
 
 namespace orvex::client::ui {
-
-inline constexpr const char* kInvestUnit = "8888";
-inline constexpr int kRefSuffix = 8888;
-
-struct OppositePrices {
-  double bid = 0;
-  double ask = 0;
-};
 
 class TradingActions : public QObject {
   Q_OBJECT
@@ -31,18 +24,19 @@ class TradingActions : public QObject {
 
   explicit TradingActions(ClientContext& ctx, QObject* parent = nullptr);
 
-  // Sends an opening order; false when refused before sending (not confirmed).
-  void Open(const std::string& instrument, bool buy, double price, int volume, bool immediate);
-  // Closes a long (sell) or short (buy) position of `volume` lots; `todayLots` of them opened
-  // today (by default what the positions list shows).
-  void Close(const std::string& instrument, bool closeLong, double price, int volume, bool immediate,
-             std::optional<int> todayLots = std::nullopt);
-  // Close-today lots of the position as the positions list shows it.
-  int TodayLots(const std::string& instrument, bool closeLong) const;
-  std::string ExchangeOf(const std::string& instrument) const;
+  // Shows the refusal, or sends every ticket; true when something was sent.
+  bool Execute(const Decision& decision);
+  void Cancel(const CancelTicket& ticket, int pauseAfterMs);
+
+  // The current instrument's facts come from the quote board, others' from the instrument file.
+  std::optional<InstrumentFacts> Facts(const std::string& instrument) const;
+  // As Facts, or only the code when the files do not list it.
+  InstrumentFacts FactsOrCode(const std::string& instrument) const;
+  // Today's and older lots of an instrument as the positions list holds them.
+  Holding HoldingOf(const std::string& instrument, bool positionLong) const;
 
   // The bid and ask of an instrument: at once for the current one, otherwise once its market
-  // data arrived (or 0 and 0 after the polls ran out). Requests queue and are served in order.
+  // data arrived (none after the polls ran out). Requests queue and are served in order.
   void WhenOppositePrices(const std::string& instrument, std::function<void(OppositePrices)> then);
   // The dispatcher's closing-market record.
   void TakeClosingMarket(const CThostFtdcDepthMarketDataField& market);
@@ -57,7 +51,7 @@ class TradingActions : public QObject {
   void StartPolls();
   void Poll();
   void FinishWait(OppositePrices prices);
-  // The instrument's bid and ask once its market data is here.
+  // The instrument's bid or ask once its market data is here.
   std::optional<OppositePrices> Known(const std::string& instrument) const;
 
   ClientContext& ctx_;

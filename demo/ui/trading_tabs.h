@@ -1,19 +1,10 @@
-// The trading tabs under the quote board: positions, position details, working, conditional
-// and parked orders (with what each lets the user do), the settlement statement and the
-// trading configuration.
+// The trading tabs under the quote board: one page widget each, in the tab order.
 #pragma once
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTabWidget>
 #include <string>
 
-#include "demo/ui/context.h"
-#include "demo/ui/order_entry.h"
-#include "demo/ui/trading_actions.h"
+#include "demo/ui/trading_pages.h"
 
 namespace orvex::client::ui {
 
@@ -24,68 +15,24 @@ class TradingTabs : public QTabWidget {
 
   TradingTabs(ClientContext& ctx, TradingActions& actions, OrderEntry& entry, QWidget* parent = nullptr);
 
-  // The callback of every list.
-  void OnListEvent(int list, int event, int row, const std::string& text);
-  // Detail rows arrived: "清仓" may act again.
-  void DetailRowsArrived();
-  void ShowSettlement(const QString& text);
+  // The callback of every list: the page that shows the list takes its events.
+  void OnListEvent(int list, int event, int row);
 
-  // Details page actions (the tagged row), public for the scripted session.
-  void CloseTagged();
-  void ReverseTagged();
-  void CloseAll();
-  void StopOrderOnTagged();
+  PositionsPage* Positions() const { return positions_; }
+  DetailsPage* Details() const { return details_; }
+  SettlementPage* Settlement() const { return settlement_; }
+  ConfigPage* Config() const { return config_; }
 
  private:
-  QWidget* PositionsPage();
-  QWidget* DetailsPage();
-  QWidget* PendingPage();
-  QWidget* ConditionalPage();
-  QWidget* ParkedPage();
-  QWidget* SettlementPage();
-  QWidget* ConfigPage();
-  void OnPageShown(int page);
-  void QuickClose(int list, const std::string& row);
-  void CancelSelected(int list);
-  void CancelAll();
-  // Deletes the parked order of a row of list 105, once the user confirms.
-  void RemoveParked(const std::string& row);
-  void SendConditional();
-  void SendParked();
-  void SetDetailButtons(bool enabled, const std::string& tag);
-  void ConfigQuery(const char* titles, const char* widths, const char* name,
-                   std::function<std::int32_t(LibraryWrapper&)> query);
-  void ChangeAccountPassword();
-  void ChangeLoginPassword();
-  // A lane step that empties a list in the order of the notifications around it.
-  LaneStep ClearStep(int list);
-  LaneStep Step(const char* name, std::function<std::int32_t(LibraryWrapper&)> call, int pauseAfterMs = 0);
-  void QueryDetails();
+  TradingPage* PageOfList(int list) const;
 
-  ClientContext& ctx_;
-  TradingActions& actions_;
-  OrderEntry& entry_;
-  QLineEdit* stopPrice_ = nullptr;
-  QLineEdit* stopVolume_ = nullptr;
-  QComboBox* stopKind_ = nullptr;
-  QPushButton* stopButton_ = nullptr;
-  QPushButton* closeButton_ = nullptr;
-  QPushButton* reverseButton_ = nullptr;
-  QPushButton* closeAllButton_ = nullptr;
-  std::string detailTag_;
-  QLineEdit* conditionalCode_ = nullptr;
-  QComboBox* condition_ = nullptr;
-  QLineEdit* triggerPrice_ = nullptr;
-  QComboBox* conditionalOffset_ = nullptr;
-  QComboBox* conditionalDirection_ = nullptr;
-  QLineEdit* parkedCode_ = nullptr;
-  QLineEdit* parkedPrice_ = nullptr;
-  QLineEdit* parkedVolume_ = nullptr;
-  QComboBox* parkedOffset_ = nullptr;
-  QComboBox* parkedDirection_ = nullptr;
-  QPushButton* removeParkedButton_ = nullptr;
-  QLineEdit* settlementDay_ = nullptr;
-  QPlainTextEdit* settlementText_ = nullptr;
+  PositionsPage* positions_;
+  DetailsPage* details_;
+  PendingPage* pending_;
+  ConditionalPage* conditional_;
+  ParkedPage* parked_;
+  SettlementPage* settlement_;
+  ConfigPage* config_;
 };
 
 }  // namespace orvex::client::ui

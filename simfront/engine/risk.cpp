@@ -150,10 +150,11 @@ void Risk::MaxOrderVolume(const Account& a, std::size_t i, CThostFtdcQryMaxOrder
   const char hedge = q.HedgeFlag ? q.HedgeFlag : THOST_FTDC_HF_Speculation;
   int most = 0;
   if (IsOpen(q.OffsetFlag)) {
+    // Lots any order inside the day's limits may open: its commission by money is largest at the
+    // upper limit, whichever side it takes.
     const auto& md = market_.at(i).md;
-    const double price = q.Direction == THOST_FTDC_D_Buy ? md.UpperLimitPrice : md.LastPrice;
     const double unit = Margin(Rates(i), md.PreSettlementPrice, 1, Multiple(i)) +
-                        Fee(Rates(i), FeeKind::kOpen, price, 1, Multiple(i));
+                        Fee(Rates(i), FeeKind::kOpen, md.UpperLimitPrice, 1, Multiple(i));
     const double avail = FundsOf(a).available;
     most = unit > 0 && avail > 0 ? static_cast<int>(std::floor(avail / unit + 1e-9)) : 0;
   } else {

@@ -50,8 +50,9 @@ class RecordingView : public ClientView {
   void LoginRefused(const std::string& text) override { Add("login refused", text); }
   void LoggedIn(const CThostFtdcRspUserLoginField& login) override { Add("logged in", login.TradingDay); }
   void Disconnected() override { Add("disconnected", ""); }
-  void PutRow(int list, const std::string& row) override { Add("put " + std::to_string(list), row); }
-  void RemoveRow(int list, const std::string& key) override { Add("remove " + std::to_string(list), key); }
+  void LoggedOut() override { Add("logged out", ""); }
+  void DetailsArrived() override { Add("details arrived", ""); }
+  void TradeArrived(const CThostFtdcTradeField& t) override { Add("trade", t.InstrumentID); }
   void ShowSettlement(const std::string& text) override { Add("settlement", text); }
   void TakeInvestor(const InvestorInfo& investor) override { Add("investor", investor.name); }
   void TakeAccount(const CThostFtdcTradingAccountField& a) override { Add("account", TwoDecimals(a.Balance)); }
@@ -64,6 +65,7 @@ class RecordingView : public ClientView {
   void TakeMaxVolume(const CThostFtdcQryMaxOrderVolumeField& v) override {
     Add("max volume", std::to_string(v.MaxVolume));
   }
+  void TakeMarginRate(const CThostFtdcInstrumentMarginRateField& r) override { Add("margin rate", r.InstrumentID); }
   void LoginPasswordChanged(const std::string& password) override { Add("password changed", password); }
   void ReferenceFilesUpdated() override { Add("files updated", ""); }
 

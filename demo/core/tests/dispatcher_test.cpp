@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "demo/core/lists.h"
@@ -55,7 +56,15 @@ class DispatcherTest : public ::testing::Test {
   ProductNames names_{lib_};
   EventQueue queue_;
   test::RecordingView view_;
-  Dispatcher dispatcher_{lib_, lane_, state_, names_, queue_, view_, 50};
+  ClientLists lists_;
+  Dispatcher dispatcher_{lib_, lane_, state_, names_, queue_, view_, lists_, 50};
+
+  // Rows of every list, by ID.
+  std::map<int, int> Counts() {
+    std::map<int, int> counts;
+    for (const ListSpec& spec : kListSpecs) counts[spec.id] = lists_.Find(spec.id)->Count();
+    return counts;
+  }
 };
 
 TEST_F(DispatcherTest, FrontReadyLogsInWithTheKeptPasswordOnlyWhenReady) {
@@ -116,13 +125,17 @@ TEST_F(DispatcherTest, ConfirmationSetsAndFailureClearsTheFlag) {
   EXPECT_TRUE(state_.settlementConfirmed.load());
   NotifyText(NOTIFY_SETTLEMENT_CONFIRM, 0, "结算确认错误：9006");
   EXPECT_FALSE(state_.settlementConfirmed.load());
+  const auto seen = Drain();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].what, "message CTP错误通知");
+  EXPECT_EQ(seen[0].text, "错误编号：0\r\n结算确认错误：9006");
+  // A confirmation shows only while the configuration list shows confirmations.
+  EXPECT_EQ(lists_.output.Count(), 0);
+  lists_.output.Show(OutputKind::Confirmation);
   Notify(NOTIFY_QRY_SETTLEMENT_CONFIRM, 1, bytes.data());
   EXPECT_TRUE(state_.settlementConfirmed.load());
-  const auto seen = Drain();
-  ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[0].what, "put 106");
-  EXPECT_EQ(seen[1].what, "message CTP错误通知");
-  EXPECT_EQ(seen[1].text, "错误编号：0\r\n结算确认错误：9006");
+  Drain();
+  EXPECT_EQ(lists_.output.Count(), 1);
 }
 
 TEST_F(DispatcherTest, ErrorPushShowsItsNumber) {
@@ -147,7 +160,8 @@ TEST_F(DispatcherTest, RecordsGoToTheirLists) {
   struct Case {
     int code;
     std::function<void(DispatcherTest&, int)> send;
-    std::vector<std::string> want;
+    std::vector<int> lists;          // lists that gained a row
+    std::vector<std::string> seen;   // what else reached the window side
   };
   CThostFtdcOrderField order{};
   order.OrderStatus = THOST_FTDC_OST_NoTradeQueueing;
@@ -157,32 +171,53 @@ TEST_F(DispatcherTest, RecordsGoToTheirLists) {
   position.PositionCost = 1;
   CThostFtdcInvestorPositionDetailField detail{};
   detail.Volume = 1;
+  CThostFtdcTradeField trade{};
+  Set(trade.InstrumentID, "SA609");
   const std::vector<Case> cases = {
-      {NOTIFY_RTN_ORDER, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, order); }, {"put 201", "put 103"}},
-      {NOTIFY_QRY_ORDER, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, order); }, {"put 201", "put 103"}},
-      {NOTIFY_RTN_TRADE, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcTradeField{}); }, {"put 202"}},
-      {NOTIFY_QRY_POSITION, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, position); }, {"put 101"}},
-      {NOTIFY_QRY_POSITION_DETAIL, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, detail); }, {"put 102"}},
+      {NOTIFY_RTN_ORDER, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, order); }, {201, 103}, {}},
+      {NOTIFY_RTN_TRADE, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, trade); }, {202}, {"trade"}},
+      {NOTIFY_QRY_POSITION, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, position); }, {101}, {}},
+      {NOTIFY_QRY_POSITION_DETAIL, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, detail); }, {102},
+       {"details arrived"}},
       {NOTIFY_PARKED_ORDER_INSERT, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcParkedOrderField{}); },
-       {"put 105"}},
-      {NOTIFY_QRY_EXCHANGE, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcExchangeField{}); },
-       {"put 106"}},
-      {NOTIFY_QRY_PRODUCT, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcProductField{}); },
-       {"put 302"}},
-      {NOTIFY_QRY_TRADING_ACCOUNT,
-       [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcTradingAccountField{}); }, {"account"}},
-      {NOTIFY_QRY_INVESTOR, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcInvestorField{}); },
+       {105}, {}},
+      {NOTIFY_QRY_EXCHANGE, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcExchangeField{}); }, {106}, {}},
+      {NOTIFY_QRY_PRODUCT, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcProductField{}); }, {302}, {}},
+      {NOTIFY_QRY_TRADING_ACCOUNT, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcTradingAccountField{}); },
+       {}, {"account"}},
+      {NOTIFY_QRY_INVESTOR, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcInvestorField{}); }, {},
        {"investor"}},
-      {NOTIFY_BULLETIN, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcBulletinField{}); }, {}},
+      // Broker parameters are not of the kind the configuration list shows: kept, not listed.
+      {NOTIFY_QRY_BROKER_TRADING_PARAMS,
+       [](DispatcherTest& t, int c) {
+         CThostFtdcBrokerTradingParamsField p{};
+         p.MarginPriceType = THOST_FTDC_MPT_AveragePrice;
+         t.NotifyRecord(c, p);
+       },
+       {}, {}},
+      {NOTIFY_BULLETIN, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcBulletinField{}); }, {}, {}},
       {NOTIFY_QRY_TRANSFER_BANK, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcTransferBankField{}); },
-       {}},
-      {99999, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcTradeField{}); }, {}},
+       {}, {}},
+      {99999, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcTradeField{}); }, {}, {}},
   };
   for (const Case& c : cases) {
     view_.seen.clear();
+    auto before = Counts();
     c.send(*this, c.code);
-    EXPECT_EQ(Seen(), c.want) << c.code;
+    EXPECT_EQ(Seen(), c.seen) << c.code;
+    for (int id : c.lists) ++before[id];
+    EXPECT_EQ(Counts(), before) << c.code;
   }
+  EXPECT_EQ(state_.marginPriceType.load(), THOST_FTDC_MPT_AveragePrice);
+}
+
+TEST_F(DispatcherTest, LogoutAnswerEndsTheSession) {
+  state_.settlementConfirmed = true;
+  auto bytes = Pack(CThostFtdcUserLogoutField{});
+  Notify(NOTIFY_LOGOUT, 1, bytes.data());
+  NotifyText(NOTIFY_LOGOUT, 0, "登出失败");
+  EXPECT_FALSE(state_.settlementConfirmed.load());
+  EXPECT_EQ(Seen(), (std::vector<std::string>{"logged out", "message CTP登出错误"}));
 }
 
 TEST_F(DispatcherTest, InstrumentOfTheCurrentContractAlsoReachesTheQuoteBoard) {
@@ -192,7 +227,8 @@ TEST_F(DispatcherTest, InstrumentOfTheCurrentContractAlsoReachesTheQuoteBoard) {
   instrument.ProductClass = THOST_FTDC_PC_Futures;
   NotifyRecord(NOTIFY_QRY_INSTRUMENT, instrument, "SA609");
   NotifyRecord(NOTIFY_QRY_INSTRUMENT, instrument, "SA610");
-  EXPECT_EQ(Seen(), (std::vector<std::string>{"instrument", "put 303", "put 303"}));
+  EXPECT_EQ(Seen(), (std::vector<std::string>{"instrument"}));
+  EXPECT_EQ(lists_.instruments.Count(), 2);
 }
 
 // Every market data block is given back exactly once, whoever takes its values.
@@ -218,7 +254,9 @@ TEST_F(DispatcherTest, CommissionAndVolumeOnlyForTheCurrentContract) {
   NotifyRecord(NOTIFY_QRY_COMMISSION_RATE, CThostFtdcInstrumentCommissionRateField{}, "FG609");
   NotifyRecord(NOTIFY_QRY_MAX_ORDER_VOLUME, CThostFtdcQryMaxOrderVolumeField{}, "SA609");
   NotifyRecord(NOTIFY_QRY_MAX_ORDER_VOLUME, CThostFtdcQryMaxOrderVolumeField{}, "FG609");
-  EXPECT_EQ(Seen(), (std::vector<std::string>{"commission", "max volume"}));
+  NotifyRecord(NOTIFY_QRY_MARGIN_RATE, CThostFtdcInstrumentMarginRateField{}, "SA609");
+  NotifyRecord(NOTIFY_QRY_MARGIN_RATE, CThostFtdcInstrumentMarginRateField{}, "FG609");
+  EXPECT_EQ(Seen(), (std::vector<std::string>{"commission", "max volume", "margin rate"}));
 }
 
 TEST_F(DispatcherTest, DisconnectionNoteClearsFrontReady) {
@@ -226,6 +264,36 @@ TEST_F(DispatcherTest, DisconnectionNoteClearsFrontReady) {
   NotifyText(NOTIFY_STATUS, reinterpret_cast<intptr_t>(Utf8ToGbk("CTP连接").c_str()), "CTP连接已断开!");
   EXPECT_FALSE(state_.frontReady.load());
   EXPECT_EQ(Seen(), (std::vector<std::string>{"disconnected", "status"}));
+}
+
+// Product names come from the files read once, not once per return; a rewrite of the files is
+// read again once.
+TEST_F(DispatcherTest, ProductNamesAreReadOncePerFileVersion) {
+  CThostFtdcProductField product{};
+  Set(product.ProductID, "SA");
+  Set(product.ProductName, "纯碱");
+  CThostFtdcInstrumentField instrument{};
+  Set(instrument.InstrumentID, "SA609");
+  Set(instrument.ProductID, "SA");
+  instrument.VolumeMultiple = 20;
+  fake_.Library().products = {product};
+  fake_.Library().instruments = {instrument};
+  CThostFtdcOrderField order{};
+  order.OrderStatus = THOST_FTDC_OST_AllTraded;
+  for (const char* id : {"SA609", "XX999", "XX999", "SA609"}) {
+    Set(order.InstrumentID, id);
+    Set(order.OrderSysID, id);
+    NotifyRecord(NOTIFY_RTN_ORDER, order);
+  }
+  Drain();
+  EXPECT_EQ(fake_.Library().lookups, 2);  // the product file and the instrument file, once
+  EXPECT_EQ(lists_.todayOrders.Find("_SA609")->product, "纯碱");
+  EXPECT_EQ(lists_.todayOrders.Find("_XX999")->product, "");
+  NotifyText(NOTIFY_STATUS, reinterpret_cast<intptr_t>(Utf8ToGbk("合约信息").c_str()), "合约信息已更新");
+  NotifyRecord(NOTIFY_RTN_ORDER, order);
+  NotifyRecord(NOTIFY_RTN_ORDER, order);
+  EXPECT_EQ(fake_.Library().lookups, 4);
+  EXPECT_EQ(names_.VolumeMultiple("SA609"), 20);
 }
 
 TEST_F(DispatcherTest, ChangedLoginPasswordBecomesTheKeptOne) {

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "ThostFtdcUserApiStruct.h"
 #include "demo/core/library_wrapper.h"
+#include "trader/records/byte_record.h"
 #include "trader/orvex_ctp.h"
 
 namespace orvex::client::test {
@@ -29,6 +31,10 @@ struct FakeLibrary {
   std::vector<std::string> calls;  // slot names in call order, with their text arguments
   std::vector<OrderCall> orders;
   std::vector<void*> released;
+  // What the file lookups find (every lookup answers all of them), and how often they ran.
+  std::vector<CThostFtdcProductField> products;
+  std::vector<CThostFtdcInstrumentField> instruments;
+  int lookups = 0;
   // Results the next calls of a slot return, consumed front first (then 0).
   std::array<std::vector<std::int32_t>, 57> results;
 
@@ -93,6 +99,39 @@ inline I32 ReqOrderInsert(void*, CStr instrument, CStr exchange, CStr ref, CStr 
   }
   return F().Take(ORVEX_SLOT_REQ_ORDER_INSERT, std::string("ReqOrderInsert ") + instrument);
 }
+inline I32 ReqParkedOrderInsert(void*, CStr instrument, CStr exchange, CStr unit, double price, I32 volume,
+                                I32 direction, I32 offset) {
+  {
+    std::lock_guard lock(F().mutex);
+    F().orders.push_back({instrument, exchange, "", unit, direction, price, volume, offset, 1, 0, 0, 0});
+  }
+  return F().Take(ORVEX_SLOT_REQ_PARKED_ORDER_INSERT, std::string("ReqParkedOrderInsert ") + instrument);
+}
+inline I32 ReqOrderAction(void*, CStr first, CStr second, I32 session) {
+  return F().Take(ORVEX_SLOT_REQ_ORDER_ACTION,
+                  std::string("ReqOrderAction ") + first + "," + second + "," + std::to_string(session));
+}
+inline I32 ReqQryMaxOrderVolume(void*, CStr instrument, CStr, I32 direction, I32 offset) {
+  return F().Take(ORVEX_SLOT_REQ_QRY_MAX_ORDER_VOLUME, std::string("ReqQryMaxOrderVolume ") + instrument + "," +
+                                                            static_cast<char>(direction) + static_cast<char>(offset));
+}
+inline I32 ReqUserLogout(void*) { return F().Take(ORVEX_SLOT_REQ_USER_LOGOUT, "ReqUserLogout"); }
+template <class S>
+I32 Block(const std::vector<S>& records, void** out) {
+  ++F().lookups;
+  if (records.empty()) {
+    *out = nullptr;
+    return 0;
+  }
+  auto* block = static_cast<std::uint8_t*>(std::malloc(records.size() * records::kByteRecordSize<S>));
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    records::PackByteRecord(records[i], block + i * records::kByteRecordSize<S>);
+  }
+  *out = block;
+  return static_cast<I32>(records.size());
+}
+inline I32 GetCachedProducts(void*, CStr, CStr, void** out) { return Block(F().products, out); }
+inline I32 GetCachedInstruments(void*, CStr, CStr, CStr, void** out) { return Block(F().instruments, out); }
 inline I32 GetCachedNothing3(void*, CStr, CStr, void** out) {
   *out = nullptr;
   return 0;
@@ -123,8 +162,12 @@ class FakeService {
     Set(ORVEX_SLOT_REQ_QRY_ORDER, &slots::ReqQryOrder);
     Set(ORVEX_SLOT_REQ_QRY_DEPTH_MARKET_DATA, &slots::ReqQryDepthMarketData);
     Set(ORVEX_SLOT_REQ_ORDER_INSERT, &slots::ReqOrderInsert);
-    Set(ORVEX_SLOT_GET_CACHED_PRODUCTS, &slots::GetCachedNothing3);
-    Set(ORVEX_SLOT_GET_CACHED_INSTRUMENTS, &slots::GetCachedNothing4);
+    Set(ORVEX_SLOT_REQ_PARKED_ORDER_INSERT, &slots::ReqParkedOrderInsert);
+    Set(ORVEX_SLOT_REQ_ORDER_ACTION, &slots::ReqOrderAction);
+    Set(ORVEX_SLOT_REQ_QRY_MAX_ORDER_VOLUME, &slots::ReqQryMaxOrderVolume);
+    Set(ORVEX_SLOT_REQ_USER_LOGOUT, &slots::ReqUserLogout);
+    Set(ORVEX_SLOT_GET_CACHED_PRODUCTS, &slots::GetCachedProducts);
+    Set(ORVEX_SLOT_GET_CACHED_INSTRUMENTS, &slots::GetCachedInstruments);
     Set(ORVEX_SLOT_GET_CACHED_ORDERS, &slots::GetCachedNothing4);
     Set(ORVEX_SLOT_GET_CACHED_TRADES, &slots::GetCachedNothing4);
     Set(ORVEX_SLOT_RELEASE_BLOCK, &slots::ReleaseBlock);

@@ -8,46 +8,52 @@ namespace {
 
 TEST(RowStore, KeyedRowsReplaceUnkeyedRowsAppend) {
   RowStore rows;
-  rows.Put("a|1@_K1");
-  rows.Put("same");
-  rows.Put("same");
-  EXPECT_EQ(rows.Put("b|2@_K1"), RowStore::PutResult::Replaced);
+  rows.Put("K1", "a|1");
+  rows.Put("", "same");
+  rows.Put("", "same");
+  const auto placed = rows.Put("K1", "b|2");
+  EXPECT_EQ(placed.result, RowStore::PutResult::Replaced);
+  EXPECT_EQ(placed.index, 0u);
   ASSERT_EQ(rows.Count(), 3);
-  EXPECT_EQ(rows.At(1), "b|2@_K1");
-  // An exact key: K1 does not match K10.
-  EXPECT_EQ(rows.Put("c@_K10"), RowStore::PutResult::Appended);
+  EXPECT_EQ(rows.At(1), "b|2");
+  // An exact key: K1 does not match K10, and a key is compared as it was given.
+  EXPECT_EQ(rows.Put("K10", "c").result, RowStore::PutResult::Appended);
+  EXPECT_EQ(rows.Put("a|b@c", "d").result, RowStore::PutResult::Appended);
+  EXPECT_EQ(rows.Remove("a|b@c"), 4);
   EXPECT_EQ(rows.Count(), 4);
 }
 
 TEST(RowStore, SelectedRowFollowsReplaceAndRemove) {
   RowStore rows;
-  for (const char* r : {"x@_A", "y@_B", "z@_C"}) rows.Put(r);
+  for (const char* k : {"A", "B", "C"}) rows.Put(k, std::string("row ") + k);
   rows.Select(3);
-  rows.Put("z2@_C");
-  EXPECT_EQ(rows.SelectedText(), "z2@_C");
-  EXPECT_TRUE(rows.Remove("A"));
+  rows.Put("C", "z2");
+  EXPECT_EQ(rows.SelectedText(), "z2");
+  EXPECT_EQ(rows.Remove("A"), 0);
   EXPECT_EQ(rows.Selected(), 2);
-  EXPECT_EQ(rows.SelectedText(), "z2@_C");
-  rows.Put("y2@_B");  // keys still find their rows after the shift
-  EXPECT_EQ(rows.At(1), "y2@_B");
-  EXPECT_FALSE(rows.Remove("A"));
+  EXPECT_EQ(rows.SelectedText(), "z2");
+  rows.Put("B", "y2");  // keys still find their rows after the shift
+  EXPECT_EQ(rows.At(1), "y2");
+  EXPECT_EQ(rows.KeyAt(2), "C");
+  EXPECT_EQ(rows.Remove("A"), -1);
   rows.Clear();
   EXPECT_EQ(rows.Selected(), -1);
   EXPECT_EQ(rows.SelectedText(), "");
   // After a clear a key is appended again, then replaced.
-  rows.Put("n@_B");
-  rows.Put("m@_B");
+  rows.Put("B", "n");
+  rows.Put("B", "m");
   EXPECT_EQ(rows.Count(), 1);
 }
 
 TEST(RowStore, SetRowsScrollsToTheEndAndClearsTheSelection) {
   RowStore rows;
-  rows.Put("old@_A");
+  rows.Put("A", "old");
   rows.Select(1);
-  rows.SetRows({"a@_A", "b@_B", "c"});
+  rows.SetRows({{"A", "a"}, {"B", "b"}, {"", "c"}, {"A", "a again"}});
   EXPECT_EQ(rows.Selected(), -1);
   EXPECT_EQ(rows.Position(), 3);
-  rows.Put("a2@_A");
+  EXPECT_EQ(rows.At(1), "a again");  // a key met twice keeps one row, with the later text
+  rows.Put("A", "a2");
   EXPECT_EQ(rows.Count(), 3);
   rows.SetRows({});
   EXPECT_EQ(rows.Position(), 1);
@@ -56,7 +62,7 @@ TEST(RowStore, SetRowsScrollsToTheEndAndClearsTheSelection) {
 TEST(RowStore, WheelStopsAtThePageAndTheLastRow) {
   RowStore rows;
   rows.SetPageSize(10);
-  for (int i = 1; i <= 30; ++i) rows.Put("r" + std::to_string(i));
+  for (int i = 1; i <= 30; ++i) rows.Put("", "r" + std::to_string(i));
   EXPECT_EQ(rows.Position(), 30);
   EXPECT_FALSE(rows.ScrollTo(31));
   for (int i = 0; i < 40; ++i) rows.ScrollTo(rows.Position() - 1);

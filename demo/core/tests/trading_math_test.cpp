@@ -1,14 +1,19 @@
-// Order references, derived prices, steps, sizing and the panels' figures.
+// Order references and the figures of the quote board and the account panel.
 #include "demo/core/trading_math.h"
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <set>
 
+#include "ThostFtdcUserApiDataType.h"
 #include "demo/core/order_ref.h"
+#include "demo/core/tests/core_testing.h"
 
 namespace orvex::client {
 namespace {
+
+using test::Set;
 
 TEST(OrderRef, CounterWithinASecondAndAcrossSeconds) {
   int now = 34215;
@@ -35,67 +40,115 @@ TEST(OrderRef, NeverRepeatsPastAHundredInOneSecond) {
   for (int i = 0; i < 250; ++i) ASSERT_TRUE(seen.insert(refs.Next(8888)).second) << i;
 }
 
-TEST(DerivedPrices, SixTypesBothCloseTypes) {
-  const QuoteValues q{3500, 3499, 3501, 3675, 3325, 1};
-  struct Case {
-    int type;
-    int close;
-    std::optional<double> want;
-  };
-  const Case cases[] = {
-      {kPriceLimit, kCloseLong, std::nullopt}, {kPriceLast, kCloseLong, 3500},  {kPriceOpposite, kCloseLong, 3501},
-      {kPriceOpposite, kCloseShort, 3499},     {kPriceOverOne, kCloseLong, 3502}, {kPriceOverOne, kCloseShort, 3498},
-      {kPriceUpper, kCloseShort, 3675},        {kPriceLower, kCloseLong, 3325},
-  };
-  for (const Case& c : cases) EXPECT_EQ(DerivedPrice(c.type, c.close, q), c.want) << c.type << " " << c.close;
-  // Before any market data every derived price is 0.
-  EXPECT_EQ(DerivedPrice(kPriceUpper, kCloseLong, QuoteValues{}), 0.0);
-}
-
-TEST(PriceSteps, StopAtTheLimitsWithinTheTolerance) {
-  const QuoteValues q{0, 0, 0, 3675, 3325, 1};
-  EXPECT_EQ(PriceStepUp(3674, q), 3675);
-  EXPECT_EQ(PriceStepUp(3675, q), 3675);
-  EXPECT_EQ(PriceStepUp(3675 - 5e-8, q), 3675 - 5e-8);  // within 1e-7 counts as at the limit
-  EXPECT_EQ(PriceStepDown(3326, q), 3325);
-  EXPECT_EQ(PriceStepDown(3325, q), 3325);
-  EXPECT_EQ(PriceStepUp(0, QuoteValues{}), 0);  // no market yet: "+" does nothing
-  EXPECT_EQ(VolumeStepDown(1), 1);
-  EXPECT_EQ(VolumeStepDown(2), 1);
-  EXPECT_EQ(VolumeStepUp(1), 2);
-}
-
-TEST(Sizing, SharesOfTheReference) {
-  struct Case {
-    int reference;
-    Sizing sizing;
-    int want;
-  };
-  const Case cases[] = {{1, Sizing::Half, 1}, {7, Sizing::Half, 3}, {7, Sizing::Third, 2},
-                        {2, Sizing::Third, 1}, {0, Sizing::Full, 1}, {9, Sizing::Full, 9}};
-  for (const Case& c : cases) EXPECT_EQ(SizedVolume(c.reference, c.sizing), c.want);
-}
-
-TEST(Prices, TypedPricesGoOutOnTheTick) {
-  EXPECT_EQ(RoundToTick(3512.2, 0.2), 3512.2);
-  EXPECT_EQ(RoundToTick(static_cast<float>(3512.2), 0.2), 3512.2);  // a float-read box value is mended
-  EXPECT_EQ(RoundToTick(3512.3, 0.2), 3512.4);
-  EXPECT_EQ(RoundToTick(101.0051, 0.005), 101.005);
-  EXPECT_EQ(RoundToTick(7.5, 0), 7.5);
-  EXPECT_EQ(TickDecimals(0.2), 1);
-  EXPECT_EQ(TickDecimals(1), 0);
-  EXPECT_EQ(TickDecimals(0.005), 3);
-}
-
 TEST(PerLotFigures, CommissionByVolumeIsPerLot) {
   // 3.5 per lot on a 3500 x 20 contract: 3.5, not 3.5 x 70000.
   EXPECT_DOUBLE_EQ(CommissionPerLot(0, 3.5, 3500, 20), 3.5);
   EXPECT_DOUBLE_EQ(CommissionPerLot(0.0001, 0, 3500, 20), 7.0);
   EXPECT_DOUBLE_EQ(CommissionPerLot(0.0001, 1, 3500, 20), 8.0);
   EXPECT_EQ(CommissionPerLot(0.0001, 3.5, 0, 20), 0);
-  EXPECT_DOUBLE_EQ(MarginPerLot(3500, 20, 0.1), 7000);
-  EXPECT_EQ(OpenLimit(100000, 7000, 3.5), 14);
-  EXPECT_EQ(OpenLimit(100000, 0, 0), std::nullopt);  // before any market data
+  EXPECT_EQ(OpenLimit(100000, 7003.5, 1000), 14);
+  EXPECT_EQ(OpenLimit(100000, 7003.5, 10), 10);  // never beyond the largest order
+  EXPECT_EQ(OpenLimit(-5, 7003.5, 10), 0);
+  EXPECT_EQ(OpenLimit(100000, 0, 10), std::nullopt);  // before any market data
+}
+
+// The quote board's margins are the broker's, on the price the broker margins on, and its
+// limits are what an order may take.
+TEST(BoardFigures, MarginsAndLimitsFromTheBrokersRates) {
+  BoardInputs in;
+  Set(in.instrument.InstrumentID, "IF2612");
+  Set(in.instrument.ExchangeID, "CFFEX");
+  in.instrument.VolumeMultiple = 300;
+  in.instrument.PriceTick = 0.2;
+  in.instrument.MaxLimitOrderVolume = 20;
+  in.instrument.LongMarginRatio = 0.1;  // the exchange's: not what the broker holds
+  Set(in.market.InstrumentID, "IF2612");
+  in.market.PreSettlementPrice = 3800;
+  in.market.LastPrice = 3810.4;
+  in.market.UpperLimitPrice = 4180;
+  in.market.LowerLimitPrice = 3420;
+  in.commission.OpenRatioByMoney = 0.000023;
+  CThostFtdcInstrumentMarginRateField rate{};
+  rate.LongMarginRatioByMoney = 0.12;
+  rate.ShortMarginRatioByMoney = 0.14;
+  in.marginRate = rate;
+  in.account.Available = 1000000;
+  const BoardFigures f = QuoteBoardFigures(in, "沪深300股指");
+  EXPECT_DOUBLE_EQ(f.longMarginPerLot, 3800 * 300 * 0.12);
+  EXPECT_DOUBLE_EQ(f.shortMarginPerLot, 3800 * 300 * 0.14);
+  // 1,000,000 / (136,800 + 4180 x 300 x 0.000023) = 7.3; short: 1,000,000 / 159,628.8 = 6.3.
+  EXPECT_EQ(f.openLongLimit, 7);
+  EXPECT_EQ(f.openShortLimit, 6);
+  EXPECT_EQ(f.trading[0].value, "≤7");
+  EXPECT_EQ(f.trading[2].value, "136800.0");  // the tick's decimals
+  EXPECT_EQ(f.last.value, "3810.4");
+  EXPECT_EQ(f.change.value, "0.27%");
+  // A margin price type of the latest price margins on the last price.
+  in.marginPriceType = THOST_FTDC_MPT_SettlementPrice;
+  EXPECT_DOUBLE_EQ(QuoteBoardFigures(in, "").longMarginPerLot, 3810.4 * 300 * 0.12);
+  // A cheap contract is held to the largest order.
+  in.account.Available = 1e9;
+  EXPECT_EQ(QuoteBoardFigures(in, "").openLongLimit, 20);
+}
+
+TEST(BoardFigures, AbsentPricesAndFallingMarkets) {
+  BoardInputs in;
+  in.instrument.PriceTick = 1;
+  in.market.PreSettlementPrice = 3600;
+  in.market.LastPrice = 3500;
+  in.market.AskPrice1 = DBL_MAX;
+  in.market.BidPrice1 = 3499;
+  const BoardFigures f = QuoteBoardFigures(in, "");
+  EXPECT_EQ(f.name, "未知");
+  EXPECT_EQ(f.depth[0].value, "--");
+  EXPECT_EQ(f.depth[1].value, "3499");
+  EXPECT_EQ(f.change.value, "-2.78%");
+  EXPECT_EQ(f.last.tone, Tone::Down);
+  EXPECT_EQ(f.trading[0].value, "≤--");  // no margin rate, no market ratio: no limit to show
+}
+
+TEST(BoardFigures, CloseLimitsAddTodaysWhereTheyAreApart) {
+  CloseLimits limits;
+  CThostFtdcQryMaxOrderVolumeField a{};
+  a.Direction = THOST_FTDC_D_Sell;
+  a.OffsetFlag = THOST_FTDC_OF_Close;
+  a.MaxVolume = 4;
+  limits.Take(a);
+  a.OffsetFlag = THOST_FTDC_OF_CloseToday;
+  a.MaxVolume = 3;
+  limits.Take(a);
+  a.Direction = THOST_FTDC_D_Buy;
+  a.OffsetFlag = THOST_FTDC_OF_Open;
+  a.MaxVolume = 99;  // opening answers are no close limit
+  limits.Take(a);
+  EXPECT_EQ(limits.Long(), 7);
+  EXPECT_EQ(limits.Short(), 0);
+}
+
+// CTP's balance already holds the position profit: the dynamic equity is the balance; the
+// static equity is what the day started with, with today's money in and out.
+TEST(AccountFigures, EquitiesAndSignedProfits) {
+  CThostFtdcTradingAccountField a{};
+  a.PreBalance = 1000000;
+  a.PreCredit = 1000;
+  a.PreMortgage = 2000;
+  a.Mortgage = 500;
+  a.Deposit = 30000;
+  a.Withdraw = 10000;
+  a.PositionProfit = -3120;
+  a.CloseProfit = 800;
+  a.Commission = 12.5;
+  a.Balance = 1000000 + 30000 - 10000 - 3120 + 800 - 12.5;
+  a.CurrMargin = 20000;
+  const AccountFigures f = AccountPanelFigures(a);
+  EXPECT_EQ(f.dynamicEquity.value, "1017667.50");
+  EXPECT_EQ(f.table[0][0].label, "静态权益");
+  EXPECT_EQ(f.table[0][0].value, "1017500.00");
+  EXPECT_EQ(f.table[1][0].value, "-3120.00");
+  EXPECT_EQ(f.table[1][0].tone, Tone::Down);
+  EXPECT_EQ(f.table[1][1].value, "800.00");
+  EXPECT_EQ(f.table[0][1].value, "-15.60");  // 收益率% = -3120 / 20000
+  EXPECT_EQ(f.risk.value, "1.97%");
 }
 
 TEST(AccountFigures, NoQuotientWithoutADivisor) {
@@ -109,8 +162,8 @@ TEST(AccountFigures, NoQuotientWithoutADivisor) {
   a.Balance = 0;
   EXPECT_EQ(RiskPercent(a), std::nullopt);
   a.CurrMargin = 0;
-  EXPECT_EQ(AccountTable(a)[0][1].value, "--");
-  EXPECT_EQ(AccountTable(a)[1][0].value, "500.00");
+  EXPECT_EQ(AccountPanelFigures(a).table[0][1].value, "--");
+  EXPECT_EQ(AccountPanelFigures(a).risk.value, "--");
 }
 
 TEST(LatencyTest, UnreachableFrontsNeverWin) {
@@ -122,30 +175,3 @@ TEST(LatencyTest, UnreachableFrontsNeverWin) {
 }  // namespace
 }  // namespace orvex::client
 
-#include "demo/core/close_plan.h"
-
-namespace orvex::client {
-namespace {
-
-TEST(ClosePlan, TodayAndYesterdayApartOnlyWhereTheExchangeKeepsThem) {
-  struct Case {
-    std::string exchange;
-    int volume, today;
-    std::vector<std::pair<char, int>> want;
-  };
-  const Case cases[] = {
-      {"CZCE", 5, 3, {{'1', 5}}},
-      {"SHFE", 5, 3, {{'3', 3}, {'1', 2}}},
-      {"INE", 2, 3, {{'3', 2}}},
-      {"SHFE", 2, 0, {{'1', 2}}},
-      {"SHFE", 0, 1, {}},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::pair<char, int>> got;
-    for (const CloseLeg& leg : PlanClose(c.exchange, c.volume, c.today)) got.emplace_back(leg.offset, leg.volume);
-    EXPECT_EQ(got, c.want) << c.exchange << " " << c.volume;
-  }
-}
-
-}  // namespace
-}  // namespace orvex::client

@@ -13,6 +13,7 @@
 #include "demo/core/gbk.h"
 #include "demo/core/lists.h"
 #include "demo/core/rows.h"
+#include "demo/core/trading_model.h"
 #include "demo/ui/testing/client_driver.h"
 #include "simfront/tests/harness.h"
 
@@ -47,25 +48,20 @@ class ClientOnFront : public ::testing::Test {
     });
     return found;
   }
-  // Rows of a list whose cell `cell` (0-based) equals `text`.
+  // The text of cell `cell` (0-based) of row `row` as the list shows it.
+  std::string Cell(int list, int row, std::size_t cell) {
+    const auto cells = ParseRow(List(list).Store().At(row));
+    return cells.size() > cell ? cells[cell].text : std::string();
+  }
+  // Rows of a list whose cell `cell` (0-based) shows `text`.
   int RowsWith(int list, std::size_t cell, const std::string& text) {
     int n = 0;
-    for (const auto& row : List(list).AllRows()) {
-      const auto cells = RowCells(row);
-      n += cells.size() > cell && cells[cell] == text ? 1 : 0;
-    }
+    for (int row = 1; row <= List(list).Count(); ++row) n += Cell(list, row, cell) == text ? 1 : 0;
     return n;
   }
   // The positions list's lots of an instrument on one side.
   int Lots(const std::string& instrument, bool isLong) {
-    int lots = 0;
-    for (const auto& row : List(kPositionsList).AllRows()) {
-      const auto cells = RowCells(row);
-      if (cells.size() > 4 && cells[1] == instrument && cells[2] == (isLong ? "多头" : "空头")) {
-        lots += std::atoi(cells[4].c_str());
-      }
-    }
-    return lots;
+    return HoldingOf(W().Core().Lists().positions.Records(), instrument, isLong).Total();
   }
   // Makes `code` current and buys `lots` at the opposite price; waits for the position.
   bool BuyAtOpposite(const std::string& code, int lots) {

@@ -24,11 +24,7 @@ class TradingE2E : public ClientOnFront {
   void ClickRow(int list, int number) {
     ListGrid& grid = List(list);
     grid.SelectRow(number);
-    W().Tabs()->OnListEvent(list, ListGrid::kClick, number, grid.SelectedText());
-  }
-  std::string Cell(int list, int row, std::size_t cell) {
-    const auto cells = RowCells(List(list).Store().At(row));
-    return cells.size() > cell ? cells[cell] : std::string();
+    W().Tabs()->OnListEvent(list, ListGrid::kClick, number);
   }
 };
 

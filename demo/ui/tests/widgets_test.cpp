@@ -12,8 +12,10 @@
 #include <QWheelEvent>
 
 #include "demo/core/lists.h"
+#include "demo/core/tests/core_testing.h"
 #include "demo/ui/list_grid.h"
 #include "demo/ui/main_window.h"
+#include "demo/ui/style.h"
 #include "demo/ui/testing/client_driver.h"
 
 namespace orvex::client::ui {
@@ -52,37 +54,57 @@ class ListGridTest : public ::testing::Test {
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(&grid_, &wheel);
   }
-  ListGrid grid_{*FindListSpec(kPendingList)};
+  // A working order of the pending list; `sysId` is its number, `status` its text.
+  void PutOrder(const std::string& sysId, const std::string& status = "未成交") {
+    CThostFtdcOrderField o{};
+    test::Set(o.ExchangeID, "CZCE");
+    test::Set(o.OrderSysID, sysId);
+    test::Set(o.StatusMsg, status);
+    o.CombOffsetFlag[0] = '0';  // open: "开" in red
+    model_.Put(OrderRecord{o, "纯碱"});
+  }
+  int PixelsOf(const QColor& color, int top, int bottom) {
+    const QImage image = grid_.grab().toImage();
+    int n = 0;
+    for (int x = 0; x < image.width(); ++x) {
+      for (int y = top; y < bottom; ++y) n += image.pixelColor(x, y) == color ? 1 : 0;
+    }
+    return n;
+  }
+  ListModel<OrderRecord> model_{OrdersTable(kPendingList)};
+  ListGrid grid_{model_};
   std::vector<Reported> reported_;
 };
 
-TEST_F(ListGridTest, KeyedRowsReplaceAndUnkeyedRowsAppend) {
-  grid_.PutRow("a|1@_K1");
-  grid_.PutRow("b|2@_K1");
-  grid_.PutRow("same|row");
-  grid_.PutRow("same|row");
-  ASSERT_EQ(grid_.Count(), 3);
-  EXPECT_EQ(grid_.AllRows()[0], "b|2@_K1");
+TEST_F(ListGridTest, TheGridShowsItsModelsRows) {
+  PutOrder("1");
+  PutOrder("1", "全部成交");
+  PutOrder("2");
+  ASSERT_EQ(grid_.Count(), 2);
+  EXPECT_EQ(grid_.Store().KeyAt(1), "CZCE_1");
+  // The cell colour of the row text: "开" in red.
+  EXPECT_GT(PixelsOf(QColor(254, 48, 47), ListGrid::kHeaderHeight, ListGrid::kHeaderHeight + ListGrid::kRowHeight), 10);
 }
 
-TEST_F(ListGridTest, ColourSuffixDrawsTheTextInThatColour) {
-  grid_.PutRow("x|pure@255");
-  const QImage image = grid_.grab().toImage();
-  int red = 0;
-  for (int x = 0; x < image.width(); ++x) {
-    for (int y = ListGrid::kHeaderHeight; y < ListGrid::kHeaderHeight + ListGrid::kRowHeight; ++y) {
-      red += image.pixelColor(x, y) == QColor(255, 0, 0) ? 1 : 0;
-    }
-  }
-  EXPECT_GT(red, 10);
+// Columns are at least their table width and as wide as their title and what they show.
+TEST_F(ListGridTest, ColumnsGrowToTheirContent) {
+  const std::vector<int> before = grid_.Widths();
+  PutOrder("1", "已撤单：报单被交易所拒绝，价格超出涨跌停范围");
+  grid_.grab();
+  const std::vector<int> after = grid_.Widths();
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_GT(after.back(), before.back());
+  const QFontMetrics metrics(UiFont(9));
+  EXPECT_GE(after.back(), metrics.horizontalAdvance("已撤单：报单被交易所拒绝，价格超出涨跌停范围"));
+  for (std::size_t k = 0; k + 1 < after.size(); ++k) EXPECT_GE(after[k], before[k]) << k;
 }
 
 TEST_F(ListGridTest, ClicksOnTheHeaderAndBelowTheLastRow) {
-  grid_.PutRow("first@_A");
+  PutOrder("1");
   Press(ListGrid::kHeaderHeight + 5);
   ASSERT_EQ(reported_.size(), 1u);
   EXPECT_EQ(reported_[0].row, 1);
-  EXPECT_EQ(reported_[0].text, "first@_A");
+  EXPECT_STREQ(model_.Selected()->order.OrderSysID, "1");
   Press(5);  // the header clears the selection and reports nothing
   EXPECT_EQ(reported_.size(), 1u);
   EXPECT_EQ(grid_.Store().Selected(), -1);
@@ -97,7 +119,7 @@ TEST_F(ListGridTest, ClicksOnTheHeaderAndBelowTheLastRow) {
 }
 
 TEST_F(ListGridTest, WheelStopsAtThePageAndAtTheLastRow) {
-  for (int i = 1; i <= 30; ++i) grid_.PutRow("row " + std::to_string(i));
+  for (int i = 1; i <= 30; ++i) PutOrder(std::to_string(i));
   EXPECT_EQ(grid_.Store().Position(), 30);
   for (int i = 0; i < 50; ++i) Wheel(120);
   EXPECT_EQ(grid_.Store().Position(), 10);
@@ -107,12 +129,7 @@ TEST_F(ListGridTest, WheelStopsAtThePageAndAtTheLastRow) {
 
 TEST_F(ListGridTest, EmptyListShowsItsEmptyText) {
   EXPECT_EQ(grid_.EmptyText(), "无挂单记录！");
-  const QImage image = grid_.grab().toImage();
-  int gold = 0;
-  for (int x = 0; x < image.width(); ++x) {
-    for (int y = ListGrid::kHeaderHeight; y < image.height(); ++y) gold += image.pixelColor(x, y) == QColor(223, 186, 9);
-  }
-  EXPECT_GT(gold, 10);
+  EXPECT_GT(PixelsOf(QColor(223, 186, 9), ListGrid::kHeaderHeight, grid_.height()), 10);
   EXPECT_EQ(grid_.Titles().front(), "序号");
 }
 
@@ -240,7 +257,9 @@ TEST_F(NullServiceTest, MainWindowSizeNavigationAndConfigurationTab) {
   EXPECT_EQ(w.Pages()->currentIndex(), 3);
   // Switching to "交易配置" gives list 106 the exchange columns.
   ListGrid* output = w.List(kConfigOutputList);
-  output->PutRow("stale");
+  w.Core().Lists().output.Show(OutputKind::Confirmation);
+  w.Core().Lists().output.Put(OutputRecord{CThostFtdcSettlementInfoConfirmField{}});
+  ASSERT_EQ(output->Count(), 1);
   w.Tabs()->setCurrentIndex(TradingTabs::kConfig);
   EXPECT_EQ(output->Count(), 0);
   EXPECT_EQ(output->Titles(), QStringList({"交易所名称", "交易所代码", "属性"}));
@@ -268,12 +287,12 @@ TEST_F(NullServiceTest, OrderButtonsRefuseWithoutConfirmationOrPriceOrVolume) {
   w.Core().State().settlementConfirmed = true;
   // 涨停价 before any market data: a price of 0, and the box is disabled.
   testing::Choose(&w, "组合框_限价价格类别", "涨停价");
-  EXPECT_EQ(Find<QLineEdit>(&w, "编辑框_限价报单价格")->text(), "0");
+  EXPECT_EQ(Find<QLineEdit>(&w, "编辑框_限价报单价格")->text(), "--");
   EXPECT_FALSE(Find<QLineEdit>(&w, "编辑框_限价报单价格")->isEnabled());
   Click(&w, "报单_开多");
   EXPECT_EQ(prompts.informs.back().text, "请输入报单价格或报单数量！");
   testing::Choose(&w, "组合框_限价价格类别", "限价");
-  for (const char* volume : {"0", "-2", "abc"}) {
+  for (const char* volume : {"0", "-2", "abc", "0.5"}) {
     testing::Type(&w, "编辑框_限价报单价格", "3500");
     testing::Type(&w, "编辑框_限价报单数量", volume);
     const std::size_t before = prompts.informs.size();

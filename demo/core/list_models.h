@@ -1,0 +1,307 @@
+// The client's lists as typed records: for each list one table of columns (title, least
+// width, how the cell is made from the record), and a model that keeps the records under their
+// exact keys in the order the list shows them, with the row text the grid draws made from the
+// table. Whatever acts on a row reads its record, never its text.
+//
+// A record is prepared (key and text) on any thread, as the dispatcher does on the library's
+// callback thread; the models themselves live on the window thread.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "ThostFtdcUserApiStruct.h"
+#include "demo/core/lists.h"
+#include "demo/core/row_store.h"
+#include "demo/core/rows.h"
+
+namespace orvex::client {
+
+// ---- records ---------------------------------------------------------------------------------
+
+// Records that name an instrument carry its product's display name ("" when unknown).
+struct OrderRecord {
+  CThostFtdcOrderField order{};
+  std::string product;
+};
+struct TradeRecord {
+  CThostFtdcTradeField trade{};
+  std::string product;
+};
+struct PositionRecord {
+  CThostFtdcInvestorPositionField position{};
+  std::string product;
+  int volumeMultiple = 0;  // 0 when the instrument is unknown
+};
+struct DetailRecord {
+  CThostFtdcInvestorPositionDetailField detail{};
+  std::string product;
+};
+struct ParkedRecord {
+  CThostFtdcParkedOrderField parked{};
+  std::string product;
+};
+using ProductRecord = CThostFtdcProductField;
+using InstrumentRecord = CThostFtdcInstrumentField;
+// The configuration page's one list shows the answer of the last query asked there.
+using OutputRecord = std::variant<CThostFtdcExchangeField, CThostFtdcTradingCodeField,
+                                  CThostFtdcBrokerTradingParamsField, CThostFtdcBrokerTradingAlgosField,
+                                  CThostFtdcSettlementInfoConfirmField>;
+enum class OutputKind { Exchanges, TradingCodes, BrokerParams, BrokerAlgos, Confirmation };
+
+// ---- keys ------------------------------------------------------------------------------------
+
+std::string OrderKey(const CThostFtdcOrderField& order);
+// Two orders of one account may trade with each other: the trade ID is the exchange's for both
+// sides, the direction tells them apart.
+std::string TradeKey(const CThostFtdcTradeField& trade);
+std::string PositionKey(const CThostFtdcInvestorPositionField& position);
+std::string DetailKey(const CThostFtdcInvestorPositionDetailField& detail);
+std::string ParkedKey(const CThostFtdcParkedOrderField& parked);
+
+// ---- columns ---------------------------------------------------------------------------------
+
+template <class R>
+struct Column {
+  std::string_view title;
+  int width;  // the least width; the grid widens a column to what it shows
+  Cell (*cell)(const R&);
+};
+
+template <class R>
+struct ListTable {
+  ListId id;
+  std::span<const Column<R>> columns;
+  std::string (*key)(const R&);  // null: rows are appended, never replaced
+  int spareWidth = 0;            // one more separator after the last column, where the list has it
+};
+
+const ListTable<PositionRecord>& PositionsTable();
+const ListTable<DetailRecord>& DetailsTable();
+const ListTable<OrderRecord>& OrdersTable(ListId id);  // 103, 104, 201 and 304
+const ListTable<ParkedRecord>& ParkedTable();
+const ListTable<TradeRecord>& TradesTable(ListId id);  // 202 and 305
+const ListTable<ProductRecord>& ProductsTable();
+const ListTable<InstrumentRecord>& InstrumentsTable();
+const ListTable<OutputRecord>& OutputTable(OutputKind kind);
+
+// What the grid draws a list with.
+struct ColumnTexts {
+  std::vector<std::string> titles;
+  std::vector<int> widths;  // may hold one more than the titles (the spare separator)
+};
+
+template <class R>
+ColumnTexts TextsOf(const ListTable<R>& table) {
+  ColumnTexts t;
+  for (const Column<R>& c : table.columns) {
+    t.titles.emplace_back(c.title);
+    t.widths.push_back(c.width);
+  }
+  if (table.spareWidth > 0) t.widths.push_back(table.spareWidth);
+  return t;
+}
+
+// A record with its key and row text, ready to be put.
+template <class R>
+struct Prepared {
+  R record;
+  std::string key;
+  std::string text;
+};
+
+template <class R>
+std::string RowText(const ListTable<R>& table, const R& record) {
+  Row row;
+  for (const Column<R>& c : table.columns) row.Add(c.cell(record));
+  return row.Text();
+}
+
+template <class R>
+Prepared<R> Prepare(const ListTable<R>& table, R record) {
+  std::string key = table.key != nullptr ? table.key(record) : std::string();
+  std::string text = RowText(table, record);
+  return {std::move(record), std::move(key), std::move(text)};
+}
+
+// ---- models ----------------------------------------------------------------------------------
+
+// What the grid of a list works with, whatever its record type.
+class ListModelBase {
+ public:
+  explicit ListModelBase(const ListSpec& spec) : spec_(spec) {}
+  virtual ~ListModelBase() = default;
+  ListModelBase(const ListModelBase&) = delete;
+  ListModelBase& operator=(const ListModelBase&) = delete;
+
+  const ListSpec& Spec() const { return spec_; }
+  ListId Id() const { return spec_.id; }
+  const ColumnTexts& Columns() const { return columns_; }
+  // The rows' texts, the selection and the scroll window, for the grid.
+  RowStore& Rows() { return rows_; }
+  const RowStore& Rows() const { return rows_; }
+  int Count() const { return rows_.Count(); }
+  virtual void Clear() = 0;
+
+  // Called after every change of rows or columns (the grid redraws).
+  std::function<void()> changed;
+  // Called after a change of columns.
+  std::function<void()> columnsChanged;
+
+ protected:
+  void SetColumns(ColumnTexts columns) {
+    columns_ = std::move(columns);
+    if (columnsChanged) columnsChanged();
+  }
+  void Changed() {
+    if (changed) changed();
+  }
+  RowStore rows_;
+
+ private:
+  const ListSpec& spec_;
+  ColumnTexts columns_;
+};
+
+template <class R>
+class ListModel : public ListModelBase {
+ public:
+  explicit ListModel(const ListTable<R>& table) : ListModelBase(*FindListSpec(table.id)), table_(&table) {
+    SetColumns(TextsOf(table));
+  }
+
+  const ListTable<R>& Table() const { return *table_; }
+
+  void Put(Prepared<R> p) {
+    const RowStore::Placed placed = rows_.Put(std::move(p.key), std::move(p.text));
+    if (placed.result == RowStore::PutResult::Replaced) {
+      records_[placed.index] = std::move(p.record);
+    } else {
+      records_.push_back(std::move(p.record));
+    }
+    Changed();
+  }
+  void Put(R record) { Put(Prepare(*table_, std::move(record))); }
+  bool Remove(const std::string& key) {
+    const std::ptrdiff_t at = rows_.Remove(key);
+    if (at < 0) return false;
+    records_.erase(records_.begin() + at);
+    Changed();
+    return true;
+  }
+  void Clear() override {
+    rows_.Clear();
+    records_.clear();
+    Changed();
+  }
+  // Replaces every row at once (a lookup's result); the list scrolls to its end.
+  void SetAll(std::vector<R> records) {
+    std::vector<RowStore::KeyedText> texts;
+    texts.reserve(records.size());
+    for (const R& r : records) {
+      texts.push_back({table_->key != nullptr ? table_->key(r) : std::string(), RowText(*table_, r)});
+    }
+    rows_.SetRows(std::move(texts));
+    records_.clear();
+    records_.reserve(static_cast<std::size_t>(rows_.Count()));
+    for (R& r : records) {
+      const std::string key = table_->key != nullptr ? table_->key(r) : std::string();
+      const std::ptrdiff_t at = key.empty() ? -1 : rows_.IndexOf(key);
+      if (at >= 0 && static_cast<std::size_t>(at) < records_.size()) {
+        records_[static_cast<std::size_t>(at)] = std::move(r);  // a repeated key holds the later record
+      } else {
+        records_.push_back(std::move(r));
+      }
+    }
+    Changed();
+  }
+
+  // Row `number` (1-based) as the list shows it; null when out of range.
+  const R* At(int number) const {
+    return number >= 1 && number <= Count() ? &records_[static_cast<std::size_t>(number - 1)] : nullptr;
+  }
+  const R* Find(const std::string& key) const {
+    const std::ptrdiff_t at = rows_.IndexOf(key);
+    return at < 0 ? nullptr : &records_[static_cast<std::size_t>(at)];
+  }
+  const R* Selected() const { return At(rows_.Selected()); }
+  const std::vector<R>& Records() const { return records_; }
+
+ protected:
+  void UseTable(const ListTable<R>& table) {
+    table_ = &table;
+    rows_.Clear();
+    records_.clear();
+    SetColumns(TextsOf(table));
+    Changed();
+  }
+
+ private:
+  const ListTable<R>* table_;
+  std::vector<R> records_;  // parallel to the rows
+};
+
+// The configuration page's list: its columns follow the query asked last, and answers of any
+// other kind are not shown.
+class OutputModel : public ListModel<OutputRecord> {
+ public:
+  OutputModel() : ListModel<OutputRecord>(OutputTable(OutputKind::Exchanges)) {}
+  void Show(OutputKind kind) {
+    kind_ = kind;
+    UseTable(OutputTable(kind));
+  }
+  OutputKind Kind() const { return kind_; }
+  static OutputKind KindOf(const OutputRecord& record) { return static_cast<OutputKind>(record.index()); }
+  // Puts the record when it is of the kind shown.
+  bool Offer(Prepared<OutputRecord> p) {
+    if (KindOf(p.record) != kind_) return false;
+    Put(std::move(p));
+    return true;
+  }
+
+ private:
+  OutputKind kind_ = OutputKind::Exchanges;
+};
+
+// The twelve lists of the client.
+struct ClientLists {
+  ListModel<PositionRecord> positions{PositionsTable()};
+  ListModel<DetailRecord> details{DetailsTable()};
+  ListModel<OrderRecord> pending{OrdersTable(kPendingList)};
+  ListModel<OrderRecord> conditional{OrdersTable(kConditionalList)};
+  ListModel<ParkedRecord> parked{ParkedTable()};
+  OutputModel output;
+  ListModel<OrderRecord> todayOrders{OrdersTable(kTodayOrdersList)};
+  ListModel<TradeRecord> todayTrades{TradesTable(kTodayTradesList)};
+  ListModel<ProductRecord> products{ProductsTable()};
+  ListModel<InstrumentRecord> instruments{InstrumentsTable()};
+  ListModel<OrderRecord> cachedOrders{OrdersTable(kCachedOrdersList)};
+  ListModel<TradeRecord> cachedTrades{TradesTable(kCachedTradesList)};
+
+  ListModelBase* Find(int id);
+};
+
+// Where each kind of return goes. A return of unknown status shows nowhere; a working order
+// is in the pending or conditional list, a finished one in neither.
+void PutOrder(ClientLists& lists, const Prepared<OrderRecord>& order);
+// A closed position or lot (no lots left) leaves its list.
+void PutPosition(ClientLists& lists, Prepared<PositionRecord> position);
+void PutDetail(ClientLists& lists, Prepared<DetailRecord> detail);
+// The product classes a product query may ask for, in the order of their combo.
+struct ProductClassChoice {
+  const char* text;
+  char code;
+};
+extern const std::array<ProductClassChoice, 8> kProductClasses;
+
+// Options are listed only while `showOptions` is on.
+bool ShowsInstrument(const InstrumentRecord& instrument, bool showOptions);
+
+}  // namespace orvex::client

@@ -1,0 +1,437 @@
+#include "demo/core/trading_model.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "ThostFtdcUserApiDataType.h"
+#include "demo/core/gbk.h"
+#include "demo/core/library_wrapper.h"
+
+namespace orvex::client {
+namespace {
+
+constexpr double kZero = 1e-7;
+
+std::string_view Trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+// CTP has no price at 0 (nothing traded yet, an empty side of the book) or at its "absent" mark.
+std::optional<double> Present(double v) {
+  if (IsAbsent(v) || std::fabs(v) <= kZero) return std::nullopt;
+  return v;
+}
+
+bool Positive(const std::optional<double>& v) { return v && *v > kZero; }
+
+char DirectionCode(Side side) { return side == Side::Buy ? THOST_FTDC_D_Buy : THOST_FTDC_D_Sell; }
+
+char OffsetCode(Offset offset) {
+  switch (offset) {
+    case Offset::Open:
+      return THOST_FTDC_OF_Open;
+    case Offset::CloseToday:
+      return THOST_FTDC_OF_CloseToday;
+    default:
+      return THOST_FTDC_OF_Close;
+  }
+}
+
+Ticket Limit(const std::string& instrument, Side side, Offset offset, double price, int volume, bool immediate) {
+  Ticket t;
+  t.instrument = instrument;
+  t.side = side;
+  t.offset = offset;
+  t.price = price;
+  t.volume = volume;
+  t.immediate = immediate;
+  return t;
+}
+
+// The opposite price of a closing order on `side`: a sell takes the bid, a buy the ask.
+std::optional<double> OppositeFor(Side side, const OppositePrices& prices) {
+  return side == Side::Sell ? prices.bid : prices.ask;
+}
+
+Refusal NoOppositePrice(const std::string& instrument, const char* title) {
+  return {"没有取得合约 " + instrument + " 的对手价，委托未发出。", title, false};
+}
+
+// Close-today on SHFE and INE for lots opened today, close otherwise.
+Offset LotOffset(const InstrumentFacts& facts, bool today) {
+  return facts.ClosesTodayApart() && today ? Offset::CloseToday : Offset::Close;
+}
+
+}  // namespace
+
+Side SideOfClose(CloseType type) { return type == CloseType::Short ? Side::Buy : Side::Sell; }
+Side Opposite(Side side) { return side == Side::Buy ? Side::Sell : Side::Buy; }
+
+Quote Quote::Of(const CThostFtdcDepthMarketDataField& m, double tick) {
+  return {Present(m.LastPrice), Present(m.BidPrice1), Present(m.AskPrice1), Present(m.UpperLimitPrice),
+          Present(m.LowerLimitPrice), tick};
+}
+
+InstrumentFacts InstrumentFacts::Of(const CThostFtdcInstrumentField& i) {
+  return {FieldText(i.InstrumentID), FieldText(i.ExchangeID), i.PriceTick, i.VolumeMultiple, i.MaxLimitOrderVolume};
+}
+
+bool InstrumentFacts::ClosesTodayApart() const { return exchange == "SHFE" || exchange == "INE"; }
+
+// SHFE and INE answer today's and older lots in two records (dated today and history); the
+// other exchanges in one record dated today that counts both.
+Holding HoldingOf(std::span<const PositionRecord> positions, const std::string& instrument, bool positionLong) {
+  Holding h;
+  const char direction = positionLong ? THOST_FTDC_PD_Long : THOST_FTDC_PD_Short;
+  for (const PositionRecord& r : positions) {
+    const CThostFtdcInvestorPositionField& p = r.position;
+    if (p.PosiDirection != direction || FieldText(p.InstrumentID) != instrument) continue;
+    if (p.PositionDate == THOST_FTDC_PSD_Today) {
+      const int today = std::clamp(p.TodayPosition, 0, p.Position);
+      h.today += today;
+      h.older += p.Position - today;
+    } else {
+      h.older += p.Position;
+    }
+  }
+  return h;
+}
+
+// ---- reading the boxes ----
+
+std::optional<double> ReadPrice(const std::string& text) {
+  const std::string_view t = Trimmed(text);
+  double v = 0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::optional<int> ReadVolume(const std::string& text) {
+  const std::string_view t = Trimmed(text);
+  int v = 0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (t.empty() || ec != std::errc() || end != t.data() + t.size() || v <= 0) return std::nullopt;
+  return v;
+}
+
+int TickDecimals(double tick) {
+  for (int decimals = 0; decimals < 10; ++decimals) {
+    const double scaled = tick * std::pow(10.0, decimals);
+    if (std::fabs(scaled - std::round(scaled)) < 1e-6) return decimals;
+  }
+  return 10;
+}
+
+double OnTick(double price, double tick) {
+  if (!(tick > 0) || !std::isfinite(price)) return price;
+  const double scale = std::pow(10.0, TickDecimals(tick));
+  // Written with the tick's own decimals so that 3512.2 stays 3512.2, not 3512.2000000000003.
+  return std::round(std::round(price / tick) * tick * scale) / scale;
+}
+
+std::string PriceText(double price, double tick) {
+  return tick > 0 ? FixedNumber(price, TickDecimals(tick)) : PlainNumber(price);
+}
+
+// ---- the order area ----
+
+std::optional<double> MarketPrice(PriceType type, Side side, const Quote& q) {
+  const bool buy = side == Side::Buy;
+  std::optional<double> price;
+  switch (type) {
+    case PriceType::Last:
+      price = q.last;
+      break;
+    case PriceType::Opposite:
+      price = buy ? q.ask : q.bid;
+      break;
+    case PriceType::OverOne:
+      price = buy ? q.ask : q.bid;
+      if (price) *price += buy ? q.tick : -q.tick;
+      // One tick through the book, but never beyond the day's limits.
+      if (price && q.upper) price = std::min(*price, *q.upper);
+      if (price && q.lower) price = std::max(*price, *q.lower);
+      break;
+    case PriceType::Upper:
+      price = q.upper;
+      break;
+    case PriceType::Lower:
+      price = q.lower;
+      break;
+    default:
+      return std::nullopt;
+  }
+  if (!price) return std::nullopt;
+  return OnTick(*price, q.tick);
+}
+
+std::optional<double> BoxPrice(PriceType type, CloseType close, const Quote& q) {
+  return MarketPrice(type, SideOfClose(close), q);
+}
+
+double PriceStepUp(double price, const Quote& q) {
+  return q.upper && price < *q.upper - kZero ? OnTick(price + q.tick, q.tick) : price;
+}
+
+double PriceStepDown(double price, const Quote& q) {
+  return q.lower && price > *q.lower + kZero ? OnTick(price - q.tick, q.tick) : price;
+}
+
+int VolumeStepUp(int volume) { return volume + 1; }
+int VolumeStepDown(int volume) { return volume >= 2 ? volume - 1 : volume; }
+
+int SizedVolume(int reference, Sizing sizing) {
+  const int share = sizing == Sizing::Full ? reference : sizing == Sizing::Half ? reference / 2 : reference / 3;
+  return share <= 0 ? 1 : share;
+}
+
+Decision EntryOrder(EntryButton button, const EntryInput& in, const InstrumentFacts& current, const Quote& q,
+                    const Holding& closable) {
+  if (!in.confirmed) return Decision::Refuse("未进行结算确认，不能报单！", "提示：");
+  const Side side = button == EntryButton::BuyOpen    ? Side::Buy
+                    : button == EntryButton::SellOpen ? Side::Sell
+                                                      : SideOfClose(in.close);
+  std::optional<double> price;
+  if (in.type == PriceType::Limit) {
+    price = ReadPrice(in.priceText);
+    if (price) price = OnTick(*price, current.tick);
+  } else {
+    price = MarketPrice(in.type, side, q);
+  }
+  const std::optional<int> volume = ReadVolume(in.volumeText);
+  if (!price || std::fabs(*price) <= kZero || !volume) {
+    return Decision::Refuse("请输入报单价格或报单数量！", "错误提示：", true);
+  }
+  if (button != EntryButton::Close) {
+    return {{Limit(current.id, side, Offset::Open, *price, *volume, in.immediate)}, std::nullopt};
+  }
+  return {CloseLegs(current, closable, side, *price, *volume, in.immediate), std::nullopt};
+}
+
+std::vector<Ticket> CloseLegs(const InstrumentFacts& facts, const Holding& holding, Side side, double price,
+                              int volume, bool immediate) {
+  std::vector<Ticket> legs;
+  if (volume <= 0) return legs;
+  if (!facts.ClosesTodayApart()) {
+    legs.push_back(Limit(facts.id, side, Offset::Close, price, volume, immediate));
+    return legs;
+  }
+  const int fromToday = std::clamp(holding.today, 0, volume);
+  if (fromToday > 0) legs.push_back(Limit(facts.id, side, Offset::CloseToday, price, fromToday, immediate));
+  if (volume > fromToday) legs.push_back(Limit(facts.id, side, Offset::Close, price, volume - fromToday, immediate));
+  return legs;
+}
+
+// ---- positions and lots ----
+
+bool IsLong(const PositionRecord& row) { return row.position.PosiDirection == THOST_FTDC_PD_Long; }
+bool IsLong(const DetailRecord& row) { return row.detail.Direction == THOST_FTDC_D_Buy; }
+
+bool OpenedToday(const DetailRecord& row, const std::string& tradingDay) {
+  return !tradingDay.empty() && FieldText(row.detail.OpenDate) == tradingDay;
+}
+
+Decision ClosePositionRow(const PositionRecord& row, const InstrumentFacts& facts, int volume,
+                          const OppositePrices& prices, bool immediate) {
+  const Side side = IsLong(row) ? Side::Sell : Side::Buy;
+  const std::optional<double> price = OppositeFor(side, prices);
+  if (volume <= 0) return {};
+  if (!Positive(price)) return {{}, NoOppositePrice(facts.id, "平仓提示：")};
+  const bool today = row.position.PositionDate == THOST_FTDC_PSD_Today;
+  return {{Limit(facts.id, side, LotOffset(facts, today), *price, volume, immediate)}, std::nullopt};
+}
+
+Decision CloseLot(const DetailRecord& lot, const InstrumentFacts& facts, int volume, const OppositePrices& prices,
+                  bool immediate, const std::string& tradingDay) {
+  const Side side = IsLong(lot) ? Side::Sell : Side::Buy;
+  const std::optional<double> price = OppositeFor(side, prices);
+  if (volume <= 0) return {};
+  if (!Positive(price)) return {{}, NoOppositePrice(facts.id, "平仓提示：")};
+  return {{Limit(facts.id, side, LotOffset(facts, OpenedToday(lot, tradingDay)), *price, volume, immediate)},
+          std::nullopt};
+}
+
+Decision ReverseLot(const DetailRecord& lot, const InstrumentFacts& facts, const OppositePrices& prices,
+                    const std::string& tradingDay) {
+  const int volume = lot.detail.Volume;
+  if (volume <= 0) return {};
+  if (!Positive(prices.bid) || !Positive(prices.ask)) return {{}, NoOppositePrice(facts.id, "反手提示：")};
+  Decision d = CloseLot(lot, facts, volume, prices, false, tradingDay);
+  const Ticket& close = d.tickets.front();
+  d.tickets.push_back(Limit(facts.id, close.side, Offset::Open, close.price, volume, false));
+  return d;
+}
+
+Decision StopOrder(StopKind kind, const DetailRecord& lot, const InstrumentFacts& facts, const std::string& priceText,
+                   const std::string& volumeText, const std::string& tradingDay) {
+  const std::optional<double> price = ReadPrice(priceText);
+  if (!Positive(price)) return Decision::Refuse("请输入大于0的止损止盈价格！", "止损止盈：");
+  const std::optional<int> volume = ReadVolume(volumeText);
+  if (!volume) return Decision::Refuse("止损止盈数量须为大于0的整数！", "止损止盈：");
+  Ticket t = Limit(facts.id, IsLong(lot) ? Side::Sell : Side::Buy, LotOffset(facts, OpenedToday(lot, tradingDay)),
+                   OnTick(*price, facts.tick), *volume, false);
+  t.kind = kind == StopKind::StopLoss ? Ticket::Kind::StopLoss : Ticket::Kind::TakeProfit;
+  t.exchange = facts.exchange;
+  t.condition = kind == StopKind::StopLoss ? THOST_FTDC_CC_Touch : THOST_FTDC_CC_TouchProfit;
+  t.stopPrice = t.price;
+  return {{t}, std::nullopt};
+}
+
+// ---- conditional and parked orders ----
+
+const std::array<Choice, 12> kTriggerConditions{{
+    {"最新价大于条件价", THOST_FTDC_CC_LastPriceGreaterThanStopPrice},
+    {"最新价大于等于条件价", THOST_FTDC_CC_LastPriceGreaterEqualStopPrice},
+    {"最新价小于条件价", THOST_FTDC_CC_LastPriceLesserThanStopPrice},
+    {"最新价小于等于条件价", THOST_FTDC_CC_LastPriceLesserEqualStopPrice},
+    {"卖一价大于条件价", THOST_FTDC_CC_AskPriceGreaterThanStopPrice},
+    {"卖一价大于等于条件价", THOST_FTDC_CC_AskPriceGreaterEqualStopPrice},
+    {"卖一价小于条件价", THOST_FTDC_CC_AskPriceLesserThanStopPrice},
+    {"卖一价小于等于条件价", THOST_FTDC_CC_AskPriceLesserEqualStopPrice},
+    {"买一价大于条件价", THOST_FTDC_CC_BidPriceGreaterThanStopPrice},
+    {"买一价大于等于条件价", THOST_FTDC_CC_BidPriceGreaterEqualStopPrice},
+    {"买一价小于条件价", THOST_FTDC_CC_BidPriceLesserThanStopPrice},
+    {"买一价小于等于条件价", THOST_FTDC_CC_BidPriceLesserEqualStopPrice},
+}};
+
+Decision ConditionalOrders(const ConditionalInput& in, const std::optional<InstrumentFacts>& instrument,
+                           const Holding& closable) {
+  const std::optional<double> price = ReadPrice(in.priceText);
+  if (!price || std::fabs(*price) <= kZero) return Decision::Refuse("请在报价区中设置条件单的委托成交价格！", "提示：");
+  if (!instrument) {
+    return Decision::Refuse("条件单合约 " + in.instrument + " 不在合约信息中，请检查条件单合约代码。", "提示：");
+  }
+  const std::optional<int> volume = ReadVolume(in.volumeText);
+  if (!volume) return Decision::Refuse("条件单数量须为大于0的整数！", "提示：");
+  const std::optional<double> trigger = ReadPrice(in.triggerText);
+  if (!Positive(trigger)) return Decision::Refuse("条件单的条件价须大于0！", "提示：");
+  if (in.condition < 0 || in.condition >= static_cast<int>(kTriggerConditions.size())) {
+    return Decision::Refuse("请选择条件单的触发条件！", "提示：");
+  }
+  const double limit = OnTick(*price, instrument->tick);
+  std::vector<Ticket> tickets = in.offset == Offset::Open
+                                    ? std::vector<Ticket>{Limit(instrument->id, in.side, Offset::Open, limit, *volume, false)}
+                                    : CloseLegs(*instrument, closable, in.side, limit, *volume, false);
+  for (Ticket& t : tickets) {
+    t.kind = Ticket::Kind::Conditional;
+    t.condition = kTriggerConditions[static_cast<std::size_t>(in.condition)].code;
+    t.stopPrice = OnTick(*trigger, instrument->tick);
+  }
+  return {std::move(tickets), std::nullopt};
+}
+
+Decision ParkedOrder(const ParkedInput& in, const std::optional<InstrumentFacts>& instrument) {
+  if (!in.confirmed) return Decision::Refuse("未进行结算确认，不能报单！", "提示：");
+  const std::optional<double> price = ReadPrice(in.priceText);
+  const std::optional<int> volume = ReadVolume(in.volumeText);
+  if (!price || std::fabs(*price) <= kZero || !volume) {
+    return Decision::Refuse("请输入预埋单报单价格或报单数量！", "错误提示：", true);
+  }
+  const std::string id(Trimmed(in.instrument));
+  if (id.empty()) return Decision::Refuse("请输入预埋单合约代码！", "错误提示：", true);
+  Ticket t = Limit(id, in.side, in.offset, OnTick(*price, instrument ? instrument->tick : 0), *volume, false);
+  t.kind = Ticket::Kind::Parked;
+  return {{t}, std::nullopt};
+}
+
+std::optional<CancelTicket> CancelOf(const OrderRecord& row) {
+  const CThostFtdcOrderField& o = row.order;
+  if (o.OrderSysID[0] != '\0') return CancelTicket{FieldText(o.ExchangeID), FieldText(o.OrderSysID), 0};
+  if (o.SessionID != 0 && o.OrderRef[0] != '\0') {
+    return CancelTicket{FieldText(o.InstrumentID), FieldText(o.OrderRef), o.SessionID};
+  }
+  return std::nullopt;
+}
+
+// ---- sending ----
+
+std::string TicketName(const Ticket& t) {
+  switch (t.kind) {
+    case Ticket::Kind::StopLoss:
+      return "止损单";
+    case Ticket::Kind::TakeProfit:
+      return "止盈单";
+    case Ticket::Kind::Conditional:
+      return "条件单";
+    case Ticket::Kind::Parked:
+      return "预埋单";
+    default:
+      break;
+  }
+  const char* offset = t.offset == Offset::Open ? "开仓" : t.offset == Offset::CloseToday ? "平今" : "平仓";
+  return std::string(t.side == Side::Buy ? "买" : "卖") + offset;
+}
+
+std::int32_t Send(LibraryWrapper& lib, const Ticket& t, const std::string& ref) {
+  const int direction = DirectionCode(t.side);
+  const int offset = OffsetCode(t.offset);
+  const bool buy = t.side == Side::Buy;
+  switch (t.kind) {
+    case Ticket::Kind::Limit: {
+      const int immediate = t.immediate ? 1 : 0;
+      if (t.offset == Offset::Open) {
+        return buy ? lib.BuyOpen(t.instrument, t.exchange, ref, kInvestUnit, t.price, t.volume, immediate)
+                   : lib.SellOpen(t.instrument, t.exchange, ref, kInvestUnit, t.price, t.volume, immediate);
+      }
+      if (t.offset == Offset::Close) {
+        return buy ? lib.BuyClose(t.instrument, t.exchange, ref, kInvestUnit, t.price, t.volume, immediate)
+                   : lib.SellClose(t.instrument, t.exchange, ref, kInvestUnit, t.price, t.volume, immediate);
+      }
+      return lib.CloseWithOffset(t.instrument, t.exchange, ref, kInvestUnit, direction, offset, t.price, t.volume,
+                                 immediate);
+    }
+    case Ticket::Kind::StopLoss:
+    case Ticket::Kind::TakeProfit:
+      if (t.offset == Offset::Close) {
+        return t.kind == Ticket::Kind::StopLoss
+                   ? lib.StopLossOrder(t.instrument, t.exchange, ref, kInvestUnit, t.price, t.volume, direction)
+                   : lib.TakeProfitOrder(t.instrument, t.exchange, ref, kInvestUnit, t.price, t.volume, direction);
+      }
+      // Today's lots on SHFE/INE: the same touch order, with close-today.
+      return lib.ConditionalOrder(t.instrument, t.exchange, ref, kInvestUnit, t.price, t.volume, direction, offset,
+                                  t.condition, t.stopPrice);
+    case Ticket::Kind::Conditional:
+      return lib.ConditionalOrder(t.instrument, t.exchange, ref, kInvestUnit, t.price, t.volume, direction, offset,
+                                  t.condition, t.stopPrice);
+    case Ticket::Kind::Parked:
+      return lib.ReqParkedOrderInsert(t.instrument, t.exchange, kInvestUnit, t.price, t.volume, direction, offset);
+  }
+  return -1;
+}
+
+std::int32_t Send(LibraryWrapper& lib, const CancelTicket& t) { return lib.ReqOrderAction(t.first, t.second, t.sessionId); }
+
+std::vector<Request> CloseLimitQueries(const InstrumentFacts& facts) {
+  std::vector<Request> queries;
+  std::vector<char> offsets{THOST_FTDC_OF_Close};
+  if (facts.ClosesTodayApart()) offsets.push_back(THOST_FTDC_OF_CloseToday);
+  for (const char offset : offsets) {
+    for (const char direction : {THOST_FTDC_D_Buy, THOST_FTDC_D_Sell}) {
+      queries.push_back({"查询最大报单量", [id = facts.id, direction, offset](LibraryWrapper& l) {
+                           return l.ReqQryMaxOrderVolume(id, "", direction, offset);
+                         }});
+    }
+  }
+  return queries;
+}
+
+std::vector<Request> InstrumentQueries(const InstrumentFacts& facts) {
+  const std::string id = facts.id;
+  std::vector<Request> queries{
+      {"查询合约", [id](LibraryWrapper& l) { return l.ReqQryInstrument("", "", id); }},
+      {"查询最大报单量",
+       [id](LibraryWrapper& l) { return l.ReqQryMaxOrderVolume(id, "", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open); }},
+  };
+  for (Request& r : CloseLimitQueries(facts)) queries.push_back(std::move(r));
+  queries.push_back({"查询手续费率", [id](LibraryWrapper& l) { return l.ReqQryInstrumentCommissionRate(id); }});
+  queries.push_back({"查询保证金率", [id](LibraryWrapper& l) { return l.ReqQryInstrumentMarginRate(id); }});
+  queries.push_back({"查询行情", [id](LibraryWrapper& l) { return l.ReqQryDepthMarketData(id); }});
+  return queries;
+}
+
+}  // namespace orvex::client

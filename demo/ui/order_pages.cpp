@@ -1,0 +1,171 @@
+// The working, conditional and parked orders pages.
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "demo/core/gbk.h"
+#include "demo/ui/style.h"
+#include "demo/ui/trading_pages.h"
+
+namespace orvex::client::ui {
+namespace {
+
+namespace s = setting;
+constexpr int kPause = 200;
+
+template <class Choices>
+QComboBox* ChoiceCombo(const char* name, const Choices& choices, int width) {
+  auto* combo = new QComboBox;
+  combo->setObjectName(name);
+  for (const auto& c : choices) combo->addItem(c.text);
+  combo->setFixedWidth(width);
+  return combo;
+}
+
+Side SideAt(const QComboBox* combo) { return kSideChoices[static_cast<std::size_t>(std::max(0, combo->currentIndex()))].side; }
+Offset OffsetAt(const QComboBox* combo) {
+  return kOffsetChoices[static_cast<std::size_t>(std::max(0, combo->currentIndex()))].offset;
+}
+
+}  // namespace
+
+// ---- PendingPage -------------------------------------------------------------------------------
+
+void PendingPage::Build() {
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel("当前挂单列表："));
+  row->addStretch();
+  auto* cancel = MakeButton("按钮_选中撤单", "选中撤单");
+  auto* cancelAll = MakeButton("按钮_全部撤单", "全部撤单");
+  auto* refresh = MakeButton("按钮_挂单刷新", "刷新");
+  for (auto* b : {cancel, cancelAll, refresh}) row->addWidget(b);
+  connect(cancel, &QPushButton::clicked, this, [this] { CancelSelected(Lists().pending); });
+  connect(cancelAll, &QPushButton::clicked, this, &PendingPage::CancelAll);
+  connect(refresh, &QPushButton::clicked, this, &PendingPage::QueryOrders);
+  LayOutListPage(this, row, ctx_.List(kPendingList));
+}
+
+void PendingPage::Shown() { QueryOrders(); }
+
+void PendingPage::OnListEvent(int event, int /*row*/) {
+  if (event == ListGrid::kDoubleClick && ctx_.Confirm("是否立即撤单？", "撤单提示：")) CancelSelected(Lists().pending);
+}
+
+void PendingPage::CancelAll() {
+  std::vector<LaneStep> steps;
+  for (const OrderRecord& row : Lists().pending.Records()) {
+    if (auto cancel = CancelOf(row)) {
+      steps.push_back(Step("撤单", [c = *cancel](LibraryWrapper& l) { return Send(l, c); }, kPause));
+    }
+  }
+  steps.push_back(ClearStep(kPendingList));
+  steps.push_back(Step("查询报单", [](LibraryWrapper& l) { return l.ReqQryOrder("", "", "", ""); }));
+  ctx_.core.Lane().Post(std::move(steps), true);
+}
+
+// ---- ConditionalPage ---------------------------------------------------------------------------
+
+void ConditionalPage::Build() {
+  auto* row = new QHBoxLayout;
+  row->addWidget(code_ = MakeEdit("编辑框_条件单合约代码", QString::fromStdString(ctx_.core.State().CurrentInstrument()), 70));
+  row->addWidget(new QLabel("触发条件："));
+  row->addWidget(condition_ = ChoiceCombo("组合框_条件单触发条件", kTriggerConditions, 150));
+  row->addWidget(new QLabel("条件价："));
+  row->addWidget(triggerPrice_ = MakeEdit("编辑框_条件单触发价", "0", 60));
+  row->addWidget(offset_ = ChoiceCombo("组合框_条件单开平", kOffsetChoices, 58));
+  row->addWidget(side_ = ChoiceCombo("组合框_条件单买卖", kSideChoices, 44));
+  auto* send = MakeButton("按钮_条件单委托", "条件单委托");
+  auto* remove = MakeButton("按钮_删除条件单", "删除条件单");
+  row->addWidget(send);
+  row->addWidget(remove);
+  row->addStretch();
+  // The setting holds the condition's exchange code.
+  const int stored = ctx_.settings.Number(s::kOrderIfType);
+  int index = 0;
+  for (std::size_t i = 0; i < kTriggerConditions.size(); ++i) {
+    if (static_cast<unsigned char>(kTriggerConditions[i].code) == stored) index = static_cast<int>(i);
+  }
+  condition_->setCurrentIndex(index);
+  connect(condition_, &QComboBox::activated, this, [this](int i) {
+    const auto code = static_cast<unsigned char>(kTriggerConditions[static_cast<std::size_t>(i)].code);
+    ctx_.settings.Write(s::kOrderIfType, std::to_string(code));
+  });
+  connect(send, &QPushButton::clicked, this, &ConditionalPage::Send);
+  connect(remove, &QPushButton::clicked, this, [this] { CancelSelected(Lists().conditional); });
+  LayOutListPage(this, row, ctx_.List(kConditionalList));
+}
+
+void ConditionalPage::Shown() { QueryOrders(); }
+
+// For the instrument of this form's box, at the order area's price and volume.
+void ConditionalPage::Send() {
+  ConditionalInput in;
+  in.instrument = code_->text().trimmed().toStdString();
+  in.priceText = entry_.PriceText();
+  in.volumeText = entry_.VolumeText();
+  in.triggerText = triggerPrice_->text().toStdString();
+  in.condition = condition_->currentIndex();
+  in.side = SideAt(side_);
+  in.offset = OffsetAt(offset_);
+  const Holding closable = actions_.HoldingOf(in.instrument, in.side == Side::Sell);
+  actions_.Execute(ConditionalOrders(in, actions_.Facts(in.instrument), closable));
+}
+
+// ---- ParkedPage --------------------------------------------------------------------------------
+
+void ParkedPage::Build() {
+  auto* row = new QHBoxLayout;
+  row->addWidget(code_ = MakeEdit("编辑框_预埋单合约代码", "", 70));
+  row->addWidget(new QLabel("委托价："));
+  row->addWidget(price_ = MakeEdit("编辑框_预埋单委托价", "0", 70));
+  row->addWidget(new QLabel("数量："));
+  row->addWidget(volume_ = MakeEdit("编辑框_预埋单数量", "1", 40));
+  row->addWidget(offset_ = ChoiceCombo("组合框_预埋单开平", kOffsetChoices, 58));
+  row->addWidget(side_ = ChoiceCombo("组合框_预埋单买卖", kSideChoices, 44));
+  auto* send = MakeButton("按钮_预埋单委托", "预埋单委托");
+  row->addWidget(send);
+  row->addWidget(removeButton_ = MakeButton("按钮_删除预埋单", "删除预埋单"));
+  row->addStretch();
+  removeButton_->setEnabled(false);
+  connect(send, &QPushButton::clicked, this, &ParkedPage::Send);
+  connect(removeButton_, &QPushButton::clicked, this, &ParkedPage::RemoveSelected);
+  LayOutListPage(this, row, ctx_.List(kParkedList));
+}
+
+// The current instrument and its last price as a starting point.
+void ParkedPage::Shown() {
+  code_->setText(QString::fromStdString(ctx_.core.State().CurrentInstrument()));
+  const Quote q = entry_.CurrentQuote();
+  price_->setText(q.last ? QString::fromStdString(PriceText(*q.last, q.tick)) : QString("0"));
+  ctx_.core.Query("查询预埋单", [](LibraryWrapper& l) { return l.ReqQryParkedOrder(""); });
+}
+
+void ParkedPage::OnListEvent(int event, int row) {
+  if (event == ListGrid::kClick) {
+    removeButton_->setEnabled(row != -1);
+  } else if (event == ListGrid::kDoubleClick) {
+    RemoveSelected();
+  }
+}
+
+void ParkedPage::Send() {
+  ParkedInput in;
+  in.instrument = code_->text().trimmed().toStdString();
+  in.priceText = price_->text().toStdString();
+  in.volumeText = volume_->text().toStdString();
+  in.side = SideAt(side_);
+  in.offset = OffsetAt(offset_);
+  in.confirmed = ctx_.core.State().settlementConfirmed.load();
+  actions_.Execute(ParkedOrder(in, actions_.Facts(in.instrument)));
+}
+
+void ParkedPage::RemoveSelected() {
+  if (!ctx_.Confirm("是否立即删除预埋单？", "预埋单删除提示：")) return;
+  const ParkedRecord* row = Lists().parked.Selected();
+  if (row == nullptr || row->parked.ParkedOrderID[0] == '\0') return;
+  const std::string id = FieldText(row->parked.ParkedOrderID);
+  ctx_.core.Lane().Post({Step("删除预埋单", [id](LibraryWrapper& l) { return l.ReqRemoveParkedOrder(id); }, kPause),
+                         Step("查询预埋单", [](LibraryWrapper& l) { return l.ReqQryParkedOrder(""); })},
+                        true);
+}
+
+}  // namespace orvex::client::ui

@@ -1,0 +1,201 @@
+// The settlement statement and trading configuration pages.
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "demo/ui/style.h"
+#include "demo/ui/trading_pages.h"
+
+namespace orvex::client::ui {
+namespace {
+
+namespace s = setting;
+
+}  // namespace
+
+// ---- SettlementPage ----------------------------------------------------------------------------
+
+void SettlementPage::Build() {
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel("输入预查看的交易日结算单："));
+  row->addWidget(day_ = MakeEdit("编辑框_查询结算单交易日", QString::fromStdString(ctx_.settings.Read(s::kSettlementDay)), 80));
+  auto* fromFile = MakeButton("按钮_取交易日结算单", "取文件交易日结算单");
+  auto* fromFront = MakeButton("按钮_请求接口结算单", "请求接口结算单");
+  auto* confirm = MakeButton("按钮_结算单确认", "结算单确认");
+  for (auto* b : {fromFile, fromFront, confirm}) row->addWidget(b);
+  row->addStretch();
+  text_ = new QPlainTextEdit("\r\n   结算单信息");
+  text_->setObjectName("编辑框_结算单信息");
+  text_->setReadOnly(true);
+  text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  QFont mono = UiFont(9);
+  mono.setFamilies({"Noto Sans Mono CJK SC", "Noto Sans CJK SC", "monospace"});
+  text_->setFont(mono);
+
+  connect(fromFile, &QPushButton::clicked, this, [this] {
+    text_->setPlainText("正在查询交易日结算单……");
+    const QString day = day_->text().trimmed();
+    if (day.isEmpty()) {
+      ctx_.showStatus("请输入要查看的结算单交易日");
+      return;
+    }
+    ctx_.settings.Write(s::kSettlementDay, day.toStdString());
+    std::string text;
+    if (ctx_.core.Lib().File_GetSettlementText(day.toStdString(), &text)) {
+      text_->setPlainText(QString::fromStdString(text));
+    } else {
+      text_->setPlainText("没有找到指定交易日的结算单信息！");
+    }
+  });
+  connect(fromFront, &QPushButton::clicked, this, [this] {
+    text_->setPlainText("正在请求结算单……");
+    ctx_.core.Query("请求结算单", [](LibraryWrapper& l) { return l.ReqQrySettlementInfo(); });
+  });
+  connect(confirm, &QPushButton::clicked, this, [this] {
+    Lists().output.Show(OutputKind::Confirmation);
+    ctx_.core.Order("结算单确认", [](LibraryWrapper& l) { return l.ReqSettlementInfoConfirm(0); });
+  });
+  LayOutListPage(this, row, text_);
+}
+
+void SettlementPage::ShowSettlement(const QString& text) { text_->setPlainText(text); }
+
+void SettlementPage::FillUnsetDay(const std::string& tradingDay) {
+  if (!ctx_.settings.Has(s::kSettlementDay)) day_->setText(QString::fromStdString(tradingDay));
+}
+
+// ---- ConfigPage --------------------------------------------------------------------------------
+
+namespace {
+
+// The buttons of the configuration page, each with what it does.
+struct ConfigButton {
+  const char* name;
+  const char* caption;
+  void (*action)(ConfigPage&);
+};
+
+const ConfigButton kConfigButtons[] = {
+    {"按钮_取交易所信息", "取交易所信息",
+     [](ConfigPage& p) {
+       p.Ask(OutputKind::Exchanges, "查询交易所", [](LibraryWrapper& l) { return l.ReqQryExchange(""); });
+     }},
+    {"按钮_经纪交易参数", "经纪交易参数",
+     [](ConfigPage& p) {
+       p.Ask(OutputKind::BrokerParams, "查询经纪交易参数", [](LibraryWrapper& l) { return l.ReqQryBrokerTradingParams(); });
+     }},
+    {"按钮_经纪交易算法", "经纪交易算法",
+     [](ConfigPage& p) {
+       p.Ask(OutputKind::BrokerAlgos, "查询经纪交易算法",
+             [](LibraryWrapper& l) { return l.ReqQryBrokerTradingAlgos(""); });
+     }},
+    {"按钮_取交易编码", "取交易编码",
+     [](ConfigPage& p) {
+       p.Ask(OutputKind::TradingCodes, "查询交易编码", [](LibraryWrapper& l) { return l.ReqQryTradingCode(); });
+     }},
+    {"按钮_修改资金密码", "修改资金密码", [](ConfigPage& p) { p.ChangeAccountPassword(); }},
+    {"按钮_修改账户密码", "修改账户密码", [](ConfigPage& p) { p.ChangeLoginPassword(); }},
+    {"按钮_退出登录", "退出登录", [](ConfigPage& p) { p.Logout(); }},
+    {"按钮_取账户行情", "取账户行情", [](ConfigPage& p) { p.QueryAccount(); }},
+};
+
+// The option boxes of the page and the settings they keep.
+struct ConfigFlag {
+  const char* name;
+  const char* caption;
+  const SettingKey& key;
+};
+const ConfigFlag kConfigFlags[] = {
+    {"选择框_写报单成交", "报单成交记录写文件", s::kIfCacheOrderTrades},
+    {"选择框_写交易日志", "写ORVEX接口交易日志", s::kIfCacheTradeLog},
+    {"选择框_AI自动交易", "启用Steerwise自动交易（未接入）", s::kIfSteerwise},
+    {"选择框_AI平仓托管", "仅启用Steerwise平仓托管（未接入）", s::kIfSteerwiseAOutOrder},
+};
+
+}  // namespace
+
+void ConfigPage::Build() {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 0, 2, 2);
+  // Two a row: the four captions side by side are wider than the page at the window's least width.
+  auto* boxes = new QGridLayout;
+  int at = 0;
+  for (const ConfigFlag& f : kConfigFlags) {
+    auto* box = new QCheckBox(f.caption);
+    box->setObjectName(f.name);
+    box->setChecked(ctx_.settings.Flag(f.key));
+    const SettingKey& key = f.key;
+    connect(box, &QCheckBox::clicked, this, [this, &key](bool on) { ctx_.settings.WriteFlag(key, on); });
+    boxes->addWidget(box, at / 2, at % 2);
+    ++at;
+  }
+  boxes->setColumnStretch(2, 1);
+  boxes->setContentsMargins(0, 4, 0, 4);
+  boxes->setVerticalSpacing(2);
+  QWidget* bar = Bar(boxes);
+  bar->setContentsMargins(0, 4, 0, 4);
+  bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  layout->addWidget(bar);
+
+  auto* body = new QHBoxLayout;
+  body->addWidget(ctx_.List(kConfigOutputList), 1);
+  auto* column = new QVBoxLayout;
+  for (const ConfigButton& b : kConfigButtons) {
+    auto* button = MakeButton(b.name, b.caption);
+    button->setFixedWidth(108);
+    column->addWidget(button);
+    connect(button, &QPushButton::clicked, this, [this, action = b.action] { action(*this); });
+  }
+  column->addStretch();
+  body->addLayout(column);
+  layout->addLayout(body, 1);
+}
+
+void ConfigPage::Shown() {
+  Ask(OutputKind::Exchanges, "查询交易所", [](LibraryWrapper& l) { return l.ReqQryExchange(""); });
+}
+
+void ConfigPage::Ask(OutputKind kind, const char* name, std::int32_t (*query)(LibraryWrapper&)) {
+  Lists().output.Show(kind);
+  ctx_.core.Query(name, query);
+}
+
+void ConfigPage::QueryAccount() {
+  ctx_.core.Query("查询资金账户", [](LibraryWrapper& l) { return l.ReqQrySecAgentTradingAccount(); });
+}
+
+void ConfigPage::ChangeAccountPassword() {
+  const auto old = ctx_.prompts.AskText(ctx_.window, "修改资金账号密码：", "请输入旧的资金账号密码：", "", true);
+  if (!old) return;
+  const auto fresh = ctx_.prompts.AskText(ctx_.window, "修改资金账号密码：", "请输入新的资金账号密码：", *old, true);
+  if (!fresh) return;
+  ctx_.core.Order("修改资金账户密码", [o = old->toStdString(), n = fresh->toStdString()](LibraryWrapper& l) {
+    return l.ReqTradingAccountPasswordUpdate(o, n);
+  });
+}
+
+void ConfigPage::ChangeLoginPassword() {
+  const std::string current = ctx_.core.State().Password();
+  const auto fresh = ctx_.prompts.AskText(ctx_.window, "修改交易账户密码：", "请输入新的交易账户密码：",
+                                          QString::fromStdString(current), true);
+  if (!fresh) return;
+  ctx_.core.State().SetPendingPassword(fresh->toStdString());
+  ctx_.core.Order("修改交易账户密码", [o = current, n = fresh->toStdString()](LibraryWrapper& l) {
+    return l.ReqUserPasswordUpdate(o, n);
+  });
+}
+
+// The polling stops at once; the answer to the logout brings the login window back.
+void ConfigPage::Logout() {
+  if (!ctx_.Confirm("是否退出登录？", "退出登录：")) return;
+  ctx_.core.Poller().Stop();
+  if (!ctx_.core.State().frontReady.load()) {
+    // No front to answer: the session is over already.
+    if (ctx_.sessionEnded) ctx_.sessionEnded();
+    return;
+  }
+  ctx_.core.Order("用户登出", [](LibraryWrapper& l) { return l.ReqUserLogout(); });
+}
+
+}  // namespace orvex::client::ui

@@ -1,0 +1,168 @@
+// The pages of the trading tabs under the quote board, one widget each: positions, position
+// details, working, conditional and parked orders (with what each lets the user do), the
+// settlement statement and the trading configuration. What an order button sends is decided by
+// the trading model; a page reads its boxes and its list's records and shows the outcome.
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <optional>
+#include <string>
+
+#include "demo/core/trading_model.h"
+#include "demo/ui/context.h"
+#include "demo/ui/order_entry.h"
+#include "demo/ui/trading_actions.h"
+
+namespace orvex::client::ui {
+
+// What the pages share: the session, the order area, the orders' sender.
+class TradingPage : public QWidget {
+  Q_OBJECT
+ public:
+  TradingPage(ClientContext& ctx, TradingActions& actions, OrderEntry& entry);
+  // The page came into view.
+  virtual void Shown() {}
+  // A click (513) or double click (515) on this page's list.
+  virtual void OnListEvent(int /*event*/, int /*row*/) {}
+
+ protected:
+  ClientLists& Lists() { return ctx_.core.Lists(); }
+  std::string TradingDay() const { return ctx_.core.State().CurrentLogin().tradingDay; }
+  // A lane step that empties a list in the order of the notifications around it.
+  LaneStep ClearStep(int list);
+  LaneStep Step(const char* name, std::function<std::int32_t(LibraryWrapper&)> call, int pauseAfterMs = 0);
+  void QueryOrders();
+  // Cancels the selected order of a list, then lists the orders again.
+  void CancelSelected(ListModel<OrderRecord>& list);
+
+  ClientContext& ctx_;
+  TradingActions& actions_;
+  OrderEntry& entry_;
+};
+
+class PositionsPage : public TradingPage {
+  Q_OBJECT
+ public:
+  using TradingPage::TradingPage;
+  void Build();
+  void Shown() override;
+  void OnListEvent(int event, int row) override;
+  // A double click on a row: its lots at the opposite price, once the user confirms.
+  void QuickClose(const PositionRecord& row);
+};
+
+class DetailsPage : public TradingPage {
+  Q_OBJECT
+ public:
+  using TradingPage::TradingPage;
+  void Build();
+  void Shown() override;
+  void OnListEvent(int event, int row) override;
+  // Lot rows arrived: "清仓" may act again.
+  void DetailsArrived();
+  // The buttons' actions on the clicked lot (public for the scripted session).
+  void CloseTagged();
+  void ReverseTagged();
+  void CloseAll();
+  void StopOrderOnTagged();
+
+ private:
+  void QuickClose(const DetailRecord& lot);
+  void Tag(const DetailRecord* lot);
+  void QueryDetails();
+
+  QLineEdit* stopPrice_ = nullptr;
+  QLineEdit* stopVolume_ = nullptr;
+  QComboBox* stopKind_ = nullptr;
+  QPushButton* stopButton_ = nullptr;
+  QPushButton* closeButton_ = nullptr;
+  QPushButton* reverseButton_ = nullptr;
+  QPushButton* closeAllButton_ = nullptr;
+  std::optional<DetailRecord> tagged_;
+};
+
+class PendingPage : public TradingPage {
+  Q_OBJECT
+ public:
+  using TradingPage::TradingPage;
+  void Build();
+  void Shown() override;
+  void OnListEvent(int event, int row) override;
+
+ private:
+  void CancelAll();
+};
+
+class ConditionalPage : public TradingPage {
+  Q_OBJECT
+ public:
+  using TradingPage::TradingPage;
+  void Build();
+  void Shown() override;
+
+ private:
+  void Send();
+
+  QLineEdit* code_ = nullptr;
+  QComboBox* condition_ = nullptr;
+  QLineEdit* triggerPrice_ = nullptr;
+  QComboBox* offset_ = nullptr;
+  QComboBox* side_ = nullptr;
+};
+
+class ParkedPage : public TradingPage {
+  Q_OBJECT
+ public:
+  using TradingPage::TradingPage;
+  void Build();
+  void Shown() override;
+  void OnListEvent(int event, int row) override;
+
+ private:
+  void Send();
+  // Deletes the parked order of the selected row once the user confirms.
+  void RemoveSelected();
+
+  QLineEdit* code_ = nullptr;
+  QLineEdit* price_ = nullptr;
+  QLineEdit* volume_ = nullptr;
+  QComboBox* offset_ = nullptr;
+  QComboBox* side_ = nullptr;
+  QPushButton* removeButton_ = nullptr;
+};
+
+class SettlementPage : public TradingPage {
+  Q_OBJECT
+ public:
+  using TradingPage::TradingPage;
+  void Build();
+  void ShowSettlement(const QString& text);
+  // A new settings file names no day: the login's trading day, whose statement the library
+  // stores once it is asked for.
+  void FillUnsetDay(const std::string& tradingDay);
+
+ private:
+  QLineEdit* day_ = nullptr;
+  QPlainTextEdit* text_ = nullptr;
+};
+
+class ConfigPage : public TradingPage {
+  Q_OBJECT
+ public:
+  using TradingPage::TradingPage;
+  void Build();
+  void Shown() override;
+  // Shows `kind` in the output list and asks the front for it.
+  void Ask(OutputKind kind, const char* name, std::int32_t (*query)(LibraryWrapper&));
+  void ChangeAccountPassword();
+  void ChangeLoginPassword();
+  void Logout();
+  void QueryAccount();
+};
+
+}  // namespace orvex::client::ui
