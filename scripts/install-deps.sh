@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libssl-dev python3
   # the desktop client: Qt 6 Widgets, the secret store for saved passwords, the CJK fonts it draws with
   qt6-base-dev libgl-dev qtkeychain-qt6-dev libsecret-1-0 fonts-noto-cjk
+  # Qt's own texts (是/否/取消 in the standard boxes) in Chinese
+  qt6-translations-l10n
   # a secret service and a session bus for the client's tests
   gnome-keyring dbus
   # the fuzz targets: clang with libFuzzer

@@ -25,8 +25,8 @@
 
 #include "ThostFtdcUserApiDataType.h"
 #include "bench/common/bench_front.h"
-#include "demo/core/lists.h"
 #include "demo/core/list_models.h"
+#include "demo/core/lists.h"
 #include "demo/ui/list_grid.h"
 #include "demo/ui/testing/client_driver.h"
 #include "trader/records/byte_record.h"
@@ -59,7 +59,8 @@ CThostFtdcOrderField OrderReturn(int i, char status) {
 std::vector<Prepared<OrderRecord>> Rows(char status) {
   std::vector<Prepared<OrderRecord>> rows;
   rows.reserve(kRows);
-  for (int i = 0; i < kRows; ++i) rows.push_back(Prepare(OrdersTable(kTodayOrdersList), OrderRecord{OrderReturn(i, status), "纯碱"}));
+  for (int i = 0; i < kRows; ++i)
+    rows.push_back(Prepare(OrdersTable(kTodayOrdersList), OrderRecord{OrderReturn(i, status), "纯碱"}));
   return rows;
 }
 
@@ -146,9 +147,12 @@ void OrderReturnBurst(benchmark::State& state) {
         ClientCore::OnNotification(97810, 1, reinterpret_cast<intptr_t>(key), r.data());
       }
     });
-    testing::WaitFor([&] { return client.Window().List(kTodayOrdersList)->Count() == 5000 &&
-                                  client.Window().Core().Queue().Pending() == 0; },
-                     60000);
+    testing::WaitFor(
+        [&] {
+          return client.Window().List(kTodayOrdersList)->Count() == 5000 &&
+                 client.Window().Core().Queue().Pending() == 0;
+        },
+        60000);
     callbacks.join();
     state.counters["longest_stall_ms"] = static_cast<double>(meter.longest);
   }

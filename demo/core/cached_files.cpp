@@ -70,9 +70,8 @@ std::string NearestContract(LibraryWrapper& lib, const std::string& code, const 
   auto listed = CachedInstruments(lib, "", product, "");
   if (listed.empty()) listed = CachedInstruments(lib, "", "", "");
   if (listed.empty()) return {};
-  std::sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) {
-    return FieldText(a.ExpireDate) < FieldText(b.ExpireDate);
-  });
+  std::sort(listed.begin(), listed.end(),
+            [](const auto& a, const auto& b) { return FieldText(a.ExpireDate) < FieldText(b.ExpireDate); });
   const auto pick = std::find_if(listed.begin(), listed.end(), [&](const auto& i) {
     return i.ProductClass == THOST_FTDC_PC_Futures && FieldText(i.ExpireDate) >= tradingDay;
   });

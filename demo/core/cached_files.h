@@ -2,10 +2,10 @@
 // block a lookup hands over is given back at once, after its records are copied out.
 #pragma once
 
-#include <unordered_map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ThostFtdcUserApiStruct.h"

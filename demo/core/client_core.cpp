@@ -116,9 +116,8 @@ void ClientCore::OnLibraryMessage(const char* text, const char* caption) {
   if (core == nullptr) return;
   std::string body = text == nullptr ? std::string() : GbkToUtf8(text);
   std::string title = caption == nullptr ? std::string() : GbkToUtf8(caption);
-  core->queue_.Push([&view = core->view_, body = std::move(body), title = std::move(title)] {
-    view.ShowMessage(body, title);
-  });
+  core->queue_.Push(
+      [&view = core->view_, body = std::move(body), title = std::move(title)] { view.ShowMessage(body, title); });
 }
 
 }  // namespace orvex::client

@@ -129,9 +129,7 @@ void Dispatcher::Offer(OutputRecord record) {
   queue_.Push([&lists = lists_, p = std::move(prepared)]() mutable { lists.output.Offer(std::move(p)); });
 }
 
-bool Dispatcher::IsCurrent(const Notification& n) const {
-  return InfoText(n) == state_.CurrentInstrument();
-}
+bool Dispatcher::IsCurrent(const Notification& n) const { return InfoText(n) == state_.CurrentInstrument(); }
 
 // ---- session ---------------------------------------------------------------------------------
 
@@ -253,13 +251,15 @@ void Dispatcher::Detail(const Notification& n) {
 
 void Dispatcher::Order(const Notification& n) {
   const auto order = Unpack<CThostFtdcOrderField>(n.data);
-  auto p = Prepare(OrdersTable(kTodayOrdersList), OrderRecord{order, names_.OfInstrument(FieldText(order.InstrumentID))});
+  auto p =
+      Prepare(OrdersTable(kTodayOrdersList), OrderRecord{order, names_.OfInstrument(FieldText(order.InstrumentID))});
   queue_.Push([&lists = lists_, p = std::move(p)] { PutOrder(lists, p); });
 }
 
 void Dispatcher::Trade(const Notification& n) {
   const auto trade = Unpack<CThostFtdcTradeField>(n.data);
-  auto p = Prepare(TradesTable(kTodayTradesList), TradeRecord{trade, names_.OfInstrument(FieldText(trade.InstrumentID))});
+  auto p =
+      Prepare(TradesTable(kTodayTradesList), TradeRecord{trade, names_.OfInstrument(FieldText(trade.InstrumentID))});
   queue_.Push([&lists = lists_, &view = view_, p = std::move(p)]() mutable {
     const CThostFtdcTradeField trade = p.record.trade;
     lists.todayTrades.Put(std::move(p));

@@ -20,12 +20,8 @@ Cell Money(double v) { return {TwoDecimals(v)}; }
 Cell Signed(double v) { return {TwoDecimals(v), SignColor(v)}; }
 Cell CharCode(char c) { return {std::to_string(static_cast<unsigned char>(c))}; }
 
-Cell OpenClose(char offset) {
-  return offset == THOST_FTDC_OF_Open ? Cell{"开", kRowRed} : Cell{"平", kRowGreen};
-}
-Cell BuySell(char direction) {
-  return direction == THOST_FTDC_D_Buy ? Cell{"买", kRowRed} : Cell{"卖", kRowGreen};
-}
+Cell OpenClose(char offset) { return offset == THOST_FTDC_OF_Open ? Cell{"开", kRowRed} : Cell{"平", kRowGreen}; }
+Cell BuySell(char direction) { return direction == THOST_FTDC_D_Buy ? Cell{"买", kRowRed} : Cell{"卖", kRowGreen}; }
 Cell ProductClass(char productClass) { return {productClass == THOST_FTDC_PC_Futures ? "期货" : "期权"}; }
 
 // A code shown with what it means: "昨结算价(1)"; an unknown code as it is.
@@ -57,9 +53,8 @@ constexpr Meaning kClientIdTypes[] = {{THOST_FTDC_CIDT_Speculation, "投机"},
                                       {THOST_FTDC_CIDT_Arbitrage, "套利"},
                                       {THOST_FTDC_CIDT_Hedge, "套保"},
                                       {THOST_FTDC_CIDT_MarketMaker, "做市商"}};
-constexpr Meaning kExchangeAlgorithms[] = {{THOST_FTDC_HPA_Base, "基本"},
-                                           {THOST_FTDC_HPA_DCE, "大商所"},
-                                           {THOST_FTDC_HPA_CZCE, "郑商所"}};
+constexpr Meaning kExchangeAlgorithms[] = {
+    {THOST_FTDC_HPA_Base, "基本"}, {THOST_FTDC_HPA_DCE, "大商所"}, {THOST_FTDC_HPA_CZCE, "郑商所"}};
 
 std::string Part(const char* field, std::size_t width) { return std::string(field, strnlen(field, width)); }
 template <std::size_t N>
@@ -128,12 +123,11 @@ constexpr auto kOrderRef = [](const O& r) { return Text(r.order.OrderRef); };
 constexpr auto kOrderStatus = [](const O& r) { return Text(r.order.StatusMsg); };
 
 // The same cells under each list's titles and widths.
-constexpr std::array<std::string_view, 11> kOrderTitles{"名称", "代码", "报单时间", "开平", "买卖", "价格",
-                                                         "数量", "已成", "报单编号", "报单引用", "状态"};
-constexpr std::array<std::string_view, 11> kCachedOrderTitles{"品种名称", "合约代码", "报单时间", "开平",
-                                                               "买卖",     "价格",     "数量",     "已成",
-                                                               "报单编号", "报单引用", "状态"};
-constexpr std::array<Cell (*)(const O&), 11> kOrderCells{kOrderProduct, kOrderInstrument, kOrderTime, kOrderOffset,
+constexpr std::array<std::string_view, 11> kOrderTitles{"名称", "代码", "报单时间", "开平",     "买卖", "价格",
+                                                        "数量", "已成", "报单编号", "报单引用", "状态"};
+constexpr std::array<std::string_view, 11> kCachedOrderTitles{
+    "品种名称", "合约代码", "报单时间", "开平", "买卖", "价格", "数量", "已成", "报单编号", "报单引用", "状态"};
+constexpr std::array<Cell (*)(const O&), 11> kOrderCells{kOrderProduct, kOrderInstrument, kOrderTime,   kOrderOffset,
                                                          kOrderSide,    kOrderPrice,      kOrderVolume, kOrderTraded,
                                                          kOrderSysId,   kOrderRef,        kOrderStatus};
 
@@ -153,11 +147,10 @@ const auto kCachedOrderColumns = Zip(kCachedOrderTitles, {65, 65, 65, 36, 36, 55
 // ---- trades (202, 305) ----
 
 using T = TradeRecord;
-constexpr std::array<std::string_view, 11> kTradeTitles{"名称", "代码", "成交日期", "成交时间", "开平", "买卖",
-                                                         "价格", "数量", "类型",     "报单引用", "成交编号"};
-constexpr std::array<std::string_view, 11> kCachedTradeTitles{"品种名称", "合约代码", "成交日期", "成交时间",
-                                                               "开平",     "买卖",     "价格",     "数量",
-                                                               "类型",     "报单引用", "成交编号"};
+constexpr std::array<std::string_view, 11> kTradeTitles{"名称", "代码", "成交日期", "成交时间", "开平",    "买卖",
+                                                        "价格", "数量", "类型",     "报单引用", "成交编号"};
+constexpr std::array<std::string_view, 11> kCachedTradeTitles{
+    "品种名称", "合约代码", "成交日期", "成交时间", "开平", "买卖", "价格", "数量", "类型", "报单引用", "成交编号"};
 constexpr std::array<Cell (*)(const T&), 11> kTradeCells{
     [](const T& r) { return Cell{r.product}; },
     [](const T& r) { return Text(r.trade.InstrumentID); },
@@ -296,8 +289,8 @@ const ListTable<T> kCachedTradesTable{kCachedTradesList, kCachedTradeColumns, Tr
 const ListTable<PR> kProductsTable{kProductsList, kProductColumns, nullptr, 60};
 const ListTable<IR> kInstrumentsTable{kInstrumentsList, kInstrumentColumns, nullptr, 50};
 const ListTable<OR> kOutputTables[] = {
-    {kConfigOutputList, kExchangeColumns, nullptr},     {kConfigOutputList, kTradingCodeColumns, nullptr},
-    {kConfigOutputList, kParamsColumns, nullptr},       {kConfigOutputList, kAlgosColumns, nullptr},
+    {kConfigOutputList, kExchangeColumns, nullptr}, {kConfigOutputList, kTradingCodeColumns, nullptr},
+    {kConfigOutputList, kParamsColumns, nullptr},   {kConfigOutputList, kAlgosColumns, nullptr},
     {kConfigOutputList, kConfirmColumns, nullptr},
 };
 static_assert(std::size(kOutputTables) == std::variant_size_v<OutputRecord>);
@@ -339,9 +332,7 @@ std::string DetailKey(const CThostFtdcInvestorPositionDetailField& d) {
   return Part(d.OpenDate) + "_" + Part(d.TradeID) + "_" + Code(d.Direction);
 }
 
-std::string ParkedKey(const CThostFtdcParkedOrderField& p) {
-  return Part(p.ExchangeID) + "_" + Part(p.ParkedOrderID);
-}
+std::string ParkedKey(const CThostFtdcParkedOrderField& p) { return Part(p.ExchangeID) + "_" + Part(p.ParkedOrderID); }
 
 const ListTable<PositionRecord>& PositionsTable() { return kPositionsTable; }
 const ListTable<DetailRecord>& DetailsTable() { return kDetailsTable; }

@@ -51,9 +51,9 @@ struct ParkedRecord {
 using ProductRecord = CThostFtdcProductField;
 using InstrumentRecord = CThostFtdcInstrumentField;
 // The configuration page's one list shows the answer of the last query asked there.
-using OutputRecord = std::variant<CThostFtdcExchangeField, CThostFtdcTradingCodeField,
-                                  CThostFtdcBrokerTradingParamsField, CThostFtdcBrokerTradingAlgosField,
-                                  CThostFtdcSettlementInfoConfirmField>;
+using OutputRecord =
+    std::variant<CThostFtdcExchangeField, CThostFtdcTradingCodeField, CThostFtdcBrokerTradingParamsField,
+                 CThostFtdcBrokerTradingAlgosField, CThostFtdcSettlementInfoConfirmField>;
 enum class OutputKind { Exchanges, TradingCodes, BrokerParams, BrokerAlgos, Confirmation };
 
 // ---- keys ------------------------------------------------------------------------------------

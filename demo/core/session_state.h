@@ -20,6 +20,21 @@ class SessionState {
   // The broker's margin price type (broker trading parameters); 0 until answered.
   std::atomic<char> marginPriceType{0};
 
+  // The front and account the library's session was connected to (empty before the first
+  // Connect): a later login window sends only the login again while that connection stands.
+  struct Connection {
+    std::string front;
+    std::string investor;
+  };
+  void SetConnection(Connection c) {
+    std::lock_guard lock(mutex_);
+    connection_ = std::move(c);
+  }
+  Connection CurrentConnection() const {
+    std::lock_guard lock(mutex_);
+    return connection_;
+  }
+
   // Who is logged in, from the login answer: the kept password belongs to this account.
   struct Login {
     std::string brokerId;
@@ -69,6 +84,7 @@ class SessionState {
   std::string current_;
   std::string closing_;
   Login login_;
+  Connection connection_;
 };
 
 }  // namespace orvex::client

@@ -102,11 +102,12 @@ BoardFigures QuoteBoardFigures(const BoardInputs& in, const std::string& product
   // The broker's rates once answered; until then the exchange's ratios of the instrument.
   const double marginPrice = MarginPrice(in.marginPriceType, m);
   const auto& r = in.marginRate;
-  f.longMarginPerLot = r ? MarginPerLot(r->LongMarginRatioByMoney, r->LongMarginRatioByVolume, marginPrice, i.VolumeMultiple)
-                         : MarginPerLot(i.LongMarginRatio, 0, marginPrice, i.VolumeMultiple);
-  f.shortMarginPerLot = r ? MarginPerLot(r->ShortMarginRatioByMoney, r->ShortMarginRatioByVolume, marginPrice,
-                                         i.VolumeMultiple)
-                          : MarginPerLot(i.ShortMarginRatio, 0, marginPrice, i.VolumeMultiple);
+  f.longMarginPerLot =
+      r ? MarginPerLot(r->LongMarginRatioByMoney, r->LongMarginRatioByVolume, marginPrice, i.VolumeMultiple)
+        : MarginPerLot(i.LongMarginRatio, 0, marginPrice, i.VolumeMultiple);
+  f.shortMarginPerLot =
+      r ? MarginPerLot(r->ShortMarginRatioByMoney, r->ShortMarginRatioByVolume, marginPrice, i.VolumeMultiple)
+        : MarginPerLot(i.ShortMarginRatio, 0, marginPrice, i.VolumeMultiple);
   const auto& c = in.commission;
   f.commissionPerLot = CommissionPerLot(c.OpenRatioByMoney, c.OpenRatioByVolume, m.LastPrice, i.VolumeMultiple);
   // An order may carry any price up to the upper limit; its commission by money is largest there.
@@ -161,7 +162,8 @@ AccountFigures AccountPanelFigures(const CThostFtdcTradingAccountField& a) {
       {{{"持仓盈亏", TwoDecimals(positionProfit), Compare(positionProfit, 0)},
         {"平仓盈亏", TwoDecimals(closeProfit), Compare(closeProfit, 0)}}},
       {{{"可用资金", TwoDecimals(a.Available), Tone::Grey}, {"可取资金", TwoDecimals(a.WithdrawQuota), Tone::Grey}}},
-      {{{"期权市值", TwoDecimals(kOptionMarketValue), Tone::Grey}, {"冻结资金", TwoDecimals(a.FrozenCash), Tone::Grey}}},
+      {{{"期权市值", TwoDecimals(kOptionMarketValue), Tone::Grey},
+        {"冻结资金", TwoDecimals(a.FrozenCash), Tone::Grey}}},
       {{{"手续费", TwoDecimals(a.Commission + a.SpecProductCommission), Tone::Grey},
         {"冻结手续费", TwoDecimals(a.FrozenCommission), Tone::Grey}}},
       {{{"当前保证金", TwoDecimals(a.CurrMargin + a.SpecProductMargin), Tone::Grey},

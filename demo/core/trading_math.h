@@ -35,8 +35,8 @@ class CloseLimits {
  public:
   void Take(const CThostFtdcQryMaxOrderVolumeField& answer);
   void Reset() { *this = CloseLimits{}; }
-  int Long() const { return sellClose_ + sellCloseToday_; }   // 平多: sells
-  int Short() const { return buyClose_ + buyCloseToday_; }    // 平空: buys
+  int Long() const { return sellClose_ + sellCloseToday_; }  // 平多: sells
+  int Short() const { return buyClose_ + buyCloseToday_; }   // 平空: buys
 
  private:
   int buyClose_ = 0, sellClose_ = 0, buyCloseToday_ = 0, sellCloseToday_ = 0;
@@ -56,12 +56,12 @@ struct BoardInputs {
 struct BoardFigures {
   std::string name;  // the product's display name, "未知" when not found
   std::string code;
-  Figure last;       // value and tone only
-  Figure change;     // "1.25%", signed
-  std::array<Figure, 2> depth;     // 卖出 and 买入: label, price, tone
+  Figure last;                  // value and tone only
+  Figure change;                // "1.25%", signed
+  std::array<Figure, 2> depth;  // 卖出 and 买入: label, price, tone
   std::array<std::string, 2> depthVolumes;
-  std::array<Figure, 8> prices;    // 今开 昨收 最高 最低 涨停 跌停 增仓 持仓
-  std::array<Figure, 6> trading;   // 开多 开空 保证金 平多 平空 手续费
+  std::array<Figure, 8> prices;   // 今开 昨收 最高 最低 涨停 跌停 增仓 持仓
+  std::array<Figure, 6> trading;  // 开多 开空 保证金 平多 平空 手续费
   // The numbers behind the trading block.
   double longMarginPerLot = 0;
   double shortMarginPerLot = 0;

@@ -72,8 +72,8 @@ Side SideOfClose(CloseType type) { return type == CloseType::Short ? Side::Buy :
 Side Opposite(Side side) { return side == Side::Buy ? Side::Sell : Side::Buy; }
 
 Quote Quote::Of(const CThostFtdcDepthMarketDataField& m, double tick) {
-  return {Present(m.LastPrice), Present(m.BidPrice1), Present(m.AskPrice1), Present(m.UpperLimitPrice),
-          Present(m.LowerLimitPrice), tick};
+  return {Present(m.LastPrice),       Present(m.BidPrice1),       Present(m.AskPrice1),
+          Present(m.UpperLimitPrice), Present(m.LowerLimitPrice), tick};
 }
 
 InstrumentFacts InstrumentFacts::Of(const CThostFtdcInstrumentField& i) {
@@ -213,8 +213,8 @@ Decision EntryOrder(EntryButton button, const EntryInput& in, const InstrumentFa
   return {CloseLegs(current, closable, side, *price, *volume, in.immediate), std::nullopt};
 }
 
-std::vector<Ticket> CloseLegs(const InstrumentFacts& facts, const Holding& holding, Side side, double price,
-                              int volume, bool immediate) {
+std::vector<Ticket> CloseLegs(const InstrumentFacts& facts, const Holding& holding, Side side, double price, int volume,
+                              bool immediate) {
   std::vector<Ticket> legs;
   if (volume <= 0) return legs;
   if (!facts.ClosesTodayApart()) {
@@ -314,9 +314,10 @@ Decision ConditionalOrders(const ConditionalInput& in, const std::optional<Instr
     return Decision::Refuse("请选择条件单的触发条件！", "提示：");
   }
   const double limit = OnTick(*price, instrument->tick);
-  std::vector<Ticket> tickets = in.offset == Offset::Open
-                                    ? std::vector<Ticket>{Limit(instrument->id, in.side, Offset::Open, limit, *volume, false)}
-                                    : CloseLegs(*instrument, closable, in.side, limit, *volume, false);
+  std::vector<Ticket> tickets =
+      in.offset == Offset::Open
+          ? std::vector<Ticket>{Limit(instrument->id, in.side, Offset::Open, limit, *volume, false)}
+          : CloseLegs(*instrument, closable, in.side, limit, *volume, false);
   for (Ticket& t : tickets) {
     t.kind = Ticket::Kind::Conditional;
     t.condition = kTriggerConditions[static_cast<std::size_t>(in.condition)].code;
@@ -404,7 +405,9 @@ std::int32_t Send(LibraryWrapper& lib, const Ticket& t, const std::string& ref) 
   return -1;
 }
 
-std::int32_t Send(LibraryWrapper& lib, const CancelTicket& t) { return lib.ReqOrderAction(t.first, t.second, t.sessionId); }
+std::int32_t Send(LibraryWrapper& lib, const CancelTicket& t) {
+  return lib.ReqOrderAction(t.first, t.second, t.sessionId);
+}
 
 std::vector<Request> CloseLimitQueries(const InstrumentFacts& facts) {
   std::vector<Request> queries;

@@ -142,8 +142,8 @@ Decision EntryOrder(EntryButton button, const EntryInput& in, const InstrumentFa
                     const Holding& closable);
 
 // Close legs of `volume` lots: SHFE and INE take today's lots first with close-today.
-std::vector<Ticket> CloseLegs(const InstrumentFacts& facts, const Holding& holding, Side side, double price,
-                              int volume, bool immediate);
+std::vector<Ticket> CloseLegs(const InstrumentFacts& facts, const Holding& holding, Side side, double price, int volume,
+                              bool immediate);
 
 // ---- positions and lots ----
 

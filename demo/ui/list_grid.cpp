@@ -26,7 +26,8 @@ constexpr int kCellPadding = 12;  // 5 before the text, a little after it
 ListGrid::ListGrid(ListModelBase& model, QWidget* parent)
     : QWidget(parent),
       model_(model),
-      emptyText_(QString::fromUtf8(model.Spec().emptyText.data(), static_cast<qsizetype>(model.Spec().emptyText.size()))),
+      emptyText_(
+          QString::fromUtf8(model.Spec().emptyText.data(), static_cast<qsizetype>(model.Spec().emptyText.size()))),
       indexColumn_(model.Spec().indexColumn),
       scrollBar_(new QScrollBar(Qt::Vertical, this)) {
   setObjectName(

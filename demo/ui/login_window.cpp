@@ -54,7 +54,8 @@ void LoginWindow::Build() {
   auto* registerButton = Place(this, "按钮_注册账号", 6, 187, 102, 32, new QPushButton("注册账号"));
   auto* cancelButton = Place(this, "按钮_取消登录", 116, 187, 102, 32, new QPushButton("取消登录"));
   loginButton_ = Place(this, "按钮_用户登录", 227, 187, 102, 32, new QPushButton("用户登录"));
-  status_ = Place(this, "透明标签_提示", 8, 222, 336, 48, new QLabel("在测试本系统前，你需要拥有一个上期所的虚拟交易账户"));
+  status_ =
+      Place(this, "透明标签_提示", 8, 222, 336, 48, new QLabel("在测试本系统前，你需要拥有一个上期所的虚拟交易账户"));
   status_->setWordWrap(true);
   loginButton_->setDefault(true);
 
@@ -90,7 +91,8 @@ void LoginWindow::Restore() {
     if (!SavePassword(investor_->text(), password_->text())) return;
   }
   if (savePassword_->isChecked() && password_->text().isEmpty()) {
-    if (auto saved = deps_.secrets.Load(SecretKey(investor_->text()))) password_->setText(QString::fromStdString(*saved));
+    if (auto saved = deps_.secrets.Load(SecretKey(investor_->text())))
+      password_->setText(QString::fromStdString(*saved));
   }
 }
 
@@ -123,13 +125,14 @@ void LoginWindow::OnLogin() {
   SessionState& state = deps_.core.State();
   state.SetPassword(password.toStdString());
 
-  if (state.frontReady.load() && front == connectedFront_ && investor == connectedInvestor_) {
+  const SessionState::Connection connected = state.CurrentConnection();
+  if (state.frontReady.load() && front.toStdString() == connected.front &&
+      investor.toStdString() == connected.investor) {
     // The connection stands and is authenticated: only the login is sent again.
-    deps_.core.Order("用户登录", [password = password.toStdString()](LibraryWrapper& lib) {
-      return lib.ReqUserLogin(password);
-    });
+    deps_.core.Order("用户登录",
+                     [password = password.toStdString()](LibraryWrapper& lib) { return lib.ReqUserLogin(password); });
   } else {
-    if (!connectedFront_.isEmpty()) {
+    if (!connected.front.empty()) {
       const std::int32_t r = deps_.reinitialize ? deps_.reinitialize() : 0;
       if (r == -1 || r == -2) {
         LoginRefused("交易接口初始化失败，返回值：" + QString::number(r));
@@ -137,15 +140,14 @@ void LoginWindow::OnLogin() {
       }
       state.frontReady.store(false);
     }
-    const std::int32_t r = deps_.core.Lib().Connect(front.toStdString(), settings.Read(s::kAppId),
-                                                      settings.Read(s::kAuthCode), settings.Read(s::kBrokerId),
-                                                      investor.toStdString());
+    const std::int32_t r =
+        deps_.core.Lib().Connect(front.toStdString(), settings.Read(s::kAppId), settings.Read(s::kAuthCode),
+                                 settings.Read(s::kBrokerId), investor.toStdString());
     if (r != 0) {
       LoginRefused("连接交易前置失败，返回值：" + QString::number(r));
       return;
     }
-    connectedFront_ = front;
-    connectedInvestor_ = investor;
+    state.SetConnection({front.toStdString(), investor.toStdString()});
   }
   if (saveInvestor_->isChecked()) settings.Write(s::kInvestorId, investor.toStdString());
   if (savePassword_->isChecked() && SavePassword(investor, password)) SetStatus(kWaiting);
@@ -170,7 +172,8 @@ void LoginWindow::OnLatencyTest() {
     for (std::size_t i = 0; i < fronts.size(); ++i) {
       probes.emplace_back([this, &fronts, &millis, i] {
         const QString text = QString::fromStdString(fronts[i]);
-        QMetaObject::invokeMethod(this, [this, text] { SetStatus("正在测试：" + text + "……"); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, text] { SetStatus("正在测试：" + text + "……"); }, Qt::QueuedConnection);
         millis[i] = ConnectMillis(fronts[i], kProbeTimeoutMs);
         const long long ms = millis[i];
         QMetaObject::invokeMethod(
@@ -183,7 +186,8 @@ void LoginWindow::OnLatencyTest() {
       });
     }
     for (auto& t : probes) t.join();
-    QMetaObject::invokeMethod(this, [this, millis] { FinishLatencyTest(millis); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, millis] { FinishLatencyTest(millis); }, Qt::QueuedConnection);
   });
 }
 

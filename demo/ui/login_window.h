@@ -28,8 +28,8 @@ struct LoginDeps {
   SecretStore& secrets;
   Prompts& prompts;
   QStringList fronts;
-  QString helpPage;                        // the registration help shipped with the client
-  std::function<void()> endProgram;        // closing the window or "取消登录"
+  QString helpPage;                            // the registration help shipped with the client
+  std::function<void()> endProgram;            // closing the window or "取消登录"
   std::function<std::int32_t()> reinitialize;  // a fresh library session before another front or account
 };
 
@@ -69,9 +69,6 @@ class LoginWindow : public QDialog {
   QCheckBox* savePassword_ = nullptr;
   QPushButton* loginButton_ = nullptr;
   QLabel* status_ = nullptr;
-  // The front and account of the library session that Connect started, if any.
-  QString connectedFront_;
-  QString connectedInvestor_;
   bool ending_ = false;
   bool testing_ = false;
   std::thread latency_;

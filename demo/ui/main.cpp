@@ -27,8 +27,10 @@ QString WorkDir(const QString& programDir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  using namespace orvex::client;
   QApplication app(argc, argv);
   QApplication::setApplicationName("orvex_demo");
+  ui::SpeakChinese(app);
   QCommandLineParser parser;
   parser.addHelpOption();
   QCommandLineOption fronts("fronts", "Front addresses of the login window, comma-separated.", "list");
@@ -37,7 +39,6 @@ int main(int argc, char** argv) {
   parser.addOption(workDir);
   parser.process(app);
 
-  using namespace orvex::client;
   const QString programDir = QCoreApplication::applicationDirPath();
   ui::MainWindowOptions options;
   options.workDir = parser.isSet(workDir) ? parser.value(workDir) : WorkDir(programDir);

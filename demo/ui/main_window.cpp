@@ -104,7 +104,8 @@ MainWindow::MainWindow(MainWindowOptions options)
   drainer_ = new QObject(this);
   core_ = std::make_unique<ClientCore>(std::move(options_.library), *this);
   core_->Queue().SetWake([this] {
-    QMetaObject::invokeMethod(drainer_, [this] { DrainEvents(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        drainer_, [this] { DrainEvents(); }, Qt::QueuedConnection);
   });
   ctx_ = std::make_unique<ClientContext>(*core_, settings_, *options_.prompts);
   ctx_->window = this;
@@ -126,9 +127,9 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::InitializeLibrary() {
-  const std::int32_t r =
-      core_->Initialize(LibraryPath(options_.workDir, "ApiTradeingData"), LibraryPath(options_.workDir, "UserTardeingData"),
-                        settings_.Flag(s::kIfCacheOrderTrades), settings_.Flag(s::kIfCacheTradeLog));
+  const std::int32_t r = core_->Initialize(LibraryPath(options_.workDir, "ApiTradeingData"),
+                                           LibraryPath(options_.workDir, "UserTardeingData"),
+                                           settings_.Flag(s::kIfCacheOrderTrades), settings_.Flag(s::kIfCacheTradeLog));
   if (r == -1 || r == -2) {
     QMetaObject::invokeMethod(
         this, [this, r] { ShowMessage("交易接口初始化失败，返回值：" + std::to_string(r), "错误："); },
@@ -279,7 +280,8 @@ void MainWindow::OpenLogin() {
                  [this] {
                    return core_->Initialize(LibraryPath(options_.workDir, "ApiTradeingData"),
                                             LibraryPath(options_.workDir, "UserTardeingData"),
-                                            settings_.Flag(s::kIfCacheOrderTrades), settings_.Flag(s::kIfCacheTradeLog));
+                                            settings_.Flag(s::kIfCacheOrderTrades),
+                                            settings_.Flag(s::kIfCacheTradeLog));
                  }};
   login_ = new LoginWindow(std::move(deps), this);
   login_->setWindowModality(Qt::ApplicationModal);
@@ -310,6 +312,19 @@ void MainWindow::LoginRefused(const std::string& text) {
 
 void MainWindow::LoggedIn(const CThostFtdcRspUserLoginField& login) {
   ctx_->account->TakeLogin(login);
+  // A login (also after a reconnection) starts from what the front says now: a position that
+  // ended with the last trading day is in no answer, so its row would stay.
+  ClientLists& lists = core_->Lists();
+  lists.positions.Clear();
+  lists.details.Clear();
+  const std::string day = FieldText(login.TradingDay);
+  if (day != lastTradingDay_) {
+    for (ListModelBase* list : std::initializer_list<ListModelBase*>{&lists.pending, &lists.conditional, &lists.parked,
+                                                                     &lists.todayOrders, &lists.todayTrades}) {
+      list->Clear();
+    }
+    lastTradingDay_ = day;
+  }
   const bool fromLoginWindow = login_ != nullptr;
   if (login_) {
     login_->accept();
@@ -342,12 +357,12 @@ void MainWindow::LoggedOut() {
   core_->Poller().Stop();
   ++loginCount_;
   ClientLists& lists = core_->Lists();
-  for (ListModelBase* list : {static_cast<ListModelBase*>(&lists.positions), static_cast<ListModelBase*>(&lists.details),
-                              static_cast<ListModelBase*>(&lists.pending), static_cast<ListModelBase*>(&lists.conditional),
-                              static_cast<ListModelBase*>(&lists.parked), static_cast<ListModelBase*>(&lists.todayOrders),
-                              static_cast<ListModelBase*>(&lists.todayTrades)}) {
+  for (ListModelBase* list :
+       std::initializer_list<ListModelBase*>{&lists.positions, &lists.details, &lists.pending, &lists.conditional,
+                                             &lists.parked, &lists.todayOrders, &lists.todayTrades}) {
     list->Clear();
   }
+  lastTradingDay_.clear();
   ctx_->account->TakeAccount(CThostFtdcTradingAccountField{});
   ctx_->quote->TakeAccount(CThostFtdcTradingAccountField{});
   activated_ = false;
@@ -378,7 +393,9 @@ void MainWindow::TakeAccount(const CThostFtdcTradingAccountField& account) {
   ctx_->quote->TakeAccount(account);
 }
 
-void MainWindow::TakeInstrument(const CThostFtdcInstrumentField& instrument) { ctx_->quote->TakeInstrument(instrument); }
+void MainWindow::TakeInstrument(const CThostFtdcInstrumentField& instrument) {
+  ctx_->quote->TakeInstrument(instrument);
+}
 
 void MainWindow::TakeMarket(const CThostFtdcDepthMarketDataField& market) {
   // An answer still on its way when the instrument changed is not the current one's.
@@ -388,9 +405,13 @@ void MainWindow::TakeMarket(const CThostFtdcDepthMarketDataField& market) {
   entry_->MarketUpdated();
 }
 
-void MainWindow::TakeClosingMarket(const CThostFtdcDepthMarketDataField& market) { actions_->TakeClosingMarket(market); }
+void MainWindow::TakeClosingMarket(const CThostFtdcDepthMarketDataField& market) {
+  actions_->TakeClosingMarket(market);
+}
 
-void MainWindow::TakeCommission(const CThostFtdcInstrumentCommissionRateField& rate) { ctx_->quote->TakeCommission(rate); }
+void MainWindow::TakeCommission(const CThostFtdcInstrumentCommissionRateField& rate) {
+  ctx_->quote->TakeCommission(rate);
+}
 
 void MainWindow::TakeMaxVolume(const CThostFtdcQryMaxOrderVolumeField& volume) { ctx_->quote->TakeMaxVolume(volume); }
 

@@ -18,8 +18,8 @@
 #include "demo/ui/order_entry.h"
 #include "demo/ui/prompts.h"
 #include "demo/ui/query_pages.h"
-#include "demo/ui/trading_pages.h"
 #include "demo/ui/trading_actions.h"
+#include "demo/ui/trading_pages.h"
 #include "demo/ui/trading_tabs.h"
 
 namespace orvex::client::ui {
@@ -146,7 +146,8 @@ class MainWindow : public QWidget, public ClientView {
   CachePage* cache_ = nullptr;
   QPointer<LoginWindow> login_;
   bool activated_ = false;
-  int loginCount_ = 0;  // a hint timer of an earlier login finds this changed
+  int loginCount_ = 0;          // a hint timer of an earlier login finds this changed
+  std::string lastTradingDay_;  // of the last login: a new day starts the order lists afresh
   bool resolvePending_ = false;
   bool ending_ = false;
   QPoint dragFrom_;

@@ -14,7 +14,7 @@ namespace s = setting;
 constexpr struct {
   const char* text;
   PriceType type;
-} kPriceTypes[] = {{"限价", PriceType::Limit},    {"最新价", PriceType::Last},  {"对手价", PriceType::Opposite},
+} kPriceTypes[] = {{"限价", PriceType::Limit},     {"最新价", PriceType::Last},  {"对手价", PriceType::Opposite},
                    {"超一价", PriceType::OverOne}, {"涨停价", PriceType::Upper}, {"跌停价", PriceType::Lower}};
 constexpr struct {
   const char* text;
@@ -74,7 +74,8 @@ void OrderEntry::Build() {
   connect(closeType_, &QComboBox::activated, this, [this] { ApplyDerivedPrice(); });
   connect(priceUp_, &QPushButton::clicked, this, [this] { StepPrice(true); });
   connect(priceDown_, &QPushButton::clicked, this, [this] { StepPrice(false); });
-  connect(volumeUp, &QPushButton::clicked, this, [this] { SetVolume(VolumeStepUp(ReadVolume(VolumeText()).value_or(0))); });
+  connect(volumeUp, &QPushButton::clicked, this,
+          [this] { SetVolume(VolumeStepUp(ReadVolume(VolumeText()).value_or(0))); });
   connect(volumeDown, &QPushButton::clicked, this,
           [this] { SetVolume(VolumeStepDown(ReadVolume(VolumeText()).value_or(1))); });
   connect(full_, &QRadioButton::clicked, this, [this] { OnSizing(Sizing::Full); });
@@ -94,8 +95,12 @@ void OrderEntry::Restore() {
   ctx_.core.State().SetCurrentInstrument(code_->text().toStdString());
 }
 
-client::PriceType OrderEntry::PriceType() const { return static_cast<client::PriceType>(priceType_->currentData().toInt()); }
-client::CloseType OrderEntry::CloseType() const { return static_cast<client::CloseType>(closeType_->currentData().toInt()); }
+client::PriceType OrderEntry::PriceType() const {
+  return static_cast<client::PriceType>(priceType_->currentData().toInt());
+}
+client::CloseType OrderEntry::CloseType() const {
+  return static_cast<client::CloseType>(closeType_->currentData().toInt());
+}
 bool OrderEntry::Immediate() const { return !goodForDay_->isChecked(); }
 std::string OrderEntry::PriceText() const { return price_->text().toStdString(); }
 std::string OrderEntry::VolumeText() const { return volume_->text().toStdString(); }
@@ -181,8 +186,8 @@ void OrderEntry::PrepareClose(bool closeLong, int referenceVolume) {
 }
 
 void OrderEntry::OnOrder(EntryButton button) {
-  const EntryInput in{PriceType(), CloseType(), PriceText(), VolumeText(), Immediate(),
-                      ctx_.core.State().settlementConfirmed.load()};
+  const EntryInput in{PriceType(),  CloseType(), PriceText(),
+                      VolumeText(), Immediate(), ctx_.core.State().settlementConfirmed.load()};
   const InstrumentFacts current = Current();
   const Holding closable = actions_.HoldingOf(current.id, CloseType() == CloseType::Long);
   actions_.Execute(EntryOrder(button, in, current, CurrentQuote(), closable));

@@ -21,7 +21,9 @@ QComboBox* ChoiceCombo(const char* name, const Choices& choices, int width) {
   return combo;
 }
 
-Side SideAt(const QComboBox* combo) { return kSideChoices[static_cast<std::size_t>(std::max(0, combo->currentIndex()))].side; }
+Side SideAt(const QComboBox* combo) {
+  return kSideChoices[static_cast<std::size_t>(std::max(0, combo->currentIndex()))].side;
+}
 Offset OffsetAt(const QComboBox* combo) {
   return kOffsetChoices[static_cast<std::size_t>(std::max(0, combo->currentIndex()))].offset;
 }
@@ -54,7 +56,8 @@ void PendingPage::CancelAll() {
   std::vector<LaneStep> steps;
   for (const OrderRecord& row : Lists().pending.Records()) {
     if (auto cancel = CancelOf(row)) {
-      steps.push_back(Step("撤单", [c = *cancel](LibraryWrapper& l) { return Send(l, c); }, kPause));
+      steps.push_back(Step(
+          "撤单", [c = *cancel](LibraryWrapper& l) { return Send(l, c); }, kPause));
     }
   }
   steps.push_back(ClearStep(kPendingList));
@@ -66,7 +69,8 @@ void PendingPage::CancelAll() {
 
 void ConditionalPage::Build() {
   auto* row = new QHBoxLayout;
-  row->addWidget(code_ = MakeEdit("编辑框_条件单合约代码", QString::fromStdString(ctx_.core.State().CurrentInstrument()), 70));
+  row->addWidget(
+      code_ = MakeEdit("编辑框_条件单合约代码", QString::fromStdString(ctx_.core.State().CurrentInstrument()), 70));
   row->addWidget(new QLabel("触发条件："));
   row->addWidget(condition_ = ChoiceCombo("组合框_条件单触发条件", kTriggerConditions, 150));
   row->addWidget(new QLabel("条件价："));
@@ -163,7 +167,8 @@ void ParkedPage::RemoveSelected() {
   const ParkedRecord* row = Lists().parked.Selected();
   if (row == nullptr || row->parked.ParkedOrderID[0] == '\0') return;
   const std::string id = FieldText(row->parked.ParkedOrderID);
-  ctx_.core.Lane().Post({Step("删除预埋单", [id](LibraryWrapper& l) { return l.ReqRemoveParkedOrder(id); }, kPause),
+  ctx_.core.Lane().Post({Step(
+                             "删除预埋单", [id](LibraryWrapper& l) { return l.ReqRemoveParkedOrder(id); }, kPause),
                          Step("查询预埋单", [](LibraryWrapper& l) { return l.ReqQryParkedOrder(""); })},
                         true);
 }

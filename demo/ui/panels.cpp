@@ -174,7 +174,8 @@ void AccountPanel::TakeInvestor(const InvestorInfo& investor) {
 }
 
 void AccountPanel::TakeLogin(const CThostFtdcRspUserLoginField& login) {
-  tradingDay_ = QString::fromStdString(std::string(login.TradingDay, strnlen(login.TradingDay, sizeof login.TradingDay)));
+  tradingDay_ =
+      QString::fromStdString(std::string(login.TradingDay, strnlen(login.TradingDay, sizeof login.TradingDay)));
   update();
 }
 

@@ -31,6 +31,8 @@ class QuoteBoard : public QWidget {
   const CThostFtdcDepthMarketDataField& Market() const { return in_.market; }
   const CThostFtdcInstrumentField& Instrument() const { return in_.instrument; }
   BoardFigures Figures() const { return QuoteBoardFigures(in_, displayName_); }
+  bool HasMarginRate() const { return in_.marginRate.has_value(); }
+  double Available() const { return in_.account.Available; }
   // The title as drawn: the name elided so that the code and the last price stay whole.
   QString DrawnTitle() const;
 

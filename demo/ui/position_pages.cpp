@@ -41,10 +41,11 @@ void TradingPage::CancelSelected(ListModel<OrderRecord>& list) {
   const OrderRecord* row = list.Selected();
   const auto cancel = row ? CancelOf(*row) : std::nullopt;
   if (!cancel) return;
-  ctx_.core.Lane().Post({Step("撤单", [c = *cancel](LibraryWrapper& l) { return Send(l, c); }, kPause),
-                         ClearStep(list.Id()),
-                         Step("查询报单", [](LibraryWrapper& l) { return l.ReqQryOrder("", "", "", ""); })},
-                        true);
+  ctx_.core.Lane().Post(
+      {Step(
+           "撤单", [c = *cancel](LibraryWrapper& l) { return Send(l, c); }, kPause),
+       ClearStep(list.Id()), Step("查询报单", [](LibraryWrapper& l) { return l.ReqQryOrder("", "", "", ""); })},
+      true);
 }
 
 // ---- PositionsPage -----------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 #include "demo/ui/prompts.h"
 
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace orvex::client::ui {
 namespace {
@@ -23,14 +25,14 @@ class DesktopPrompts : public Prompts {
     box->open();
   }
   bool Confirm(QWidget* parent, const QString& text, const QString& title) override {
-    return QMessageBox::question(parent, title, Lines(text), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) ==
-           QMessageBox::Yes;
+    return QMessageBox::question(parent, title, Lines(text),
+                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) == QMessageBox::Yes;
   }
   std::optional<QString> AskText(QWidget* parent, const QString& title, const QString& label, const QString& initial,
                                  bool masked) override {
     bool ok = false;
-    const QString text = QInputDialog::getText(parent, title, label, masked ? QLineEdit::Password : QLineEdit::Normal,
-                                               initial, &ok);
+    const QString text =
+        QInputDialog::getText(parent, title, label, masked ? QLineEdit::Password : QLineEdit::Normal, initial, &ok);
     if (!ok) return std::nullopt;
     return text;
   }
@@ -39,5 +41,15 @@ class DesktopPrompts : public Prompts {
 }  // namespace
 
 std::unique_ptr<Prompts> MakeDesktopPrompts() { return std::make_unique<DesktopPrompts>(); }
+
+bool SpeakChinese(QCoreApplication& app) {
+  auto translator = std::make_unique<QTranslator>();
+  if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    return false;
+  }
+  translator->setParent(&app);  // the application owns it from here
+  return QCoreApplication::installTranslator(translator.release());
+}
 
 }  // namespace orvex::client::ui

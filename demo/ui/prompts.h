@@ -2,6 +2,7 @@
 // give a scripted form that answers on their behalf.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -23,5 +24,9 @@ class Prompts {
 };
 
 std::unique_ptr<Prompts> MakeDesktopPrompts();
+
+// Qt's own texts (the standard boxes' 是/否/取消, the input box's 确定) in Chinese, from Qt's
+// translations; false when they are not installed (the boxes then speak English).
+bool SpeakChinese(QCoreApplication& app);
 
 }  // namespace orvex::client::ui

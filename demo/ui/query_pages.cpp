@@ -46,9 +46,11 @@ TradeQueryPage::TradeQueryPage(ClientContext& ctx, QWidget* parent) : QWidget(pa
   };
   const Half halves[] = {
       {"按钮_查询当日委托", "查询当日委托", "输入报单编号或合约代码：", "编辑框_取接口委托记录条件", s::kOrderIf,
-       "按钮_报单编号取委托记录", "取报单编号记录", "按钮_合约代码取委托记录", "取合约报单记录", kTodayOrdersList, true},
+       "按钮_报单编号取委托记录", "取报单编号记录", "按钮_合约代码取委托记录", "取合约报单记录", kTodayOrdersList,
+       true},
       {"按钮_查询当日成交", "查询当日成交", "输入成交编号或合约代码：", "编辑框_取接口成交记录条件", s::kTradeIf,
-       "按钮_成交编号取成交记录", "取成交编号记录", "按钮_合约代码取成交记录", "取合约成交记录", kTodayTradesList, false},
+       "按钮_成交编号取成交记录", "取成交编号记录", "按钮_合约代码取成交记录", "取合约成交记录", kTodayTradesList,
+       false},
   };
   for (const Half& h : halves) {
     auto* row = new QHBoxLayout;
@@ -122,7 +124,8 @@ QWidget* CachePage::ProductsTab() {
   // A new settings file starts with single futures, a class every front answers.
   const int storedClass = ctx_.settings.Has(s::kProductClassId) ? ctx_.settings.Number(s::kProductClassId) : 0;
   productClass_->setCurrentIndex(std::clamp(storedClass, 0, productClass_->count() - 1));
-  productCode_ = MakeEdit("编辑框_查询品种信息品种代码", QString::fromStdString(ctx_.settings.Read(s::kProductCode)), 90);
+  productCode_ =
+      MakeEdit("编辑框_查询品种信息品种代码", QString::fromStdString(ctx_.settings.Read(s::kProductCode)), 90);
   productMarket_ =
       MakeEdit("编辑框_查询品种信息市场标识", QString::fromStdString(ctx_.settings.Read(s::kProductMarket)), 90);
   grid->addWidget(new QLabel("品种类型："), 0, 0);
@@ -135,8 +138,8 @@ QWidget* CachePage::ProductsTab() {
     const char* caption;
     bool fromFront;
     int criteria;  // 0 all, 1 market, 2 product
-  } buttons[] = {{"接口取全部品种", true, 0}, {"缓存取全部品种", false, 0}, {"接口取市场品种", true, 1},
-                 {"缓存取市场品种", false, 1}, {"接口取品种信息", true, 2}, {"缓存取品种信息", false, 2}};
+  } buttons[] = {{"接口取全部品种", true, 0},  {"缓存取全部品种", false, 0}, {"接口取市场品种", true, 1},
+                 {"缓存取市场品种", false, 1}, {"接口取品种信息", true, 2},  {"缓存取品种信息", false, 2}};
   for (int i = 0; i < 6; ++i) {
     auto* b = MakeButton(buttons[i].caption, buttons[i].caption);
     grid->addWidget(b, 1, i);
@@ -199,9 +202,9 @@ QWidget* CachePage::InstrumentsTab() {
     const char* caption;
     bool fromFront;
     int criteria;  // 0 instrument, 1 product, 2 market, 3 all
-  } buttons[] = {{"接口取合约信息", true, 0}, {"缓存取合约信息", false, 0}, {"接口取品种合约", true, 1},
-                 {"缓存取品种合约", false, 1}, {"接口取市场合约", true, 2}, {"缓存取市场合约", false, 2},
-                 {"接口取全部合约", true, 3}, {"缓存取全部合约", false, 3}};
+  } buttons[] = {{"接口取合约信息", true, 0},  {"缓存取合约信息", false, 0}, {"接口取品种合约", true, 1},
+                 {"缓存取品种合约", false, 1}, {"接口取市场合约", true, 2},  {"缓存取市场合约", false, 2},
+                 {"接口取全部合约", true, 3},  {"缓存取全部合约", false, 3}};
   for (int i = 0; i < 8; ++i) {
     auto* b = MakeButton(buttons[i].caption, buttons[i].caption);
     grid->addWidget(b, 1 + i / 4, (i % 4) * 2, 1, 2);

@@ -19,7 +19,8 @@ namespace s = setting;
 void SettlementPage::Build() {
   auto* row = new QHBoxLayout;
   row->addWidget(new QLabel("输入预查看的交易日结算单："));
-  row->addWidget(day_ = MakeEdit("编辑框_查询结算单交易日", QString::fromStdString(ctx_.settings.Read(s::kSettlementDay)), 80));
+  row->addWidget(
+      day_ = MakeEdit("编辑框_查询结算单交易日", QString::fromStdString(ctx_.settings.Read(s::kSettlementDay)), 80));
   auto* fromFile = MakeButton("按钮_取交易日结算单", "取文件交易日结算单");
   auto* fromFront = MakeButton("按钮_请求接口结算单", "请求接口结算单");
   auto* confirm = MakeButton("按钮_结算单确认", "结算单确认");
@@ -83,7 +84,8 @@ const ConfigButton kConfigButtons[] = {
      }},
     {"按钮_经纪交易参数", "经纪交易参数",
      [](ConfigPage& p) {
-       p.Ask(OutputKind::BrokerParams, "查询经纪交易参数", [](LibraryWrapper& l) { return l.ReqQryBrokerTradingParams(); });
+       p.Ask(OutputKind::BrokerParams, "查询经纪交易参数",
+             [](LibraryWrapper& l) { return l.ReqQryBrokerTradingParams(); });
      }},
     {"按钮_经纪交易算法", "经纪交易算法",
      [](ConfigPage& p) {
@@ -181,9 +183,8 @@ void ConfigPage::ChangeLoginPassword() {
                                           QString::fromStdString(current), true);
   if (!fresh) return;
   ctx_.core.State().SetPendingPassword(fresh->toStdString());
-  ctx_.core.Order("修改交易账户密码", [o = current, n = fresh->toStdString()](LibraryWrapper& l) {
-    return l.ReqUserPasswordUpdate(o, n);
-  });
+  ctx_.core.Order("修改交易账户密码",
+                  [o = current, n = fresh->toStdString()](LibraryWrapper& l) { return l.ReqUserPasswordUpdate(o, n); });
 }
 
 // The polling stops at once; the answer to the logout brings the login window back.

@@ -7,8 +7,7 @@ namespace orvex::client::ui {
 
 QFont UiFont(int pointSize, bool bold) {
   QFont font;
-  font.setFamilies(QStringList{"微软雅黑", "Microsoft YaHei", "Noto Sans CJK SC", "WenQuanYi Micro Hei",
-                               "Noto Sans"});
+  font.setFamilies(QStringList{"微软雅黑", "Microsoft YaHei", "Noto Sans CJK SC", "WenQuanYi Micro Hei", "Noto Sans"});
   font.setPointSize(pointSize);
   font.setBold(bold);
   return font;

@@ -18,7 +18,8 @@ QFont UiFont(int pointSize, bool bold = false);
 
 // A row colour value (0x00BBGGRR, as the rows carry it) as a colour.
 inline QColor RowColor(std::uint32_t bgr) {
-  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
+  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                static_cast<int>((bgr >> 16) & 0xFF));
 }
 
 namespace colors {

@@ -25,7 +25,8 @@ bool TradingActions::Execute(const Decision& decision) {
 }
 
 void TradingActions::Cancel(const CancelTicket& ticket, int pauseAfterMs) {
-  ctx_.core.Order("撤单", [ticket](LibraryWrapper& lib) { return Send(lib, ticket); }, pauseAfterMs);
+  ctx_.core.Order(
+      "撤单", [ticket](LibraryWrapper& lib) { return Send(lib, ticket); }, pauseAfterMs);
 }
 
 std::optional<InstrumentFacts> TradingActions::Facts(const std::string& instrument) const {
@@ -70,7 +71,8 @@ void TradingActions::StartNextWait() {
     // The polls count from the moment the query is sent, not from when it was queued.
     ctx_.core.Query("查询平仓行情", [this, instrument](LibraryWrapper& lib) {
       const std::int32_t r = lib.ReqQryDepthMarketData(instrument);
-      QMetaObject::invokeMethod(this, [this] { StartPolls(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this] { StartPolls(); }, Qt::QueuedConnection);
       return r;
     });
   }

@@ -160,8 +160,8 @@ TEST_F(DispatcherTest, RecordsGoToTheirLists) {
   struct Case {
     int code;
     std::function<void(DispatcherTest&, int)> send;
-    std::vector<int> lists;          // lists that gained a row
-    std::vector<std::string> seen;   // what else reached the window side
+    std::vector<int> lists;         // lists that gained a row
+    std::vector<std::string> seen;  // what else reached the window side
   };
   CThostFtdcOrderField order{};
   order.OrderStatus = THOST_FTDC_OST_NoTradeQueueing;
@@ -177,15 +177,23 @@ TEST_F(DispatcherTest, RecordsGoToTheirLists) {
       {NOTIFY_RTN_ORDER, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, order); }, {201, 103}, {}},
       {NOTIFY_RTN_TRADE, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, trade); }, {202}, {"trade"}},
       {NOTIFY_QRY_POSITION, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, position); }, {101}, {}},
-      {NOTIFY_QRY_POSITION_DETAIL, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, detail); }, {102},
+      {NOTIFY_QRY_POSITION_DETAIL,
+       [&](DispatcherTest& t, int c) { t.NotifyRecord(c, detail); },
+       {102},
        {"details arrived"}},
-      {NOTIFY_PARKED_ORDER_INSERT, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcParkedOrderField{}); },
-       {105}, {}},
+      {NOTIFY_PARKED_ORDER_INSERT,
+       [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcParkedOrderField{}); },
+       {105},
+       {}},
       {NOTIFY_QRY_EXCHANGE, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcExchangeField{}); }, {106}, {}},
       {NOTIFY_QRY_PRODUCT, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcProductField{}); }, {302}, {}},
-      {NOTIFY_QRY_TRADING_ACCOUNT, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcTradingAccountField{}); },
-       {}, {"account"}},
-      {NOTIFY_QRY_INVESTOR, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcInvestorField{}); }, {},
+      {NOTIFY_QRY_TRADING_ACCOUNT,
+       [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcTradingAccountField{}); },
+       {},
+       {"account"}},
+      {NOTIFY_QRY_INVESTOR,
+       [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcInvestorField{}); },
+       {},
        {"investor"}},
       // Broker parameters are not of the kind the configuration list shows: kept, not listed.
       {NOTIFY_QRY_BROKER_TRADING_PARAMS,
@@ -194,10 +202,13 @@ TEST_F(DispatcherTest, RecordsGoToTheirLists) {
          p.MarginPriceType = THOST_FTDC_MPT_AveragePrice;
          t.NotifyRecord(c, p);
        },
-       {}, {}},
+       {},
+       {}},
       {NOTIFY_BULLETIN, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcBulletinField{}); }, {}, {}},
-      {NOTIFY_QRY_TRANSFER_BANK, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcTransferBankField{}); },
-       {}, {}},
+      {NOTIFY_QRY_TRANSFER_BANK,
+       [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcTransferBankField{}); },
+       {},
+       {}},
       {99999, [](DispatcherTest& t, int c) { t.NotifyRecord(c, CThostFtdcTradeField{}); }, {}, {}},
   };
   for (const Case& c : cases) {

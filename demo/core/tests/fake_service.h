@@ -12,8 +12,8 @@
 
 #include "ThostFtdcUserApiStruct.h"
 #include "demo/core/library_wrapper.h"
-#include "trader/records/byte_record.h"
 #include "trader/orvex_ctp.h"
+#include "trader/records/byte_record.h"
 
 namespace orvex::client::test {
 
@@ -78,9 +78,7 @@ inline I32 ReqQrySettlementInfoConfirm(void*) {
 inline I32 ReqSettlementInfoConfirm(void*, I32 id) {
   return F().Take(ORVEX_SLOT_REQ_SETTLEMENT_INFO_CONFIRM, "ReqSettlementInfoConfirm " + std::to_string(id));
 }
-inline I32 ReqQryTradingAccount(void*) {
-  return F().Take(ORVEX_SLOT_REQ_QRY_TRADING_ACCOUNT, "ReqQryTradingAccount");
-}
+inline I32 ReqQryTradingAccount(void*) { return F().Take(ORVEX_SLOT_REQ_QRY_TRADING_ACCOUNT, "ReqQryTradingAccount"); }
 inline I32 ReqQryInvestorPosition(void*, CStr instrument) {
   return F().Take(ORVEX_SLOT_REQ_QRY_INVESTOR_POSITION, std::string("ReqQryInvestorPosition ") + instrument);
 }
@@ -94,8 +92,8 @@ inline I32 ReqOrderInsert(void*, CStr instrument, CStr exchange, CStr ref, CStr 
                           I32 volume, I32 offset, I32 gfd, I32 priceType, I32 condition, double stop) {
   {
     std::lock_guard lock(F().mutex);
-    F().orders.push_back({instrument, exchange, ref, unit, direction, price, volume, offset, gfd, priceType, condition,
-                          stop});
+    F().orders.push_back(
+        {instrument, exchange, ref, unit, direction, price, volume, offset, gfd, priceType, condition, stop});
   }
   return F().Take(ORVEX_SLOT_REQ_ORDER_INSERT, std::string("ReqOrderInsert ") + instrument);
 }
@@ -113,7 +111,7 @@ inline I32 ReqOrderAction(void*, CStr first, CStr second, I32 session) {
 }
 inline I32 ReqQryMaxOrderVolume(void*, CStr instrument, CStr, I32 direction, I32 offset) {
   return F().Take(ORVEX_SLOT_REQ_QRY_MAX_ORDER_VOLUME, std::string("ReqQryMaxOrderVolume ") + instrument + "," +
-                                                            static_cast<char>(direction) + static_cast<char>(offset));
+                                                           static_cast<char>(direction) + static_cast<char>(offset));
 }
 inline I32 ReqUserLogout(void*) { return F().Take(ORVEX_SLOT_REQ_USER_LOGOUT, "ReqUserLogout"); }
 template <class S>

@@ -207,8 +207,10 @@ TEST(InstrumentList, OptionsShownOnlyWithTheFlag) {
     bool showOptions;
     bool listed;
   };
-  const Case cases[] = {{THOST_FTDC_PC_Options, false, false}, {THOST_FTDC_PC_Options, true, true},
-                        {THOST_FTDC_PC_Futures, false, true},  {THOST_FTDC_PC_Combination, false, true}};
+  const Case cases[] = {{THOST_FTDC_PC_Options, false, false},
+                        {THOST_FTDC_PC_Options, true, true},
+                        {THOST_FTDC_PC_Futures, false, true},
+                        {THOST_FTDC_PC_Combination, false, true}};
   for (const Case& c : cases) {
     CThostFtdcInstrumentField i{};
     i.ProductClass = c.productClass;
@@ -272,12 +274,23 @@ TEST(NumberTexts, FormsAndAbsentValues) {
     std::string got, want;
   };
   const Case cases[] = {
-      {PlainNumber(3512.5), "3512.5"},   {PlainNumber(0.12), "0.12"},    {PlainNumber(100), "100"},
-      {PlainNumber(3512.2), "3512.2"},   {PlainNumber(nan), "--"},       {PlainNumber(DBL_MAX), "--"},
-      {PlainNumber(-inf), "--"},         {TwoDecimals(3600), "3600.00"}, {TwoDecimals(-0.001), "0.00"},
-      {TwoDecimals(-150), "-150.00"},    {TwoDecimals(DBL_MAX), "--"},   {NoDecimals(72000.6), "72001"},
-      {NoDecimals(-0.2), "0"},           {NoDecimals(DBL_MAX), "--"},    {FixedNumber(3540.3999999999996, 1), "3540.4"},
-      {FixedNumber(DBL_MAX, 1), "--"},   {FixedNumber(3512.25, 2), "3512.25"},
+      {PlainNumber(3512.5), "3512.5"},
+      {PlainNumber(0.12), "0.12"},
+      {PlainNumber(100), "100"},
+      {PlainNumber(3512.2), "3512.2"},
+      {PlainNumber(nan), "--"},
+      {PlainNumber(DBL_MAX), "--"},
+      {PlainNumber(-inf), "--"},
+      {TwoDecimals(3600), "3600.00"},
+      {TwoDecimals(-0.001), "0.00"},
+      {TwoDecimals(-150), "-150.00"},
+      {TwoDecimals(DBL_MAX), "--"},
+      {NoDecimals(72000.6), "72001"},
+      {NoDecimals(-0.2), "0"},
+      {NoDecimals(DBL_MAX), "--"},
+      {FixedNumber(3540.3999999999996, 1), "3540.4"},
+      {FixedNumber(DBL_MAX, 1), "--"},
+      {FixedNumber(3512.25, 2), "3512.25"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
   // An absent price in a record shows "--" in its cell.

@@ -174,4 +174,3 @@ TEST(LatencyTest, UnreachableFrontsNeverWin) {
 
 }  // namespace
 }  // namespace orvex::client
-

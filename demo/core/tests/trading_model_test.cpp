@@ -27,8 +27,10 @@ struct Out {
 };
 std::ostream& operator<<(std::ostream& os, const Out& o) {
   return os << o.instrument << (o.side == Side::Buy ? " buy " : " sell ")
-            << (o.offset == Offset::Open ? "open" : o.offset == Offset::Close ? "close" : "close-today") << " "
-            << o.price << " x" << o.volume;
+            << (o.offset == Offset::Open    ? "open"
+                : o.offset == Offset::Close ? "close"
+                                            : "close-today")
+            << " " << o.price << " x" << o.volume;
 }
 std::vector<Out> Outs(const Decision& d) {
   std::vector<Out> out;
@@ -61,10 +63,10 @@ TEST(MarketPrices, BuysTakeTheAskAndSellsTheBidWhateverTheCloseType) {
     std::optional<double> want;
   };
   const Case cases[] = {
-      {PriceType::Limit, Side::Buy, std::nullopt},   {PriceType::Last, Side::Sell, 3540.4},
-      {PriceType::Opposite, Side::Buy, 3540.6},      {PriceType::Opposite, Side::Sell, 3540.2},
-      {PriceType::OverOne, Side::Buy, 3540.8},       {PriceType::OverOne, Side::Sell, 3540.0},
-      {PriceType::Upper, Side::Sell, 4000},          {PriceType::Lower, Side::Buy, 3000},
+      {PriceType::Limit, Side::Buy, std::nullopt}, {PriceType::Last, Side::Sell, 3540.4},
+      {PriceType::Opposite, Side::Buy, 3540.6},    {PriceType::Opposite, Side::Sell, 3540.2},
+      {PriceType::OverOne, Side::Buy, 3540.8},     {PriceType::OverOne, Side::Sell, 3540.0},
+      {PriceType::Upper, Side::Sell, 4000},        {PriceType::Lower, Side::Buy, 3000},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MarketPrice(c.type, c.side, q), c.want) << static_cast<int>(c.type);
@@ -105,8 +107,14 @@ TEST(BoxTexts, VolumesAreWholeNumbersAboveZero) {
     const char* text;
     std::optional<int> want;
   };
-  const Case cases[] = {{"3", 3},           {" 12 ", 12},         {"0", std::nullopt}, {"0.5", std::nullopt},
-                        {"-1", std::nullopt}, {"1e2", std::nullopt}, {"", std::nullopt},  {"99999999999", std::nullopt}};
+  const Case cases[] = {{"3", 3},
+                        {" 12 ", 12},
+                        {"0", std::nullopt},
+                        {"0.5", std::nullopt},
+                        {"-1", std::nullopt},
+                        {"1e2", std::nullopt},
+                        {"", std::nullopt},
+                        {"99999999999", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(ReadVolume(c.text), c.want) << c.text;
   EXPECT_EQ(ReadPrice("3540.4"), 3540.4);
   EXPECT_EQ(ReadPrice("3540.4x"), std::nullopt);
@@ -154,7 +162,9 @@ TEST(EntryOrders, ClosesOfShfeLotsTakeTodaysWithCloseTodayFirst) {
     std::vector<Out> want;
   };
   const Case cases[] = {
-      {kRebar, {3, 4}, {{"rb2701", Side::Sell, Offset::CloseToday, 3539, 3}, {"rb2701", Side::Sell, Offset::Close, 3539, 2}}},
+      {kRebar,
+       {3, 4},
+       {{"rb2701", Side::Sell, Offset::CloseToday, 3539, 3}, {"rb2701", Side::Sell, Offset::Close, 3539, 2}}},
       {kRebar, {0, 5}, {{"rb2701", Side::Sell, Offset::Close, 3539, 5}}},
       {kRebar, {9, 0}, {{"rb2701", Side::Sell, Offset::CloseToday, 3539, 5}}},
       {kSoda, {3, 4}, {{"SA701", Side::Sell, Offset::Close, 3539, 5}}},
@@ -267,15 +277,20 @@ TEST(LotActions, CloseReverseAndStopsTakeTheLotsDayOnShfe) {
     std::vector<Out> want;
   };
   const Case cases[] = {
-      {"close today's long rb", CloseLot(Lot(kRebar, THOST_FTDC_D_Buy, "20261214", 3), kRebar, 3, prices, false, day),
+      {"close today's long rb",
+       CloseLot(Lot(kRebar, THOST_FTDC_D_Buy, "20261214", 3), kRebar, 3, prices, false, day),
        {{"rb2701", Side::Sell, Offset::CloseToday, 3539, 3}}},
-      {"close older long rb", CloseLot(Lot(kRebar, THOST_FTDC_D_Buy, "20261211", 3), kRebar, 3, prices, false, day),
+      {"close older long rb",
+       CloseLot(Lot(kRebar, THOST_FTDC_D_Buy, "20261211", 3), kRebar, 3, prices, false, day),
        {{"rb2701", Side::Sell, Offset::Close, 3539, 3}}},
-      {"close today's short SA", CloseLot(Lot(kSoda, THOST_FTDC_D_Sell, "20261214", 2), kSoda, 2, prices, false, day),
+      {"close today's short SA",
+       CloseLot(Lot(kSoda, THOST_FTDC_D_Sell, "20261214", 2), kSoda, 2, prices, false, day),
        {{"SA701", Side::Buy, Offset::Close, 3541, 2}}},
-      {"reverse short SA", ReverseLot(Lot(kSoda, THOST_FTDC_D_Sell, "20261211", 3), kSoda, prices, day),
+      {"reverse short SA",
+       ReverseLot(Lot(kSoda, THOST_FTDC_D_Sell, "20261211", 3), kSoda, prices, day),
        {{"SA701", Side::Buy, Offset::Close, 3541, 3}, {"SA701", Side::Buy, Offset::Open, 3541, 3}}},
-      {"reverse today's long rb", ReverseLot(Lot(kRebar, THOST_FTDC_D_Buy, "20261214", 1), kRebar, prices, day),
+      {"reverse today's long rb",
+       ReverseLot(Lot(kRebar, THOST_FTDC_D_Buy, "20261214", 1), kRebar, prices, day),
        {{"rb2701", Side::Sell, Offset::CloseToday, 3539, 1}, {"rb2701", Side::Sell, Offset::Open, 3539, 1}}},
       {"stop loss on today's long rb",
        StopOrder(StopKind::StopLoss, Lot(kRebar, THOST_FTDC_D_Buy, "20261214", 2), kRebar, "3500.4", "2", day),
@@ -394,8 +409,8 @@ TEST(Sending, EveryTicketKindCarriesItsCtpAttributes) {
   Ticket close{Ticket::Kind::Limit, "rb2701", "", Side::Sell, Offset::CloseToday, 3539, 2, true};
   Ticket open{Ticket::Kind::Limit, "SA701", "", Side::Buy, Offset::Open, 3541, 1, false};
   Ticket stopToday{Ticket::Kind::StopLoss, "rb2701", "SHFE", Side::Sell, Offset::CloseToday, 3500, 1, false,
-                   THOST_FTDC_CC_Touch, 3500};
-  Ticket profit{Ticket::Kind::TakeProfit, "SA701", "CZCE", Side::Buy, Offset::Close, 3400, 1, false,
+                   THOST_FTDC_CC_Touch,    3500};
+  Ticket profit{Ticket::Kind::TakeProfit,  "SA701", "CZCE", Side::Buy, Offset::Close, 3400, 1, false,
                 THOST_FTDC_CC_TouchProfit, 3400};
   Ticket parked{Ticket::Kind::Parked, "SA701", "", Side::Sell, Offset::Open, 1301, 2};
   for (const Ticket* t : {&close, &open, &stopToday, &profit, &parked}) Send(lib, *t, "r");

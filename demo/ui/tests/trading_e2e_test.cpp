@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
+#include <optional>
 
 #include "demo/ui/tests/e2e_fixture.h"
 
@@ -26,7 +27,122 @@ class TradingE2E : public ClientOnFront {
     grid.SelectRow(number);
     W().Tabs()->OnListEvent(list, ListGrid::kClick, number);
   }
+  void DoubleClickRow(int list, int number) {
+    List(list).SelectRow(number);
+    W().Tabs()->OnListEvent(list, ListGrid::kDoubleClick, number);
+  }
+  const ClientLists& Lists() { return W().Core().Lists(); }
+  // The last trade of the account, once `n` trades arrived.
+  std::optional<CThostFtdcTradeField> NthTrade(std::size_t n) {
+    if (!WaitFor([&] { return Lists().todayTrades.Records().size() >= n; })) return std::nullopt;
+    return Lists().todayTrades.Records()[n - 1].trade;
+  }
+  // The row of the positions list of `instrument` dated `date`, 0 when there is none.
+  int PositionRow(const std::string& instrument, char date) {
+    const auto& rows = Lists().positions.Records();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (FieldText(rows[i].position.InstrumentID) == instrument && rows[i].position.PositionDate == date) {
+        return static_cast<int>(i) + 1;
+      }
+    }
+    return 0;
+  }
+  // Ends the trading day; the client logs in again by itself and confirms the new statement.
+  bool Settle() {
+    const std::string day = W().Core().State().CurrentLogin().tradingDay;
+    if (front_.Ctl({"settle"}).exit_code != 0) return false;
+    if (!WaitFor([&] { return W().Core().State().CurrentLogin().tradingDay != day && W().Core().State().frontReady; },
+                 30000)) {
+      return false;
+    }
+    return client_->ConfirmSettlement();
+  }
 };
+
+// With "平空" selected, 开多 at 对手价 still buys at the ask and 开空 sells at the bid: both fill
+// against the book at once.
+TEST_F(TradingE2E, OppositePriceIsTheOtherSideOfTheButtonsOrder) {
+  const std::string code = client_->Current();
+  Choose(&W(), "组合框_限价价格类别", "对手价");
+  Choose(&W(), "组合框_限价平仓类型", "平空");
+  const double ask = W().Quote()->Market().AskPrice1;
+  const double bid = W().Quote()->Market().BidPrice1;
+  Type(&W(), "编辑框_限价报单数量", "1");
+  Click(&W(), "报单_开多");
+  const auto bought = NthTrade(1);
+  ASSERT_TRUE(bought);
+  EXPECT_EQ(bought->Direction, '0');
+  EXPECT_DOUBLE_EQ(bought->Price, ask);
+  Click(&W(), "报单_开空");
+  const auto sold = NthTrade(2);
+  ASSERT_TRUE(sold);
+  EXPECT_DOUBLE_EQ(sold->Price, bid);
+  EXPECT_EQ(List(kPendingList).Count(), 0);
+}
+
+// SHFE keeps today's lots apart: the older row's double click closes the older lots, and a stop
+// on a lot opened today goes out with close-today, which the front takes.
+TEST_F(TradingE2E, ShfeRowsAndStopsCloseTheLotsTheyShow) {
+  const std::string rb = Listed("rb");
+  ASSERT_TRUE(BuyAtOpposite(rb, 2));
+  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(client_->WaitMarket());
+  ASSERT_TRUE(BuyAtOpposite(rb, 1));
+  ASSERT_TRUE(WaitFor([&] { return PositionRow(rb, '1') > 0 && PositionRow(rb, '2') > 0; }));
+  // The older row holds 2 lots: a double click closes those, with the sizing at 全仓.
+  DoubleClickRow(kPositionsList, PositionRow(rb, '2'));
+  EXPECT_TRUE(WaitFor([&] {
+    const Holding h = HoldingOf(Lists().positions.Records(), rb, true);
+    return h.older == 0 && h.today == 1;
+  })) << "lots left: "
+      << Lots(rb, true);
+
+  // A stop-loss on today's lot: close-today, accepted, and it closes the lot when touched.
+  W().Tabs()->setCurrentIndex(TradingTabs::kDetails);
+  ASSERT_TRUE(WaitFor([this] { return List(kDetailsList).Count() == 1; }));
+  ClickRow(kDetailsList, 1);
+  const double last = W().Quote()->Market().LastPrice;
+  const double tick = W().Quote()->Instrument().PriceTick;
+  Choose(&W(), "组合框_持仓止损止盈", "止损");
+  Type(&W(), "编辑框_持仓止损止盈价", QString::number(last - 5 * tick));
+  ASSERT_TRUE(Click(&W(), "按钮_止损止盈"));
+  ASSERT_TRUE(WaitFor([this] { return List(kConditionalList).Count() == 1; }));
+  EXPECT_EQ(Lists().conditional.At(1)->order.CombOffsetFlag[0], '3');
+  const auto price = [&](double ticks) { return PlainNumber(last + ticks * tick); };
+  ASSERT_EQ(
+      front_.Ctl({"quote", "--instrument", rb, "--last", price(-5), "--bid", price(-5), "--ask", price(-4)}).exit_code,
+      0);
+  EXPECT_TRUE(WaitFor([&] { return Lots(rb, true) == 0; }));
+  EXPECT_TRUE(client_->Prompts().informs.empty());
+}
+
+// The conditional form sends for the contract in its own box, not the current one.
+TEST_F(TradingE2E, ConditionalOrderGoesOutForItsOwnContract) {
+  const std::string current = client_->Current();
+  const std::string other = Listed("FG");
+  ASSERT_NE(other, current);
+  // The other contract's price, read from the quote board, then back to the current one.
+  double otherLast = 0;
+  for (const std::string& code : {other, current}) {
+    Type(&W(), "编辑框_限价名称代码", QString::fromStdString(code));
+    Click(&W(), "按钮_报限价合约设定");
+    ASSERT_TRUE(WaitFor([&] { return FieldText(W().Quote()->Market().InstrumentID) == code; }));
+    if (code == other) otherLast = W().Quote()->Market().LastPrice;
+  }
+  Choose(&W(), "组合框_限价价格类别", "限价");
+  Type(&W(), "编辑框_限价报单价格", QString::number(otherLast));
+  Type(&W(), "编辑框_条件单合约代码", QString::fromStdString(other));
+  Type(&W(), "编辑框_条件单触发价", QString::number(otherLast * 2));
+  Choose(&W(), "组合框_条件单开平", "开仓");
+  ASSERT_TRUE(Click(&W(), "按钮_条件单委托"));
+  ASSERT_TRUE(WaitFor([this] { return List(kConditionalList).Count() == 1; }));
+  EXPECT_EQ(FieldText(Lists().conditional.At(1)->order.InstrumentID), other);
+  // A half lot is no volume: refused with a reason, nothing sent.
+  Type(&W(), "编辑框_限价报单数量", "0.5");
+  Click(&W(), "按钮_条件单委托");
+  ASSERT_FALSE(client_->Prompts().informs.empty());
+  EXPECT_EQ(client_->Prompts().informs.back().text, "条件单数量须为大于0的整数！");
+}
 
 TEST_F(TradingE2E, OppositePriceFillsAndRestingOrderIsCancelled) {
   const std::string code = client_->Current();
@@ -44,7 +160,8 @@ TEST_F(TradingE2E, OppositePriceFillsAndRestingOrderIsCancelled) {
   EXPECT_EQ(Cell(kPendingList, 1, 5), PlainNumber(last - 10 * tick));
   List(kPendingList).SelectRow(1);
   ASSERT_TRUE(Click(&W(), "按钮_选中撤单"));
-  EXPECT_TRUE(WaitFor([this] { return List(kPendingList).Count() == 0 && RowsWith(kTodayOrdersList, 10, "已撤单") == 1; }));
+  EXPECT_TRUE(
+      WaitFor([this] { return List(kPendingList).Count() == 0 && RowsWith(kTodayOrdersList, 10, "已撤单") == 1; }));
   EXPECT_TRUE(client_->Prompts().informs.empty());
 }
 
@@ -107,14 +224,14 @@ TEST_F(TradingE2E, StopLossWaitsAndTriggersWhenTheMarketFalls) {
   const int tradesBefore = List(kTodayTradesList).Count();
   const auto price = [&](double ticks) { return PlainNumber(last + ticks * tick); };
   // The market touches the stop price, with a buyer there for the stop's limit price.
-  const auto moved = front_.Ctl({"quote", "--instrument", code, "--last", price(-5), "--bid", price(-5), "--ask",
-                                 price(-4)});
+  const auto moved =
+      front_.Ctl({"quote", "--instrument", code, "--last", price(-5), "--bid", price(-5), "--ask", price(-4)});
   ASSERT_EQ(moved.exit_code, 0) << moved.err;
   EXPECT_TRUE(WaitFor([&] {
     return List(kConditionalList).Count() == 0 && List(kTodayTradesList).Count() > tradesBefore &&
            Lots(code, true) == 0;
-  })) << List(kConditionalList).Count() << " conditional, " << List(kTodayTradesList).Count() << " trades, "
-      << Lots(code, true) << " lots";
+  })) << List(kConditionalList).Count()
+      << " conditional, " << List(kTodayTradesList).Count() << " trades, " << Lots(code, true) << " lots";
 }
 
 // The conditional order takes open/close and side from its own boxes, whatever the order area

@@ -15,6 +15,7 @@
 #include "demo/core/tests/core_testing.h"
 #include "demo/ui/list_grid.h"
 #include "demo/ui/main_window.h"
+#include "demo/ui/prompts.h"
 #include "demo/ui/style.h"
 #include "demo/ui/testing/client_driver.h"
 
@@ -250,8 +251,8 @@ TEST_F(NullServiceTest, MainWindowSizeNavigationAndConfigurationTab) {
   EXPECT_GE(w.width(), MainWindow::kMinWidth);
   EXPECT_GE(w.height(), MainWindow::kMinHeight);
   // "关于ORVEX" is the fourth entry of the navigation column.
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(60, 3 * NavColumn::kEntryHeight + 10), QPointF(),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(60, 3 * NavColumn::kEntryHeight + 10), QPointF(), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(w.Nav(), &press);
   EXPECT_EQ(w.Nav()->Selected(), 3);
   EXPECT_EQ(w.Pages()->currentIndex(), 3);
@@ -304,6 +305,13 @@ TEST_F(NullServiceTest, OrderButtonsRefuseWithoutConfirmationOrPriceOrVolume) {
   testing::Type(&w, "编辑框_限价报单数量", "1");
   Click(&w, "按钮_报单数量减");
   EXPECT_EQ(Find<QLineEdit>(&w, "编辑框_限价报单数量")->text(), "1");
+}
+
+// The standard boxes' buttons speak Chinese.
+TEST(QtTexts, StandardButtonsInChinese) {
+  ASSERT_TRUE(SpeakChinese(*QCoreApplication::instance()));
+  EXPECT_TRUE(QCoreApplication::translate("QPlatformTheme", "&Yes").contains("是"));
+  EXPECT_TRUE(QCoreApplication::translate("QPlatformTheme", "Cancel").contains("取消"));
 }
 
 TEST_F(NullServiceTest, UnknownInstrumentKeepsThePreviousOne) {

@@ -46,6 +46,7 @@ class Tour {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("orvex_demo");
+  SpeakChinese(app);
   QCommandLineParser parser;
   QCommandLineOption front("front", "front address", "address");
   QCommandLineOption password("password", "demo password", "password");
@@ -98,8 +99,8 @@ int main(int argc, char** argv) {
   w.Tabs()->setCurrentIndex(TradingTabs::kParked);
   tour.Step("parked order", WaitFor([&] { return client.List(kParkedList).Count() > 0; }));
 
-  const char* tabs[] = {"02-trading-positions", "03-trading-details", "04-trading-pending", "05-trading-conditional",
-                        "06-trading-parked", "07-trading-settlement", "08-trading-config"};
+  const char* tabs[] = {"02-trading-positions", "03-trading-details",    "04-trading-pending", "05-trading-conditional",
+                        "06-trading-parked",    "07-trading-settlement", "08-trading-config"};
   for (int i = 0; i < 7; ++i) {
     w.Tabs()->setCurrentIndex(i);
     if (i == TradingTabs::kSettlement) Click(&w, "按钮_请求接口结算单");
