@@ -253,7 +253,7 @@ class Session:
 
     ``library`` is the path of liborvex_ctp.so (else ``$ORVEX_LIBRARY``, else a build beside the
     source tree); ``front``, ``broker``, ``investor``, ``app_id`` and ``auth_code`` left at None
-    keep the library's defaults (the simulated front's demo account). ``workdir`` holds the SDK's
+    take the library's built-in values (the simulated front's demo account). ``workdir`` holds the SDK's
     flow files (``flow/``) and the library's data files (``data/``). With ``auto_relogin`` the
     session logs in again, with the last password that logged in, whenever the front is ready
     again after a lost connection. One session per process: the library keeps one.
@@ -261,9 +261,11 @@ class Session:
 
     def __init__(self, library=None, front=None, broker=None, investor=None, app_id=None, auth_code=None,
                  workdir="orvex-data", *, auto_relogin=False, trade_log=True, record_files=True):
-        self._connect_args = (_text(front, "front"), _text(app_id, "app_id"), _text(auth_code, "auth_code"),
-                              _text(broker, "broker"), _text(investor, "investor"))
-        self.front = front
+        given = {"front": front, "app_id": app_id, "auth_code": auth_code, "broker": broker, "investor": investor}
+        given = {name: _generated.DEFAULTS[name] if value is None else value for name, value in given.items()}
+        self._connect_args = tuple(_text(given[name], name) for name in ("front", "app_id", "auth_code", "broker",
+                                                                        "investor"))
+        self.front, self.broker, self.investor = given["front"], given["broker"], given["investor"]
         self.workdir = os.fspath(workdir)
         self.auto_relogin = auto_relogin
         self._switches = (1 if record_files else 0, 0, 1 if trade_log else 0)  # byte records, never text
@@ -306,7 +308,7 @@ class Session:
             raise RequestError("Connect", result, "the library could not start the CTP API (see UserTradelog.log)")
         if not ready.done.wait(timeout):
             self._drop(ready)
-            raise TimeoutError(f"the front {self.front or '(the library default)'} did not accept the client "
+            raise TimeoutError(f"the front {self.front} did not accept the client "
                                f"within {timeout} s")
         if ready.error is not None:
             raise ready.error
