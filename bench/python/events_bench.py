@@ -132,7 +132,9 @@ def bare(args):
 
 def typed(args):
     """The replay through the package, read as typed events."""
-    with orvex.Session(library=args.library, front=args.front, workdir=args.workdir) as session:
+    # As the bare host: no trade log, no record files.
+    with orvex.Session(library=args.library, front=args.front, workdir=args.workdir, trade_log=False,
+                       record_files=False) as session:
         session.connect()
         session.login(PASSWORD)
         seen, first, traded = 0, None, 0

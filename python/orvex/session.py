@@ -285,6 +285,7 @@ class Session:
         self._callback = None
         self._executor = None
         self._started = False
+        self._connected = False
         self.closed = False
         # What the last login said (the pump writes them).
         self.logged_in = False
@@ -299,6 +300,8 @@ class Session:
         Raises Refused when the front refuses the authentication, TimeoutError when it does not
         answer in time."""
         self._check_open()
+        if self._connected:
+            return
         if not self._started:
             self._start()
         ready = self._expect(_Ready())
@@ -312,6 +315,7 @@ class Session:
                                f"within {timeout} s")
         if ready.error is not None:
             raise ready.error
+        self._connected = True
 
     def _start(self):
         global _open_session
@@ -612,7 +616,22 @@ class Session:
         args = (_text(instrument, "instrument"), _text(exchange, "exchange"), _text(business_unit, "business unit"),
                 _price(price), _volume(volume), _char(direction, Direction, "direction"),
                 _char(offset, OffsetFlag, "offset"))
-        return self._request("REQ_PARKED_ORDER_INSERT", Notify.PARKED_ORDER_INSERT, args, timeout)[-1]
+        parked = self._request("REQ_PARKED_ORDER_INSERT", Notify.PARKED_ORDER_INSERT, args, timeout)[-1]
+        # The library gives a parked order the login's first free reference: the next order of this
+        # session takes one after it, or the parked order would be refused as a duplicate when sent.
+        with self._ref_lock:
+            self._next_ref = max(self._next_ref, int(parked.order_ref.strip() or 0) + 1)
+        return parked
+
+    def park_cancel(self, order, timeout=10.0):
+        """A parked cancel of an order (by its exchange order number once it has one), sent by
+        the front when the instrument opens; returns the ParkedOrderAction record."""
+        sys_id = getattr(order, "order_sys_id", "")
+        if sys_id:
+            args = (_text(order.exchange_id, "exchange"), _text(sys_id, "order sys ID"), 1)
+        else:
+            args = (_text(order.instrument_id, "instrument"), _text(order.order_ref, "order ref"), 0)
+        return self._request("REQ_PARKED_ORDER_ACTION", Notify.PARKED_ORDER_ACTION, args, timeout)[-1]
 
     def remove_parked_order(self, parked_order_id, timeout=10.0):
         return self._request("REQ_REMOVE_PARKED_ORDER", Notify.REMOVE_PARKED_ORDER,

@@ -6,7 +6,7 @@ import time
 import pytest
 
 import orvex
-from orvex import Direction, OffsetFlag, OrderStatus
+from orvex import ContingentCondition, Direction, OffsetFlag, OrderStatus, ParkedOrderStatus
 
 from conftest import INVESTOR, PASSWORD
 
@@ -72,6 +72,27 @@ def test_a_resting_order_is_cancelled_by_its_return_and_by_its_key(session, quot
         e.order.order_ref for e in seen[-1:] if isinstance(e, orvex.OrderEvent)
         and e.order.order_status is OrderStatus.CANCELED) or cancelled == {first.order_ref, second.order_ref})
     assert session.query_positions(quote.instrument_id) == []
+
+
+def test_parked_and_conditional_orders_wait_at_the_front(session, quote):
+    parked = session.park_order(quote.instrument_id, Direction.BUY, OffsetFlag.OPEN, quote.lower_limit_price)
+    listed = session.query_parked_orders(quote.instrument_id)
+    assert [(p.parked_order_id, p.status) for p in listed] == [(parked.parked_order_id, ParkedOrderStatus.NOT_SEND)]
+    session.remove_parked_order(parked.parked_order_id)
+    assert [p.status for p in session.query_parked_orders(quote.instrument_id)] == [ParkedOrderStatus.DELETED]
+
+    # A buy once the last price exceeds the day's upper limit less a tick: it waits untouched.
+    key = session.conditional_order(quote.instrument_id, Direction.BUY, OffsetFlag.OPEN, quote.ask_price1, 1,
+                                    ContingentCondition.LAST_PRICE_GREATER_THAN_STOP_PRICE,
+                                    quote.upper_limit_price - 1)
+    assert int(key.order_ref) > int(parked.order_ref)
+    waiting = session.wait_for(lambda e: isinstance(e, orvex.OrderEvent) and key.matches(e.order)
+                               and e.order.order_status is OrderStatus.NOT_TOUCHED).order
+    assert (waiting.contingent_condition, waiting.stop_price) == (
+        ContingentCondition.LAST_PRICE_GREATER_THAN_STOP_PRICE, quote.upper_limit_price - 1)
+    session.cancel(key)
+    session.wait_for(lambda e: isinstance(e, orvex.OrderEvent) and key.matches(e.order)
+                     and e.order.order_status is OrderStatus.CANCELED)
 
 
 def test_paced_queries_leave_the_asyncio_loop_free(session, quote):
