@@ -74,6 +74,14 @@ DEFAULTS = {
     "investor": "100001",
 }
 
+# Texts of the notifications that hosts take apart.
+TEXTS = {
+    "unknown_label": "未知操作",
+    "error_id_lead": "错误：",
+    "error_message_lead": " 原因：",
+    "disconnected_tag": "CTP连接",
+}
+
 # Notification codes: (code, name, label, record structure, empty-answer text,
 # an empty answer raises nothing, the record is a block the host releases).
 NOTIFICATIONS = (

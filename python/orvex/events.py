@@ -136,10 +136,12 @@ _RECORD_EVENTS = {Notify.RTN_ORDER: OrderEvent, Notify.RTN_TRADE: TradeEvent, No
                   Notify.LOGOUT: LoggedOut, Notify.QRY_DEPTH_MARKET_DATA: QuoteEvent,
                   Notify.SETTLEMENT_CONFIRM: SettlementConfirmed, Notify.INSTRUMENT_STATUS: InstrumentStatusEvent}
 
+_TEXTS = _generated.TEXTS
 # The status note the library raises for a lost connection is known by its tag.
-DISCONNECTED_TAG = "CTP连接"
-# An error report reads: label, "错误：", the error ID, " 原因：", the front's message.
-_ERROR_TEXT = re.compile(r"错误：(-?\d+) 原因：(.*)\Z", re.S)
+DISCONNECTED_TAG = _TEXTS["disconnected_tag"]
+# An error report reads: the label, a lead, the error ID, another lead, the front's message.
+_ERROR_TEXT = re.compile(re.escape(_TEXTS["error_id_lead"]) + r"(-?\d+)" + re.escape(_TEXTS["error_message_lead"])
+                         + r"(.*)\Z", re.S)
 
 
 class Decoder:
@@ -191,7 +193,7 @@ class Decoder:
 
 def error_report(code, text):
     """The error report the library writes on a refused answer, taken apart."""
-    label = LABELS.get(code, "未知操作")
+    label = LABELS.get(code, _TEXTS["unknown_label"])
     body = text[len(label):] if text.startswith(label) else text
     match = _ERROR_TEXT.match(body)
     if match is None:

@@ -19,6 +19,7 @@ import os
 import queue
 import threading
 import time
+import traceback
 import weakref
 from dataclasses import dataclass
 
@@ -26,7 +27,7 @@ from . import _generated, _library
 from .enums import (ContingentCondition, Direction, Notify, OffsetFlag, OrderPriceType, ProductClass)
 from .errors import Error, Refused, RequestError, SessionClosed
 from .events import (Decoder, Disconnected, EmptyAnswer, ErrorPush, ErrorReport, FrontReady, LoggedIn,
-                     LoggedOut, Reconnected, RecordEvent)
+                     LoggedOut, Reconnected, RecordEvent, Unknown)
 from .records import BY_STRUCTURE
 
 __all__ = ["Session", "AsyncSession", "OrderKey", "Statement"]
@@ -388,10 +389,18 @@ class Session:
                     stop = True
                     continue
                 code, is_last, info, payload, tag = item
-                if code in owned and type(payload) is int:
-                    payload = copy_block(payload, sizes[code])
-                event = decode(code, is_last, info, payload, tag)
-                if self._observe(event):
+                try:
+                    if code in owned and type(payload) is int:
+                        payload = copy_block(payload, sizes[code])
+                    event = decode(code, is_last, info, payload, tag)
+                except Exception:  # what the library sent cannot be read: shown as it came, never fatal
+                    traceback.print_exc()
+                    event = Unknown(code, bool(is_last), info, payload if type(payload) is bytes else b"")
+                try:
+                    if self._observe(event):
+                        events.append(event)
+                except Exception:
+                    traceback.print_exc()
                     events.append(event)
             self._stream.push(events)
 

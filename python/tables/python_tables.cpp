@@ -430,6 +430,18 @@ void PrintDefaults() {
   std::printf("}\n\n");
 }
 
+// The texts a host takes apart: error reports and the status note of a lost connection.
+void PrintTexts() {
+  namespace tr = orvex::trader;
+  std::printf("# Texts of the notifications that hosts take apart.\n");
+  std::printf("TEXTS = {\n");
+  std::printf("    \"unknown_label\": %s,\n", Literal(tr::kUnknownLabel).c_str());
+  std::printf("    \"error_id_lead\": %s,\n", Literal(tr::kErrorIdLead).c_str());
+  std::printf("    \"error_message_lead\": %s,\n", Literal(tr::kErrorMessageLead).c_str());
+  std::printf("    \"disconnected_tag\": %s,\n", Literal(tr::kDisconnectedTag).c_str());
+  std::printf("}\n\n");
+}
+
 }  // namespace
 
 int main() {
@@ -440,6 +452,7 @@ int main() {
   std::printf("#   cmake --build build --target orvex_python_tables_update\n\n");
   PrintSlots();
   PrintDefaults();
+  PrintTexts();
   PrintCodes(Codes());
   PrintLayouts(rec::RecordTypes{});
   PrintCharCodes();
