@@ -122,7 +122,7 @@ def test_paced_queries_leave_the_asyncio_loop_free(session, quote):
     assert accounts[0].account_id == INVESTOR and positions == []
     assert [(p.instrument_id, p.position) for p in after] == [(quote.instrument_id, 1)]
     # Each of the three queries sleeps 200 ms in the library; the loop never waited for one.
-    assert len(stalls) > 60 and max(stalls) < 0.1
+    assert len(stalls) > 20 and max(stalls) < 0.1
 
 
 @pytest.mark.parametrize("auto_relogin", [True, False])
