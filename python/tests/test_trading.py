@@ -24,6 +24,12 @@ def test_a_refusal_raises_refused_with_the_front_message(front, folder, step, op
     assert refused.value.code == (orvex.Notify.LOGIN if step == "login" else orvex.Notify.AUTHENTICATE)
 
 
+def test_a_front_that_never_answers_times_out(folder):
+    with orvex.Session(front="tcp://127.0.0.1:1", workdir=folder / "s") as session:
+        with pytest.raises(TimeoutError, match="tcp://127.0.0.1:1"):
+            session.connect(timeout=1)
+
+
 def events_until(session, done, timeout=10):
     seen = []
     for event in session.events(timeout=timeout):
