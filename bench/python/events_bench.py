@@ -172,6 +172,20 @@ def report(mode, count, stamps, cpus, args):
           f"front on CPU {cpu_of_process(args.front_pid)})", flush=True)
 
 
+def decode_cost(count=20000):
+    """The package's own work for one order return, without the library: the callback's tuple, the
+    decoding into an OrderEvent, and the reader's three fields (CPU microseconds an event)."""
+    from orvex.events import Decoder
+    decoder = Decoder()
+    raw = bytes(orvex.records.Order.SIZE)
+    code = int(Notify.RTN_ORDER)
+    started = time.process_time()
+    for _ in range(count):
+        order = decoder(code, 1, 1, raw, None).order
+        order.order_status, order.order_ref, order.volume_traded
+    return (time.process_time() - started) / count * 1e6
+
+
 def run(mode, args, workdir, key="RESULT"):
     command = [sys.executable, __file__, "--mode", mode, "--front", args.front, "--front-pid", str(args.front_pid),
                "--workdir", workdir, "--orders", str(args.orders), "--expected", str(args.expected),
@@ -216,7 +230,8 @@ def main():
                 sys.exit(f"the front did not start: {line}")
             args.front, args.front_pid = line.split()[1], front.pid
             print(f"front {args.front}; {os.cpu_count()} CPUs, this process may run on "
-                  f"{sorted(os.sched_getaffinity(0))}")
+                  f"{sorted(os.sched_getaffinity(0))}; load average {os.getloadavg()[0]:.1f}")
+            print(f"decoding alone: {decode_cost():.1f} us of CPU an order return")
             args.expected = run("place", args, f"{work}/place", "RETURNS")
             rates = {"bare": [], "typed": []}
             for round_ in range(args.rounds):
