@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test of both builds; builds the Release
+# UndefinedBehaviorSanitizer) and runs every test of both builds (among them python_package, the
+# Python package's pytest suite, which ctest runs under /usr/bin/python3); builds the Release
 # configuration; runs each fuzz target for a bounded time from its committed corpus. Warnings are
 # errors here (ORVEX_WERROR), where the compiler is the one we know.
 set -euo pipefail

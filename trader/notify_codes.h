@@ -11,6 +11,14 @@ struct CodeLabel {
   const char* label;  // GBK
 };
 
+// Texts that hosts take apart. An error report reads: the code's label (kUnknownLabel for a code
+// without one), kErrorIdLead, CTP's ErrorID, kErrorMessageLead, CTP's message. The status note of
+// a lost connection carries kDisconnectedTag. GBK, like every text of the library.
+inline constexpr const char kUnknownLabel[] = "未知操作";
+inline constexpr const char kErrorIdLead[] = "错误：";
+inline constexpr const char kErrorMessageLead[] = " 原因：";
+inline constexpr const char kDisconnectedTag[] = "CTP连接";
+
 // The label table (built once, on first use).
 std::span<const CodeLabel> LabelTable();
 

@@ -108,11 +108,11 @@ void CustomTradeSpi::NotifyStatus(const char* tag, const char* message) {
 bool CustomTradeSpi::ReportRspError(const CThostFtdcRspInfoField* info, std::int32_t code) {
   if (info == nullptr || info->ErrorID == 0) return false;
   const char* label = LabelOf(code);
-  if (label == nullptr) label = "未知操作";
+  if (label == nullptr) label = kUnknownLabel;
   const std::string id = std::to_string(info->ErrorID);
   const std::string_view message = FieldView(info->ErrorMsg);
 
-  std::string text = std::string(label) + "错误：" + id + " 原因：" + std::string(message);
+  std::string text = std::string(label) + kErrorIdLead + id + kErrorMessageLead + std::string(message);
   char buffer[256];
   const std::size_t len = GbkPrefixLength(text, sizeof buffer - 1);
   std::memcpy(buffer, text.data(), len);
@@ -226,7 +226,7 @@ void CustomTradeSpi::OnFrontDisconnected(int nReason) {
     std::lock_guard lock(batch->mutex);
     batch->records.clear();
   }
-  NotifyStatus("CTP连接", "CTP连接已断开!");
+  NotifyStatus(kDisconnectedTag, "CTP连接已断开!");
 }
 
 void CustomTradeSpi::OnHeartBeatWarning(int) {

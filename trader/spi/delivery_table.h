@@ -395,26 +395,33 @@ inline constexpr Row kRtnInstrumentStatus{.code = NOTIFY_INSTRUMENT_STATUS,
                                           .pace = Pace::EveryByteRecord,
                                           .errors = Errors::NoBlock};
 
+// Calls f with every row: the one list for code that walks the table (the check below, the
+// tables printed for the Python package).
+template <class F>
+constexpr auto WithRows(F&& f) {
+  return f(kRspUserLogin, kRspUserLogout, kRspQrySettlementInfoConfirm, kRspQrySettlementInfo,
+           kRspSettlementInfoConfirm, kRtnBulletin, kRspOrderInsert, kErrRtnOrderInsert, kRtnOrder,
+           kRtnTrade, kRspOrderAction, kErrRtnOrderAction, kRspQryOrder, kRspQryTrade,
+           kRspQryMaxOrderVolume, kRspParkedOrderInsert, kRspParkedOrderAction, kRspRemoveParkedOrder,
+           kRspRemoveParkedOrderAction, kRspQryParkedOrder, kRspQryParkedOrderAction,
+           kRtnErrorConditionalOrder, kRspBatchOrderAction, kRspQryInvestorPosition,
+           kRspQryInvestorPositionDetail, kRspQryInvestorPositionCombineDetail, kRspQryTradingAccount,
+           kRspQrySecAgentTradingAccount, kRspQryTransferBank, kRspQryTransferSerial,
+           kRspQryAccountregister, kRspQryContractBank, kRtnFromBankToFutureByBank,
+           kRtnFromFutureToBankByBank, kRtnQueryBankBalanceByFuture, kErrRtnQueryBankBalanceByFuture,
+           kRspUserPasswordUpdate, kRspTradingAccountPasswordUpdate, kRspQryExchange, kRspQryProduct,
+           kRspQryInstrument, kRspQryDepthMarketData, kRspQryInstrumentMarginRate,
+           kRspQryInstrumentCommissionRate, kRspQryExchangeMarginRate, kRspQryExchangeMarginRateAdjust,
+           kRspQryInstrumentOrderCommRate, kRspQryInvestor, kRspQryTradingCode,
+           kRspQryBrokerTradingParams, kRspQryBrokerTradingAlgos, kRspQryTradingNotice,
+           kRtnTradingNotice, kRtnInstrumentStatus);
+}
+
 template <class... S>
 constexpr bool AllCoherent(const Row<S>&... rows) {
   return (Coherent(rows) && ...);
 }
-static_assert(AllCoherent(kRspUserLogin, kRspUserLogout, kRspQrySettlementInfoConfirm, kRspQrySettlementInfo,
-                          kRspSettlementInfoConfirm, kRtnBulletin, kRspOrderInsert, kErrRtnOrderInsert, kRtnOrder,
-                          kRtnTrade, kRspOrderAction, kErrRtnOrderAction, kRspQryOrder, kRspQryTrade,
-                          kRspQryMaxOrderVolume, kRspParkedOrderInsert, kRspParkedOrderAction, kRspRemoveParkedOrder,
-                          kRspRemoveParkedOrderAction, kRspQryParkedOrder, kRspQryParkedOrderAction,
-                          kRtnErrorConditionalOrder, kRspBatchOrderAction, kRspQryInvestorPosition,
-                          kRspQryInvestorPositionDetail, kRspQryInvestorPositionCombineDetail, kRspQryTradingAccount,
-                          kRspQrySecAgentTradingAccount, kRspQryTransferBank, kRspQryTransferSerial,
-                          kRspQryAccountregister, kRspQryContractBank, kRtnFromBankToFutureByBank,
-                          kRtnFromFutureToBankByBank, kRtnQueryBankBalanceByFuture, kErrRtnQueryBankBalanceByFuture,
-                          kRspUserPasswordUpdate, kRspTradingAccountPasswordUpdate, kRspQryExchange, kRspQryProduct,
-                          kRspQryInstrument, kRspQryDepthMarketData, kRspQryInstrumentMarginRate,
-                          kRspQryInstrumentCommissionRate, kRspQryExchangeMarginRate, kRspQryExchangeMarginRateAdjust,
-                          kRspQryInstrumentOrderCommRate, kRspQryInvestor, kRspQryTradingCode,
-                          kRspQryBrokerTradingParams, kRspQryBrokerTradingAlgos, kRspQryTradingNotice,
-                          kRtnTradingNotice, kRtnInstrumentStatus),
+static_assert(WithRows([](const auto&... rows) { return AllCoherent(rows...); }),
               "a row's columns contradict each other");
 
 }  // namespace orvex::trader::delivery

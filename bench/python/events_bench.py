@@ -1,0 +1,252 @@
+#!/usr/bin/env python3
+"""Events per second through the orvex package against a bare ctypes callback, in one run.
+
+A simulated front of its own (no rate limits, still market) gets a day of order returns: one
+session places ORDERS fill-or-kill orders under the bid (3334: just over 10,000 returns, each order
+answered as submitted, accepted and cancelled), and checks that every one of them reached it as an
+OrderEvent. Then, alternately, a
+fresh process logs in and the front replays the whole private flow as fast as the connection
+drains:
+
+  bare    a ctypes callback that only copies each record's bytes (string_at) into a list;
+  typed   orvex.Session: the callback copies and enqueues, the session's thread makes typed
+          events, and the reader takes each OrderEvent from session.events() and reads its
+          status, reference and traded volume.
+
+Each figure is the rate from the first order return to the last one, as the reader sees it; the
+median of the rounds and the ratio typed / bare are printed, with the CPUs the threads last ran on.
+
+    python3 bench/python/events_bench.py [--orders 3334] [--rounds 3]
+"""
+import argparse
+import ctypes
+import os
+import pathlib
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+REPO = pathlib.Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(REPO / "python"))
+
+import orvex  # noqa: E402
+from orvex import _library  # noqa: E402
+from orvex.enums import Notify  # noqa: E402
+
+PASSWORD = "bench-pass-1"
+
+
+def cpu_of(tid):
+    """The CPU a thread of this process last ran on."""
+    try:
+        with open(f"/proc/self/task/{tid}/stat") as stat:
+            return int(stat.read().rsplit(")", 1)[1].split()[36])
+    except (OSError, IndexError, ValueError):
+        return -1
+
+
+def cpu_of_process(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return int(stat.read().rsplit(")", 1)[1].split()[36])
+    except (OSError, IndexError, ValueError):
+        return -1
+
+
+def place(args):
+    """Fills the day: ORDERS fill-or-kill orders; every return must arrive."""
+    with orvex.Session(library=args.library, front=args.front, workdir=args.workdir) as session:
+        session.connect()
+        session.login(PASSWORD)
+        session.confirm_settlement()
+        quote = session.query_market_data(args.instrument)[0]
+        price = quote.bid_price1 - 10 * session.query_instruments(instrument=args.instrument)[0].price_tick
+        for _ in session.events(timeout=0):
+            pass
+        started = time.perf_counter()
+        for _ in range(args.orders):
+            while True:
+                try:
+                    session.buy_open(args.instrument, price, fill_or_kill=True)
+                    break
+                except orvex.RequestError as busy:  # the SDK's send queue is full: let it drain
+                    if busy.result != -3:
+                        raise
+                    time.sleep(0.001)
+        returns, statuses = 0, {}
+        for event in session.events(timeout=10):
+            if isinstance(event, orvex.OrderEvent):
+                returns += 1
+                status = event.order.order_status
+                statuses[status.name] = statuses.get(status.name, 0) + 1
+                if statuses.get("CANCELED") == args.orders:
+                    break
+        elapsed = time.perf_counter() - started
+    # Every order ends cancelled, and each of its returns came: as many of each status as orders.
+    complete = len(statuses) > 1 and all(count == args.orders for count in statuses.values())
+    print(f"placed {args.orders} orders: {returns} order returns received live in {elapsed:.2f} s, "
+          f"{', '.join(f'{n} {name}' for name, n in statuses.items())}{'' if complete else ': RETURNS MISSING'}")
+    print(f"RETURNS {returns}")
+    return 0 if complete else 1
+
+
+def bare(args):
+    """The replay through a callback that only copies bytes."""
+    library = _library.load(args.library)
+    size = orvex.records.Order.SIZE
+    code_order = int(Notify.RTN_ORDER)
+    copies, stamps = [], []
+    done = threading.Event()
+    threads = {}
+    string_at, append = ctypes.string_at, copies.append
+
+    def on_notification(code, is_last, info, data):
+        if code == code_order and info:
+            append(string_at(data, size))
+            if len(copies) == 1:
+                stamps.append(stamp())
+                threads["callback"] = threading.get_native_id()
+            elif len(copies) == args.expected:
+                stamps.append(stamp())
+                threads["cpu"] = {"callback": cpu_of(threads["callback"])}
+                done.set()
+        elif code == int(Notify.FRONT_READY):
+            library.call("REQ_USER_LOGIN", PASSWORD.encode())
+
+    callback = _library.CALLBACK(on_notification)
+    library.create()
+    os.makedirs(args.workdir, exist_ok=True)
+    library.call("INITIALIZE", f"{args.workdir}/flow/".encode(), f"{args.workdir}/data".encode(), callback, 0, 0, 0)
+    library.call("CONNECT", args.front.encode(), None, None, b"9999", b"100001")
+    finished = done.wait(120)
+    library.delete()
+    if not finished:
+        print(f"bare: only {len(copies)} of {args.expected} order returns", file=sys.stderr)
+        return 1
+    report("bare", len(copies), stamps, threads["cpu"], args)
+    return 0
+
+
+def typed(args):
+    """The replay through the package, read as typed events."""
+    # As the bare host: no trade log, no record files.
+    with orvex.Session(library=args.library, front=args.front, workdir=args.workdir, trade_log=False,
+                       record_files=False) as session:
+        session.connect()
+        session.login(PASSWORD)
+        seen, first, traded = 0, None, 0
+        for event in session.events(timeout=60):
+            if type(event) is orvex.OrderEvent:
+                order = event.order
+                if order.order_status is orvex.OrderStatus.CANCELED and order.order_ref:
+                    traded += order.volume_traded
+                seen += 1
+                if seen == 1:
+                    first = stamp()
+                elif seen == args.expected:
+                    last = stamp()
+                    break
+        else:
+            print(f"typed: only {seen} of {args.expected} order returns", file=sys.stderr)
+            return 1
+        tids = {t.name: t.native_id for t in threading.enumerate()}
+        cpus = {"reader": cpu_of(threading.get_native_id()), "pump": cpu_of(tids.get("orvex-pump", 0))}
+    report("typed", seen, [first, last], cpus, args)
+    return 0
+
+
+def stamp():
+    """Wall time, and the CPU time of all this process's threads."""
+    return time.perf_counter(), time.process_time()
+
+
+def report(mode, count, stamps, cpus, args):
+    (wall0, cpu0), (wall1, cpu1) = stamps[0], stamps[-1]
+    rate = (count - 1) / (wall1 - wall0)
+    cost = (cpu1 - cpu0) / (count - 1) * 1e6
+    where = ", ".join(f"{name} on CPU {cpu}" for name, cpu in cpus.items())
+    print(f"RESULT {mode} {rate:.0f} events/s, {cost:.1f} us of CPU an event ({count} order returns; {where}; "
+          f"front on CPU {cpu_of_process(args.front_pid)})", flush=True)
+
+
+def decode_cost(count=20000):
+    """The package's own work for one order return, without the library: the callback's tuple, the
+    decoding into an OrderEvent, and the reader's three fields (CPU microseconds an event)."""
+    from orvex.events import Decoder
+    decoder = Decoder()
+    raw = bytes(orvex.records.Order.SIZE)
+    code = int(Notify.RTN_ORDER)
+    started = time.process_time()
+    for _ in range(count):
+        order = decoder(code, 1, 1, raw, None).order
+        order.order_status, order.order_ref, order.volume_traded
+    return (time.process_time() - started) / count * 1e6
+
+
+def run(mode, args, workdir, key="RESULT"):
+    command = [sys.executable, __file__, "--mode", mode, "--front", args.front, "--front-pid", str(args.front_pid),
+               "--workdir", workdir, "--orders", str(args.orders), "--expected", str(args.expected),
+               "--instrument", args.instrument]
+    if args.library:
+        command += ["--library", args.library]
+    done = subprocess.run(command, capture_output=True, text=True, timeout=600)
+    lines = done.stdout.splitlines()
+    sys.stdout.write("".join(line + "\n" for line in lines if not line.startswith(("[", "RETURNS"))))
+    if done.returncode != 0:
+        sys.exit(f"{mode} failed:\n{done.stdout}\n{done.stderr}")
+    if key == "RESULT":
+        return [(float(line.split()[2]), float(line.split()[4])) for line in lines if line.startswith(key)][0]
+    return [int(line.split()[1]) for line in lines if line.startswith(key)][0]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--library", default=None)
+    parser.add_argument("--simfront", default=str(REPO / "build" / "bin" / "orvex_simfront"))
+    parser.add_argument("--orders", type=int, default=3334, help="orders placed (three returns each)")
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--instrument", default="rb2612")
+    parser.add_argument("--mode", default=None, help=argparse.SUPPRESS)
+    parser.add_argument("--front", default=None, help=argparse.SUPPRESS)
+    parser.add_argument("--front-pid", type=int, default=0, help=argparse.SUPPRESS)
+    parser.add_argument("--workdir", default=None, help=argparse.SUPPRESS)
+    parser.add_argument("--expected", type=int, default=0, help=argparse.SUPPRESS)
+    args = parser.parse_args()
+    if args.mode:
+        os.makedirs(args.workdir, exist_ok=True)
+        os.chdir(args.workdir)
+        return {"place": place, "bare": bare, "typed": typed}[args.mode](args)
+
+    with tempfile.TemporaryDirectory(prefix="orvex-bench-") as work:
+        front = subprocess.Popen([args.simfront, "--data", f"{work}/front", "--listen", "127.0.0.1:0",
+                                  "--demo-password", PASSWORD, "--kdf-iterations", "2000", "--client-rate", "0",
+                                  "--query-rate", "0", "--tick-ms", "0"], stdout=subprocess.PIPE, text=True)
+        try:
+            line = front.stdout.readline()
+            if not line.startswith("listening "):
+                sys.exit(f"the front did not start: {line}")
+            args.front, args.front_pid = line.split()[1], front.pid
+            print(f"front {args.front}; {os.cpu_count()} CPUs, this process may run on "
+                  f"{sorted(os.sched_getaffinity(0))}; load average {os.getloadavg()[0]:.1f}")
+            print(f"decoding alone: {decode_cost():.1f} us of CPU an order return")
+            args.expected = run("place", args, f"{work}/place", "RETURNS")
+            rates = {"bare": [], "typed": []}
+            for round_ in range(args.rounds):
+                for mode in ("bare", "typed"):
+                    rates[mode].append(run(mode, args, f"{work}/{mode}{round_}"))
+            bare_rate, typed_rate = (statistics.median(r[0] for r in rates[m]) for m in ("bare", "typed"))
+            bare_cost, typed_cost = (statistics.median(r[1] for r in rates[m]) for m in ("bare", "typed"))
+            print(f"median of {args.rounds}: bare {bare_rate:.0f} events/s ({bare_cost:.1f} us of CPU an event), "
+                  f"typed {typed_rate:.0f} events/s ({typed_cost:.1f} us); typed takes {bare_rate / typed_rate:.2f}x "
+                  f"the bare time and {typed_cost / bare_cost:.2f}x the bare CPU per event (goal: within 3x)")
+        finally:
+            front.terminate()
+            front.wait(timeout=30)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,138 @@
+"""liborvex_ctp.so through ctypes: finding it, its operation table made from the header's slot
+list, and the blocks it hands over for good."""
+
+import collections
+import ctypes
+import os
+import pathlib
+import threading
+
+from . import _generated
+from .errors import LibraryNotFound
+
+LIBRARY_NAME = "liborvex_ctp.so"
+
+# void (*)(int32_t code, int32_t isLast, intptr_t info, void* data)
+CALLBACK = ctypes.CFUNCTYPE(None, ctypes.c_int32, ctypes.c_int32, ctypes.c_ssize_t, ctypes.c_void_p)
+
+_CTYPES = {
+    "void": None,
+    "int32": ctypes.c_int32,
+    "uint8": ctypes.c_uint8,
+    "bool": ctypes.c_bool,
+    "double": ctypes.c_double,
+    "text": ctypes.c_char_p,
+    "pointer": ctypes.c_void_p,
+    "pointer_out": ctypes.POINTER(ctypes.c_void_p),
+    # kept as an address: the text is a block to release
+    "text_out": ctypes.POINTER(ctypes.c_void_p),
+    "callback": CALLBACK,
+}
+
+Slot = collections.namedtuple("Slot", "slot name method result params runs")
+SLOTS = {row[1]: Slot(*row) for row in _generated.SLOTS}
+
+
+def candidates(explicit=None):
+    """Where the library is looked for, in order: the argument, $ORVEX_LIBRARY, the bin folder of
+    a build beside the source tree this package sits in (or of the current folder), and last the
+    system's library path."""
+    if explicit is not None:
+        return [pathlib.Path(explicit)]
+    found = []
+    if os.environ.get("ORVEX_LIBRARY"):
+        found.append(pathlib.Path(os.environ["ORVEX_LIBRARY"]))
+    source_tree = pathlib.Path(__file__).resolve().parent.parent.parent
+    for root in (source_tree, pathlib.Path.cwd()):
+        path = root / "build" / "bin" / LIBRARY_NAME
+        if path not in found:
+            found.append(path)
+    return found
+
+
+def load(explicit=None):
+    tried = []
+    for path in candidates(explicit):
+        if path.is_file():
+            return Library(str(path))
+        tried.append(str(path))
+    if explicit is None:
+        try:
+            return Library(LIBRARY_NAME)  # the system's search path
+        except OSError:
+            tried.append(f"{LIBRARY_NAME} on the library search path")
+    raise LibraryNotFound(f"{LIBRARY_NAME} not found; looked at: {', '.join(tried)}. Build it (cmake --build "
+                          f"build --target orvex_ctp), or name it with library= or $ORVEX_LIBRARY")
+
+
+class Library:
+    """The loaded library and one service object: slot calls by the header's names."""
+
+    def __init__(self, path):
+        self.path = path
+        self.dll = ctypes.CDLL(path)
+        self.dll.CreateTuObject.restype = ctypes.c_void_p
+        self.dll.CreateTuObject.argtypes = []
+        self.dll.DeleteTuObject.restype = None
+        self.dll.DeleteTuObject.argtypes = [ctypes.c_void_p]
+        self.object = None
+        self._functions = {}
+
+    def create(self):
+        self.object = self.dll.CreateTuObject()
+        if not self.object:
+            raise OSError(f"CreateTuObject of {self.path} returned null")
+        table = ctypes.cast(self.object, ctypes.POINTER(ctypes.POINTER(ctypes.c_void_p))).contents
+        for slot in SLOTS.values():
+            prototype = ctypes.CFUNCTYPE(_CTYPES[slot.result], ctypes.c_void_p,
+                                         *(_CTYPES[kind] for _name, kind in slot.params))
+            self._functions[slot.name] = prototype(table[slot.slot])
+
+    def call(self, name, *args):
+        """Slot `name` (ORVEX_SLOTS' NAME) with the object as first argument."""
+        return self._functions[name](self.object, *args)
+
+    def delete(self):
+        if self.object:
+            self.dll.DeleteTuObject(self.object)
+            self.object = None
+            self._functions.clear()
+
+
+class Blocks:
+    """Blocks the library handed over for good, each released exactly once with slot 56."""
+
+    def __init__(self, library):
+        self._library = library
+        self._lock = threading.Lock()
+        self._held = set()
+        self.handed = 0
+        self.released = 0
+
+    def take(self, address):
+        with self._lock:
+            if address in self._held:
+                raise RuntimeError(f"block {address:#x} handed over twice")
+            self._held.add(address)
+            self.handed += 1
+
+    def release(self, address):
+        with self._lock:
+            if address not in self._held:
+                raise RuntimeError(f"block {address:#x} is not held: it would be released twice")
+            self._held.remove(address)
+            self.released += 1
+        self._library.call("RELEASE_BLOCK", address)
+
+    def copy(self, address, size):
+        """The block's bytes; the block is released whatever happens."""
+        self.take(address)
+        try:
+            return ctypes.string_at(address, size)
+        finally:
+            self.release(address)
+
+    @property
+    def outstanding(self):
+        with self._lock:
+            return len(self._held)
