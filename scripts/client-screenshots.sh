@@ -15,5 +15,5 @@ mkdir -p "$out" "$work/run"
 chmod 700 "$work/run"
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$work/run}"
 QT_QPA_PLATFORM=offscreen timeout 300 "$bin/orvex_demo_tour" --front "$front" --password orvex-sim-2026 \
-  --out "$out" --workdir "$work/client"
+  --out "$out" --workdir "$work/client" --simfront "$bin/orvex_simfront" --front-data "$work/front"
 echo "screenshots in $out"
