@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -35,14 +36,16 @@ ListGrid::ListGrid(ListModelBase& model, QWidget* parent)
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(kScrollBarWidth + 40, kHeaderHeight + kRowHeight);
   TakeColumns();
-  model_.changed = [this] { RowsChanged(); };
-  model_.columnsChanged = [this] { TakeColumns(); };
+  // The model may outlive the grid and the grid the model (a window's children go after the
+  // session that owns the lists): neither touches the other once it is gone.
+  const QPointer<ListGrid> self(this);
+  model_.changed = [self] {
+    if (self) self->RowsChanged();
+  };
+  model_.columnsChanged = [self] {
+    if (self) self->TakeColumns();
+  };
   connect(scrollBar_, &QScrollBar::valueChanged, this, &ListGrid::OnScrollBar);
-}
-
-ListGrid::~ListGrid() {
-  model_.changed = nullptr;
-  model_.columnsChanged = nullptr;
 }
 
 void ListGrid::TakeColumns() {

@@ -26,9 +26,8 @@ class ListGrid : public QWidget {
   // (list ID, event, row number or -1, row text)
   using Callback = std::function<void(int, int, int, const std::string&)>;
 
-  // Draws `model`, which outlives the grid.
+  // Draws `model`; the grid touches it only while both live.
   explicit ListGrid(ListModelBase& model, QWidget* parent = nullptr);
-  ~ListGrid() override;
 
   int Id() const { return model_.Id(); }
   void SetCallback(Callback callback) { callback_ = std::move(callback); }
