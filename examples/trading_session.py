@@ -67,8 +67,11 @@ def main():
     session = orvex.Session(library=args.library, front=args.front, broker=args.broker, investor=args.investor,
                             workdir=args.workdir)
 
-    def step(what, result=None):
+    def step(what, action):
+        """Prints the events that came so far, then does `action` and says what it gave. The
+        events it causes are left for the next show(), which may be waiting for one of them."""
         show(0)
+        result = action()
         say(f"-> {what}" + ("" if result is None else f": {result}"))
         return result
 
@@ -82,28 +85,28 @@ def main():
             raise TimeoutError("an expected event did not come")
 
     try:
-        step("connect", session.connect())
+        step("connect", session.connect)
         say(f"library {session.library_version} sdk {session.api_version}")
-        step("login", session.login(args.password).trading_day)
+        step("login", lambda: session.login(args.password).trading_day)
         statement = session.confirm_settlement()
-        step("confirm_settlement", f"statement of {statement.trading_day}, {len(statement.text)} characters")
+        step("confirm_settlement", lambda: f"statement of {statement.trading_day}, {len(statement.text)} characters")
         account = session.query_trading_account()[0]
-        step("query_trading_account", f"available {account.available:.2f}")
-        step("query_positions", len(session.query_positions()))
+        step("query_trading_account", lambda: f"available {account.available:.2f}")
+        step("query_positions", lambda: len(session.query_positions()))
         instrument = args.instrument or session.query_instruments(product=args.product)[0].instrument_id
         quote = session.query_market_data(instrument)[0]
-        step("query_market_data", f"{instrument} bid {quote.bid_price1:g} ask {quote.ask_price1:g}")
+        step("query_market_data", lambda: f"{instrument} bid {quote.bid_price1:g} ask {quote.ask_price1:g}")
 
         # A buy at the ask fills; a buy at the day's lower limit rests until cancelled.
-        filled = step("buy_open at the ask", session.buy_open(instrument, quote.ask_price1))
+        filled = step("buy_open at the ask", lambda: session.buy_open(instrument, quote.ask_price1))
         show(10, lambda e: isinstance(e, orvex.TradeEvent) and e.trade.order_ref == filled.order_ref)
-        resting = step("buy_open at the lower limit", session.buy_open(instrument, quote.lower_limit_price))
+        resting = step("buy_open at the lower limit", lambda: session.buy_open(instrument, quote.lower_limit_price))
         show(10, lambda e: isinstance(e, orvex.OrderEvent) and resting.matches(e.order)
              and e.order.order_status is orvex.OrderStatus.NO_TRADE_QUEUEING)
-        step("cancel", session.cancel(resting))
+        step("cancel", lambda: session.cancel(resting))
         show(10, lambda e: isinstance(e, orvex.OrderEvent) and resting.matches(e.order)
              and e.order.order_status is orvex.OrderStatus.CANCELED)
-        step("logout", session.logout().user_id)
+        step("logout", lambda: session.logout().user_id)
         show(0)
     except (orvex.Error, TimeoutError) as failure:
         say(f"session failed: {failure}")
