@@ -1,18 +1,114 @@
 // The client's one way to the trading library: loads liborvex_ctp.so, creates the service
 // object and calls its operations by slot. Without the library (or its factory) every method
-// works on the null service: it does nothing and returns 0 or the empty text.
+// works on the null service: it does nothing and returns 0, false or the empty text.
 //
-// Texts are the client's UTF-8; they reach the library as NUL-terminated GBK strings, an empty
-// text as "" (never null). Methods hold no changing state and may be called from any thread;
-// the library's own rules apply.
+// One method per slot of ORVEX_SLOTS, made from the list itself: a slot added there reaches the
+// client with no other edit. Texts are the client's UTF-8; they reach the library as
+// NUL-terminated GBK strings, an empty text as "" (never null), and texts it returns come back
+// as UTF-8. Methods hold no changing state and may be called from any thread; the library's own
+// rules apply.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
+#include "demo/core/gbk.h"
 #include "trader/orvex_ctp.h"
 
 namespace orvex::client {
+
+class LibraryWrapper;
+
+namespace wrapper_detail {
+
+// A text argument converted for the call; it lives until the call's end.
+struct GbkArgument {
+  std::string gbk;
+  operator const char*() const { return gbk.c_str(); }  // NOLINT: passed where the slot takes a text
+};
+
+// How a parameter of the C operation looks to the client, and how it is passed on.
+template <class T>
+struct Parameter {
+  using Host = T;
+  static T Pass(T v) { return v; }
+};
+template <>
+struct Parameter<const char*> {
+  using Host = const std::string&;
+  static GbkArgument Pass(const std::string& utf8) { return {Utf8ToGbk(utf8)}; }
+};
+template <>
+struct Parameter<int32_t> {
+  using Host = int;
+  static int32_t Pass(int v) { return v; }
+};
+template <>
+struct Parameter<uint8_t> {
+  using Host = int;
+  static uint8_t Pass(int v) { return static_cast<uint8_t>(v); }
+};
+
+// How a result looks to the client; what the null service returns.
+template <class R>
+struct Result {
+  using Host = R;
+  static R From(R r) { return r; }
+  static R None() { return R{}; }
+};
+template <>
+struct Result<void> {
+  using Host = void;
+};
+template <>
+struct Result<const char*> {
+  using Host = std::string;
+  static std::string From(const char* gbk) { return gbk == nullptr ? std::string() : GbkToUtf8(gbk); }
+  static std::string None() { return {}; }
+};
+
+// An out argument is cleared where the null service leaves it unset.
+template <class T>
+void ClearOut(T) {}
+template <class T>
+void ClearOut(T** out) {
+  if (out != nullptr) *out = nullptr;
+}
+
+void* ServiceObject(const LibraryWrapper& lib);
+
+// The method of slot `Slot`, whose C operation has the signature `Sig`.
+template <int Slot, class Sig>
+class SlotMethod;
+template <int Slot, class R, class... A>
+class SlotMethod<Slot, R(A...)> {
+ public:
+  explicit SlotMethod(const LibraryWrapper* lib) : lib_(lib) {}
+  typename Result<R>::Host operator()(typename Parameter<A>::Host... args) const {
+    void* object = ServiceObject(*lib_);
+    if (object == nullptr) {
+      (ClearOut(args), ...);
+      if constexpr (std::is_void_v<R>) {
+        return;
+      } else {
+        return Result<R>::None();
+      }
+    }
+    using Fn = R (*)(void*, A...);
+    const auto fn = reinterpret_cast<Fn>((*static_cast<void***>(object))[Slot]);
+    if constexpr (std::is_void_v<R>) {
+      fn(object, Parameter<A>::Pass(args)...);
+    } else {
+      return Result<R>::From(fn(object, Parameter<A>::Pass(args)...));
+    }
+  }
+
+ private:
+  const LibraryWrapper* lib_;
+};
+
+}  // namespace wrapper_detail
 
 class LibraryWrapper {
  public:
@@ -31,102 +127,40 @@ class LibraryWrapper {
   using SetMessageHandlerFn = void (*)(OrvexMessageHandler);
   SetMessageHandlerFn MessageHandlerExport() const { return setMessageHandler_; }
 
-  using Text = std::string;
-  std::int32_t Initialize(const Text& flowDir, const Text& dataDir, NotificationCallback callback, int recordFiles,
-                          int textMode, int tradeLog);
-  std::int32_t Connect(const Text& front, const Text& appId, const Text& authCode, const Text& brokerId,
-                       const Text& investorId);
-  std::int32_t ReqUserLogin(const Text& password);
-  std::int32_t ReqQrySettlementInfoConfirm();
-  std::int32_t ReqQrySettlementInfo();
-  std::int32_t ReqSettlementInfoConfirm(int settlementId);
-  std::int32_t ReqUserLogout();
-  std::int32_t ReqQryInvestor();
-  std::int32_t ReqQryTradingCode();
-  std::int32_t ReqQryTradingAccount();
-  std::int32_t ReqQryInvestorPosition(const Text& instrument);
-  std::int32_t ReqQryInvestorPositionDetail(const Text& instrument);
-  std::int32_t ReqQryInvestorPositionCombineDetail(const Text& combInstrument);
-  std::int32_t ReqQryOrder(const Text& instrument, const Text& orderSysId, const Text& start, const Text& end);
-  std::int32_t ReqQryTrade(const Text& instrument, const Text& tradeId, const Text& start, const Text& end);
-  std::int32_t ReqQryParkedOrder(const Text& instrument);
-  std::int32_t ReqQryParkedOrderAction(const Text& instrument);
-  std::int32_t ReqQrySecAgentTradingAccount();
-  std::int32_t ReqQryTransferBank();
-  std::int32_t ReqQryTransferSerial();
-  std::int32_t ReqQryAccountregister();
-  std::int32_t ReqQryContractBank();
-  std::int32_t ReqQryBrokerTradingParams();
-  std::int32_t ReqQryBrokerTradingAlgos(const Text& instrument);
-  std::int32_t ReqUserPasswordUpdate(const Text& oldPassword, const Text& newPassword);
-  std::int32_t ReqTradingAccountPasswordUpdate(const Text& oldPassword, const Text& newPassword);
-  std::int32_t ReqFromBankToFutureByFuture();
-  std::int32_t ReqFromFutureToBankByFuture();
-  std::int32_t ReqQueryBankAccountMoneyByFuture();
-  std::int32_t ReqQryMaxOrderVolume(const Text& instrument, const Text& exchange, int direction, int offsetFlag);
-  std::int32_t ReqOrderInsert(const Text& instrument, const Text& exchange, const Text& orderRef,
-                              const Text& investUnit, int direction, double limitPrice, int volume, int offsetFlag,
-                              int goodForDay, int priceType, int contingentCondition);
-  std::int32_t ReqOrderAction(const Text& key1, const Text& key2, int sessionId);
-  std::int32_t Reserved34();
-  std::int32_t ReqParkedOrderAction(const Text& key1, const Text& key2, int byExchange);
-  std::int32_t ReqRemoveParkedOrder(const Text& parkedOrderId);
-  std::int32_t ReqRemoveParkedOrderAction(const Text& parkedOrderActionId);
-  std::int32_t ReqQryExchange(const Text& exchange);
-  std::int32_t ReqQryProduct(const Text& exchange, int productClass, const Text& product);
-  std::int32_t ReqQryInstrument(const Text& exchange, const Text& product, const Text& instrument);
-  std::int32_t ReqQryDepthMarketData(const Text& instrument);
-  std::int32_t ReqQryInstrumentMarginRate(const Text& instrument);
-  std::int32_t ReqQryInstrumentCommissionRate(const Text& instrument);
-  std::int32_t ReqQryExchangeMarginRate(const Text& instrument);
-  std::int32_t ReqQryExchangeMarginRateAdjust(const Text& instrument);
-  std::int32_t ReqQryInstrumentOrderCommRate(const Text& instrument);
-  std::string GetTradingDay();
-  std::string GetApiVersion();
-  std::string GetLibraryVersion();
+  // The operations, by slot: lib.ReqQryOrder("", "", "", ""), lib.GetApiVersion(), ...
+#define ORVEX_WRAPPER_METHOD(slot, NAME, Method, Result, Params, Runs) \
+  const wrapper_detail::SlotMethod<ORVEX_SLOT_##NAME, Result Params> Method{this};
+  ORVEX_SLOTS(ORVEX_WRAPPER_METHOD)
+#undef ORVEX_WRAPPER_METHOD
 
-  // The seven order forms of the client's buttons; `immediate` 1 sends good-for-day 0.
+  using Text = std::string;
+  // The order forms of the client's buttons; `immediate` 1 sends good-for-day 0.
   std::int32_t BuyOpen(const Text& instrument, const Text& exchange, const Text& orderRef, const Text& investUnit,
-                       double price, int volume, int immediate);
+                       double price, int volume, int immediate) const;
   std::int32_t SellOpen(const Text& instrument, const Text& exchange, const Text& orderRef, const Text& investUnit,
-                        double price, int volume, int immediate);
+                        double price, int volume, int immediate) const;
   std::int32_t BuyClose(const Text& instrument, const Text& exchange, const Text& orderRef, const Text& investUnit,
-                        double price, int volume, int immediate);
+                        double price, int volume, int immediate) const;
   std::int32_t SellClose(const Text& instrument, const Text& exchange, const Text& orderRef, const Text& investUnit,
-                         double price, int volume, int immediate);
+                         double price, int volume, int immediate) const;
   // Close at the exchange's close-today or close-yesterday flag (SHFE and INE keep them apart).
   std::int32_t CloseWithOffset(const Text& instrument, const Text& exchange, const Text& orderRef,
                                const Text& investUnit, int direction, int offsetFlag, double price, int volume,
-                               int immediate);
+                               int immediate) const;
   std::int32_t StopLossOrder(const Text& instrument, const Text& exchange, const Text& orderRef,
-                             const Text& investUnit, double price, int volume, int direction);
+                             const Text& investUnit, double price, int volume, int direction) const;
   std::int32_t TakeProfitOrder(const Text& instrument, const Text& exchange, const Text& orderRef,
-                               const Text& investUnit, double price, int volume, int direction);
+                               const Text& investUnit, double price, int volume, int direction) const;
   std::int32_t ConditionalOrder(const Text& instrument, const Text& exchange, const Text& orderRef,
                                 const Text& investUnit, double limitPrice, int volume, int direction, int offsetFlag,
-                                int contingentCondition, double stopPrice);
-  std::int32_t ReqParkedOrderInsert(const Text& instrument, const Text& exchange, const Text& businessUnit,
-                                    double limitPrice, int volume, int direction, int offsetFlag);
+                                int contingentCondition, double stopPrice) const;
 
-  // Lookups in the library's files: the count of records; `*result` receives a block the
-  // caller gives back with ReleaseBlock (null when the count is 0).
-  std::int32_t GetCachedProducts(const Text& exchange, const Text& product, void** result);
-  std::int32_t GetCachedInstruments(const Text& exchange, const Text& product, const Text& instrument,
-                                    void** result);
-  std::int32_t GetCachedOrders(const Text& tradingDay, const Text& instrument, const Text& orderSysId,
-                               void** result);
-  std::int32_t GetCachedTrades(const Text& tradingDay, const Text& instrument, const Text& tradeId, void** result);
-  // The stored statement of a trading day; false when there is none.
-  bool File_GetSettlementText(const Text& tradingDay, std::string* text);
-  // Gives back a block the library handed over (market data, lookup arrays, settlement text).
-  void ReleaseBlock(void* block);
+  // The stored statement of a trading day as text; false when there is none. The library's
+  // copy is given back at once.
+  bool SettlementText(const Text& tradingDay, std::string* text) const;
 
  private:
-  template <class R, class... A>
-  R Call(int slot, A... args);
-  std::int32_t OrderInsert(const Text& instrument, const Text& exchange, const Text& orderRef, const Text& investUnit,
-                           int direction, double limitPrice, int volume, int offsetFlag, int goodForDay,
-                           int priceType, int contingentCondition, double stopPrice);
+  friend void* wrapper_detail::ServiceObject(const LibraryWrapper& lib);
 
   void* handle_ = nullptr;  // dlopen handle, null without a loaded library
   void* object_ = nullptr;  // the service object, null for the null service

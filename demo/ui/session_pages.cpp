@@ -43,7 +43,7 @@ void SettlementPage::Build() {
     }
     ctx_.settings.Write(s::kSettlementDay, day.toStdString());
     std::string text;
-    if (ctx_.core.Lib().File_GetSettlementText(day.toStdString(), &text)) {
+    if (ctx_.core.Lib().SettlementText(day.toStdString(), &text)) {
       text_->setPlainText(QString::fromStdString(text));
     } else {
       text_->setPlainText("没有找到指定交易日的结算单信息！");
@@ -94,7 +94,7 @@ const ConfigButton kConfigButtons[] = {
      }},
     {"按钮_取交易编码", "取交易编码",
      [](ConfigPage& p) {
-       p.Ask(OutputKind::TradingCodes, "查询交易编码", [](LibraryWrapper& l) { return l.ReqQryTradingCode(); });
+       p.Ask(OutputKind::TradingCodes, "查询交易编码", [](LibraryWrapper& l) { return l.ReqQryTradingCode(0, 0); });
      }},
     {"按钮_修改资金密码", "修改资金密码", [](ConfigPage& p) { p.ChangeAccountPassword(); }},
     {"按钮_修改账户密码", "修改账户密码", [](ConfigPage& p) { p.ChangeLoginPassword(); }},

@@ -23,7 +23,7 @@ TEST(LibraryWrapper, WithoutTheLibraryEveryMethodDoesNothing) {
   EXPECT_EQ(lib.GetCachedProducts("", "", &block), 0);
   EXPECT_EQ(block, nullptr);
   std::string text = "x";
-  EXPECT_FALSE(lib.File_GetSettlementText("20260612", &text));
+  EXPECT_FALSE(lib.SettlementText("20260612", &text));
   EXPECT_EQ(text, "");
   lib.ReleaseBlock(nullptr);
 }
