@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <span>
@@ -210,7 +211,6 @@ class ListModel : public ListModelBase {
     }
     rows_.SetRows(std::move(texts));
     records_.clear();
-    records_.reserve(static_cast<std::size_t>(rows_.Count()));
     for (R& r : records) {
       const std::string key = table_->key != nullptr ? table_->key(r) : std::string();
       const std::ptrdiff_t at = key.empty() ? -1 : rows_.IndexOf(key);
@@ -232,7 +232,7 @@ class ListModel : public ListModelBase {
     return at < 0 ? nullptr : &records_[static_cast<std::size_t>(at)];
   }
   const R* Selected() const { return At(rows_.Selected()); }
-  const std::vector<R>& Records() const { return records_; }
+  const std::deque<R>& Records() const { return records_; }
 
  protected:
   void UseTable(const ListTable<R>& table) {
@@ -245,7 +245,8 @@ class ListModel : public ListModelBase {
 
  private:
   const ListTable<R>* table_;
-  std::vector<R> records_;  // parallel to the rows
+  // Parallel to the rows; a deque, so that a growing list never moves the records it holds.
+  std::deque<R> records_;
 };
 
 // The configuration page's list: its columns follow the query asked last, and answers of any

@@ -84,21 +84,17 @@ bool InstrumentFacts::ClosesTodayApart() const { return exchange == "SHFE" || ex
 
 // SHFE and INE answer today's and older lots in two records (dated today and history); the
 // other exchanges in one record dated today that counts both.
-Holding HoldingOf(std::span<const PositionRecord> positions, const std::string& instrument, bool positionLong) {
-  Holding h;
+void AddToHolding(Holding& h, const PositionRecord& row, const std::string& instrument, bool positionLong) {
+  const CThostFtdcInvestorPositionField& p = row.position;
   const char direction = positionLong ? THOST_FTDC_PD_Long : THOST_FTDC_PD_Short;
-  for (const PositionRecord& r : positions) {
-    const CThostFtdcInvestorPositionField& p = r.position;
-    if (p.PosiDirection != direction || FieldText(p.InstrumentID) != instrument) continue;
-    if (p.PositionDate == THOST_FTDC_PSD_Today) {
-      const int today = std::clamp(p.TodayPosition, 0, p.Position);
-      h.today += today;
-      h.older += p.Position - today;
-    } else {
-      h.older += p.Position;
-    }
+  if (p.PosiDirection != direction || FieldText(p.InstrumentID) != instrument) return;
+  if (p.PositionDate == THOST_FTDC_PSD_Today) {
+    const int today = std::clamp(p.TodayPosition, 0, p.Position);
+    h.today += today;
+    h.older += p.Position - today;
+  } else {
+    h.older += p.Position;
   }
-  return h;
 }
 
 // ---- reading the boxes ----

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -60,8 +59,15 @@ struct Holding {
   int older = 0;
   int Total() const { return today + older; }
 };
-// `positionLong`: the long side (closed by selling) or the short side.
-Holding HoldingOf(std::span<const PositionRecord> positions, const std::string& instrument, bool positionLong);
+// Adds one position record's lots of `instrument` on the long side (closed by selling) or the
+// short side.
+void AddToHolding(Holding& holding, const PositionRecord& row, const std::string& instrument, bool positionLong);
+template <class Rows>
+Holding HoldingOf(const Rows& positions, const std::string& instrument, bool positionLong) {
+  Holding h;
+  for (const PositionRecord& row : positions) AddToHolding(h, row, instrument, positionLong);
+  return h;
+}
 
 // The bid and ask an opposite-price close takes; none when the book has no such side.
 struct OppositePrices {

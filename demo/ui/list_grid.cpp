@@ -61,9 +61,18 @@ void ListGrid::TakeColumns() {
   update();
 }
 
+// A burst of rows costs one scroll bar update, on the next turn of the event loop.
 void ListGrid::RowsChanged() {
-  SyncScrollBar();
   update();
+  if (syncPending_) return;
+  syncPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        syncPending_ = false;
+        SyncScrollBar();
+      },
+      Qt::QueuedConnection);
 }
 
 void ListGrid::SelectRow(int number) {

@@ -72,6 +72,7 @@ class ListGrid : public QWidget {
   std::vector<int> widths_;
   QScrollBar* scrollBar_;
   bool syncing_ = false;
+  bool syncPending_ = false;
 };
 
 }  // namespace orvex::client::ui

@@ -190,7 +190,7 @@ void DetailsPage::ReverseTagged() {
 // Every lot at its instrument's opposite price; a lot whose price does not come is reported in
 // the status bar (one box per lot would bury the screen).
 void DetailsPage::CloseAll() {
-  const std::vector<DetailRecord> lots = Lists().details.Records();
+  const std::vector<DetailRecord> lots(Lists().details.Records().begin(), Lists().details.Records().end());
   if (lots.empty() || !ctx_.Confirm("是否对手价全部平仓交易账户持仓？", "清仓提示：")) return;
   auto left = std::make_shared<std::size_t>(lots.size());
   const std::string day = TradingDay();
