@@ -73,6 +73,9 @@ TEST_F(TradingE2E, OppositePriceIsTheOtherSideOfTheButtonsOrder) {
   ASSERT_TRUE(bought);
   EXPECT_EQ(bought->Direction, '0');
   EXPECT_DOUBLE_EQ(bought->Price, ask);
+  // The trade refreshes what may be closed: one lot long.
+  EXPECT_TRUE(WaitFor([&] { return W().Quote()->Figures().trading[3].value == "≤1"; }))
+      << W().Quote()->Figures().trading[3].value;
   Click(&W(), "报单_开空");
   const auto sold = NthTrade(2);
   ASSERT_TRUE(sold);

@@ -307,6 +307,50 @@ TEST_F(NullServiceTest, OrderButtonsRefuseWithoutConfirmationOrPriceOrVolume) {
   EXPECT_EQ(Find<QLineEdit>(&w, "编辑框_限价报单数量")->text(), "1");
 }
 
+// An empty query box does nothing to the list and says why.
+TEST_F(NullServiceTest, EmptyQueryBoxesSayWhatIsMissing) {
+  Open();
+  MainWindow& w = Window();
+  ListModel<TradeRecord>& trades = w.Core().Lists().todayTrades;
+  trades.Put(TradeRecord{CThostFtdcTradeField{}, ""});
+  struct Case {
+    const char* box;
+    const char* button;
+  };
+  const Case cases[] = {{"编辑框_取接口成交记录条件", "按钮_成交编号取成交记录"},
+                        {"编辑框_取接口成交记录条件", "按钮_合约代码取成交记录"},
+                        {"编辑框_取接口委托记录条件", "按钮_报单编号取委托记录"},
+                        {"编辑框_取缓存成交条件", "取成交编号记录"}};
+  for (const Case& c : cases) {
+    testing::Type(&w, c.box, "");
+    ASSERT_TRUE(Click(&w, c.button)) << c.button;
+    EXPECT_EQ(trades.Count(), 1) << c.button;
+    EXPECT_TRUE(w.StatusText().startsWith("请先输入")) << c.button << ": " << w.StatusText().toStdString();
+  }
+}
+
+// The quote board's title gives way to the code and the last price: the name is cut, never
+// the code, and the title ends before the price begins.
+TEST(QuoteBoardTitle, LongNamesAreElidedAndTheCodeStays) {
+  QuoteBoard board;
+  CThostFtdcInstrumentField instrument{};
+  test::Set(instrument.InstrumentID, "IF2612");
+  instrument.PriceTick = 0.2;
+  board.SetInstrument(instrument, "沪深300股指期货主力连续合约");
+  CThostFtdcDepthMarketDataField market{};
+  test::Set(market.InstrumentID, "IF2612");
+  market.LastPrice = 3963.2;
+  market.PreSettlementPrice = 3900;
+  board.TakeMarket(market);
+  board.grab();
+  const QString title = board.DrawnTitle();
+  EXPECT_TRUE(title.endsWith("[IF2612]")) << title.toStdString();
+  EXPECT_TRUE(title.contains("…")) << title.toStdString();
+  QFont font = UiFont(10);
+  const QFontMetrics metrics(font);
+  EXPECT_LE(2 + metrics.horizontalAdvance(title), 5 * board.width() / 7 - metrics.horizontalAdvance("3963.2"));
+}
+
 // The standard boxes' buttons speak Chinese.
 TEST(QtTexts, StandardButtonsInChinese) {
   ASSERT_TRUE(SpeakChinese(*QCoreApplication::instance()));
