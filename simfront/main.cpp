@@ -10,16 +10,16 @@
 #include <string>
 
 #include "sdk/protocol/stage_trace.h"
-#include "simfront/control.h"
-#include "simfront/engine.h"
-#include "simfront/front.h"
-#include "simfront/hash_pool.h"
-#include "simfront/log.h"
-#include "simfront/options.h"
-#include "simfront/refdata.h"
-#include "simfront/server.h"
-#include "simfront/state.h"
-#include "simfront/store.h"
+#include "simfront/admin/control.h"
+#include "simfront/engine/engine.h"
+#include "simfront/front/front.h"
+#include "simfront/net/hash_pool.h"
+#include "simfront/admin/log.h"
+#include "simfront/admin/options.h"
+#include "simfront/market/refdata.h"
+#include "simfront/net/server.h"
+#include "simfront/store/state.h"
+#include "simfront/store/store.h"
 
 using namespace orvex::sim;
 

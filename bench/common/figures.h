@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "sdk/protocol/wire.h"
-#include "simfront/refdata.h"
+#include "simfront/market/refdata.h"
 
 namespace orvex::bench {
 

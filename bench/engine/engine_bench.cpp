@@ -35,12 +35,12 @@
 #include "bench/common/ping_pong.h"
 #include "sdk/protocol/stage_trace.h"
 #include "sdk/protocol/wire.h"
-#include "simfront/calendar.h"
-#include "simfront/engine.h"
-#include "simfront/log.h"
-#include "simfront/refdata.h"
-#include "simfront/state.h"
-#include "simfront/store.h"
+#include "simfront/market/calendar.h"
+#include "simfront/engine/engine.h"
+#include "simfront/admin/log.h"
+#include "simfront/market/refdata.h"
+#include "simfront/store/state.h"
+#include "simfront/store/store.h"
 
 namespace {
 

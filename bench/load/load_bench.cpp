@@ -25,8 +25,8 @@
 #include "bench/common/bench_front.h"
 #include "bench/common/figures.h"
 #include "sdk/protocol/wire.h"
-#include "simfront/calendar.h"
-#include "simfront/refdata.h"
+#include "simfront/market/calendar.h"
+#include "simfront/market/refdata.h"
 
 namespace {
 

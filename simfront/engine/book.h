@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "simfront/engine/order.h"
-#include "simfront/market.h"
+#include "simfront/market/market.h"
 
 namespace orvex::sim {
 

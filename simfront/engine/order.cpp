@@ -6,8 +6,8 @@
 
 #include "sdk/protocol/errors.h"
 #include "sdk/protocol/wire.h"
-#include "simfront/calendar.h"
-#include "simfront/same_fields.h"
+#include "simfront/market/calendar.h"
+#include "simfront/front/same_fields.h"
 
 namespace orvex::sim {
 

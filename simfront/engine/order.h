@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ThostFtdcUserApiStruct.h"
-#include "simfront/ledger.h"
+#include "simfront/engine/ledger.h"
 
 namespace orvex::sim {
 

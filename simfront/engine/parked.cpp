@@ -5,8 +5,8 @@
 
 #include "sdk/protocol/errors.h"
 #include "sdk/protocol/wire.h"
-#include "simfront/engine.h"
-#include "simfront/query_filter.h"
+#include "simfront/engine/engine.h"
+#include "simfront/front/query_filter.h"
 
 namespace orvex::sim {
 

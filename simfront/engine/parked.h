@@ -8,8 +8,8 @@
 
 #include "ThostFtdcUserApiStruct.h"
 #include "simfront/engine/order.h"
-#include "simfront/log.h"
-#include "simfront/store.h"
+#include "simfront/admin/log.h"
+#include "simfront/store/store.h"
 
 namespace orvex::sim {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "sdk/protocol/wire.h"
-#include "simfront/engine.h"
-#include "simfront/query_filter.h"
+#include "simfront/engine/engine.h"
+#include "simfront/front/query_filter.h"
 
 namespace orvex::sim {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "sdk/protocol/wire.h"
-#include "simfront/engine.h"
+#include "simfront/engine/engine.h"
 
 namespace orvex::sim {
 

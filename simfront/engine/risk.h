@@ -9,9 +9,9 @@
 
 #include "ThostFtdcUserApiStruct.h"
 #include "simfront/engine/order.h"
-#include "simfront/ledger.h"
-#include "simfront/market.h"
-#include "simfront/refdata.h"
+#include "simfront/engine/ledger.h"
+#include "simfront/market/market.h"
+#include "simfront/market/refdata.h"
 
 namespace orvex::sim {
 

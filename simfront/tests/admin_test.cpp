@@ -6,7 +6,7 @@
 
 #include "sdk/protocol/wire.h"
 #include "simfront/gbk.h"
-#include "simfront/store.h"
+#include "simfront/store/store.h"
 #include "simfront/tests/front_fixture.h"
 
 namespace orvex::test {

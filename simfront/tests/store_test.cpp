@@ -11,8 +11,8 @@
 #include <iterator>
 
 #include "sdk/tests/temp_dir.h"
-#include "simfront/flow_journal.h"
-#include "simfront/store.h"
+#include "simfront/store/flow_journal.h"
+#include "simfront/store/store.h"
 
 namespace orvex::sim {
 namespace {

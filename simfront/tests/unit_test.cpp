@@ -12,16 +12,16 @@
 #include <memory>
 #include <set>
 
-#include "simfront/calendar.h"
-#include "simfront/control.h"
+#include "simfront/market/calendar.h"
+#include "simfront/admin/control.h"
 #include "simfront/engine/order.h"
 #include "simfront/gbk.h"
-#include "simfront/heap_prefault.h"
-#include "simfront/ledger.h"
-#include "simfront/market.h"
-#include "simfront/statement.h"
-#include "simfront/refdata.h"
-#include "simfront/secrets.h"
+#include "simfront/net/heap_prefault.h"
+#include "simfront/engine/ledger.h"
+#include "simfront/market/market.h"
+#include "simfront/engine/statement.h"
+#include "simfront/market/refdata.h"
+#include "simfront/front/secrets.h"
 #include "simfront/tests/shape.h"
 
 namespace orvex::sim {

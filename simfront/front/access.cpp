@@ -1,0 +1,316 @@
+// The front's access control: authentication, login and logout, password changes, and the
+// limits on attempts at a secret. Compiled with GBK narrow literals: texts sent to clients are GBK.
+#include <openssl/crypto.h>
+
+#include <atomic>
+#include <cstring>
+#include <ctime>
+
+#include "sdk/protocol/errors.h"
+#include "simfront/market/calendar.h"
+#include "simfront/front/front.h"
+#include "simfront/front/parts.h"
+#include "simfront/front/secrets.h"
+
+namespace orvex::sim {
+namespace {
+
+using wire::GetText;
+using wire::SetText;
+
+constexpr const char* kSysVersion = "orvex_simfront 1.0";
+// Authentications, logins and funds passwords: a peer address may fail this many, then one a
+// second more, with this many at most being checked at once; a connection is closed at its
+// fifth failure.
+constexpr double kPeerFailures = 20;
+constexpr int kPeerInFlight = 16;
+constexpr std::int64_t kPeerFailureRefillMs = 1000;
+constexpr int kConnectionFailures = 5;
+constexpr const char* kFundsLock = "funds";
+constexpr const char* kAppLock = "app";
+
+// The address of "host:port" or "[host]:port".
+std::string HostOf(const std::string& peer) { return peer.substr(0, peer.rfind(':')); }
+
+}  // namespace
+
+// ---- secrets ----------------------------------------------------------------------------------
+
+void Front::VerifyOffLoop(Session& s, const Reply& r, std::string secret, std::string stored, std::string fresh,
+                          Verified then) {
+  struct Job {
+    std::string secret, stored, fresh, fresh_hash;
+    bool match = false;
+  };
+  auto job = std::make_shared<Job>();
+  job->secret = std::move(secret);
+  job->stored = std::move(stored);
+  job->fresh = std::move(fresh);
+  const int fd = s.fd;
+  const std::uint64_t serial = s.serial;
+  const std::uint16_t type = r.type();
+  const int request_id = r.request_id();
+  const std::uint32_t ref = r.ref();
+  const unsigned kdf = kdf_iterations_;
+  const std::string host = HostOf(s.peer);
+  std::shared_ptr<const std::atomic<bool>> alive = s.alive;
+  s.waiting = true;
+  auto work = [job, kdf, alive] {
+    // A connection gone before its turn costs no hash: a flood of short connections costs nothing.
+    if (alive->load()) job->match = VerifySecret(job->secret, job->stored);
+    if (job->match && !job->fresh.empty()) job->fresh_hash = HashSecret(job->fresh, kdf);
+    OPENSSL_cleanse(job->secret.data(), job->secret.size());
+    OPENSSL_cleanse(job->fresh.data(), job->fresh.size());
+  };
+  auto done = [this, job, fd, serial, type, request_id, ref, then, host] {
+    AttemptDone(host, !job->match);
+    Session* found = sessions_ != nullptr ? sessions_->Find(fd, serial) : nullptr;
+    if (found == nullptr) return;  // the connection went away meanwhile
+    found->waiting = false;
+    Reply answer(*found, type, request_id, ref);
+    then(*found, answer, job->match, job->fresh_hash);
+  };
+  if (pool_ != nullptr) return pool_->Submit(std::move(work), std::move(done));
+  work();
+  AttemptDone(host, !job->match);
+  s.waiting = false;
+  Reply answer(s, type, request_id, ref);
+  then(s, answer, job->match, job->fresh_hash);
+}
+
+bool Front::TakeAttempt(const Session& s) {
+  const std::int64_t now = NowMs();
+  // Addresses with nothing in flight and a whole allowance are forgotten: the map stays small.
+  if (peers_.size() > 4096) {
+    for (auto it = peers_.begin(); it != peers_.end();)
+      it = it->second.in_flight == 0 && Refilled(it->second, now) >= kPeerFailures ? peers_.erase(it) : std::next(it);
+  }
+  auto [it, fresh] = peers_.try_emplace(HostOf(s.peer), PeerAllowance{kPeerFailures, now, 0});
+  PeerAllowance& a = it->second;
+  if (Refilled(a, now) < 1 || a.in_flight >= kPeerInFlight) {
+    log_.Warn("attempt from %s refused: too many failed attempts from that address", s.peer.c_str());
+    return false;
+  }
+  ++a.in_flight;
+  return true;
+}
+
+double Front::Refilled(PeerAllowance& a, std::int64_t now) {
+  a.failures_left = std::min(kPeerFailures, a.failures_left + static_cast<double>(now - a.at_ms) / kPeerFailureRefillMs);
+  a.at_ms = now;
+  return a.failures_left;
+}
+
+void Front::AttemptDone(const std::string& host, bool failed) {
+  auto it = peers_.find(host);
+  if (it == peers_.end()) return;
+  if (it->second.in_flight > 0) --it->second.in_flight;
+  if (failed) it->second.failures_left = std::max(0.0, Refilled(it->second, NowMs()) - 1);
+}
+
+void Front::Failed(Session& s, const char* what) {
+  if (++s.failures >= kConnectionFailures && !s.closing) {
+    log_.Warn("connection from %s closed after %d failed attempts (last: %s)", s.peer.c_str(), s.failures, what);
+    s.closing = true;
+  }
+}
+
+Store::Lockout Front::NextFailure(int failures) const {
+  if (failures + 1 >= static_cast<int>(options_.max_login_failures))
+    return {0, static_cast<std::int64_t>(std::time(nullptr)) + options_.lockout_sec};
+  return {failures + 1, 0};
+}
+
+
+// ---- sessions ---------------------------------------------------------------------------------
+
+void Front::ReqAuthenticate(Session& s, CThostFtdcReqAuthenticateField& q, Reply& r) {
+  const std::string app = GetText(q.AppID);
+  if (store_.FindLockout(kAppLock, app).locked_until > std::time(nullptr)) {
+    log_.Warn("authentication refused: app '%s' is locked (from %s)", app.c_str(), s.peer.c_str());
+    return r.Error(wire::kErrTooManyLoginFailures);
+  }
+  if (!TakeAttempt(s)) {
+    Failed(s, "refused at once");
+    return r.Error(wire::kErrTooManyLoginFailures);
+  }
+  // An unknown application costs the same hash as a wrong code: the answer's time tells nothing.
+  const std::optional<std::string> hash = store_.FindAppAuthHash(app);
+  CThostFtdcRspAuthenticateField a{};
+  std::memcpy(a.BrokerID, q.BrokerID, sizeof(a.BrokerID));
+  std::memcpy(a.UserID, q.UserID, sizeof(a.UserID));
+  std::memcpy(a.UserProductInfo, q.UserProductInfo, sizeof(a.UserProductInfo));
+  std::memcpy(a.AppID, q.AppID, sizeof(a.AppID));
+  a.AppType = THOST_FTDC_APP_TYPE_Investor;
+  VerifyOffLoop(s, r, GetText(q.AuthCode), hash.value_or(dummy_hash_), "",
+                [this, app, known = hash.has_value(), a](Session& s, Reply& r, bool match, const std::string&) {
+                  Store::Lockout lock = store_.FindLockout(kAppLock, app);
+                  if (!match || !known) {
+                    if (known) lock = NextFailure(lock.failures);
+                    if (known) store_.SetLockout(kAppLock, app, lock);
+                    Failed(s, "authentication");
+                    log_.Warn("authentication refused: app '%s' from %s%s", app.c_str(), s.peer.c_str(),
+                              lock.locked_until ? ", app locked" : "");
+                    return r.Error(lock.locked_until ? wire::kErrTooManyLoginFailures : wire::kErrAuthFailed);
+                  }
+                  if (lock.failures != 0) store_.SetLockout(kAppLock, app, {});
+                  s.authenticated = true;
+                  s.app_id = app;
+                  r.Ok(a);
+                });
+}
+
+void Front::ReqUserLogin(Session& s, CThostFtdcReqUserLoginField& q, Reply& r) {
+  if (!s.authenticated) return r.Error(wire::kErrNotAuthenticated);
+  if (s.logged_in) return r.Error(wire::kErrDuplicateLogin);
+  const std::string broker = GetText(q.BrokerID), user = GetText(q.UserID);
+  std::optional<InvestorRow> inv = store_.FindInvestor(broker, user);
+  if (inv && inv->locked_until > std::time(nullptr)) {
+    log_.Warn("login refused: %s/%s is locked", broker.c_str(), user.c_str());
+    return r.Error(wire::kErrTooManyLoginFailures);
+  }
+  if (!TakeAttempt(s)) {
+    Failed(s, "refused at once");
+    return r.Error(wire::kErrTooManyLoginFailures);
+  }
+  // An unknown user costs the same hash as a wrong password: the answer's time tells nothing.
+  const std::string stored = inv ? inv->password_hash : dummy_hash_;
+  VerifyOffLoop(s, r, GetText(q.Password), stored, "",
+                [this, broker, user, stored](Session& s, Reply& r, bool match, const std::string&) {
+                  FinishLogin(s, r, broker, user, stored, match);
+                });
+}
+
+void Front::FinishLogin(Session& s, Reply& r, const std::string& broker, const std::string& user,
+                        const std::string& verified_hash, bool match) {
+  const std::int64_t now = std::time(nullptr);
+  std::optional<InvestorRow> inv = store_.FindInvestor(broker, user);
+  // The password may have been reset while it was checked: only the hash checked counts.
+  if (!inv || !match || inv->password_hash != verified_hash) {
+    bool lock = false;
+    if (inv) {
+      const Store::Lockout next = NextFailure(inv->failed_logins);
+      lock = next.locked_until != 0;
+      store_.SetLoginFailures(broker, user, next.failures, next.locked_until);
+      log_.Warn("login refused: wrong password for %s/%s from %s (failure %d)%s", broker.c_str(), user.c_str(),
+                s.peer.c_str(), inv->failed_logins + 1, lock ? ", account locked" : "");
+    } else {
+      log_.Warn("login refused: unknown user %s/%s from %s", broker.c_str(), user.c_str(), s.peer.c_str());
+    }
+    Failed(s, "login");
+    return r.Error(lock ? wire::kErrTooManyLoginFailures : wire::kErrInvalidLogin);
+  }
+  if (inv->failed_logins != 0 || inv->locked_until != 0) store_.SetLoginFailures(broker, user, 0, 0);
+  s.logged_in = true;
+  s.broker = broker;
+  s.investor = user;
+  s.confirmed_day.clear();
+  s.session_id = static_cast<int>(store_.NextCounter("last_session_id", 10001) % 2000000000);
+  s.login_time = LocalTime(now);
+  CThostFtdcRspUserLoginField a{};
+  SetText(a.TradingDay, trading_day());
+  SetText(a.LoginTime, s.login_time);
+  SetText(a.BrokerID, broker);
+  SetText(a.UserID, user);
+  SetText(a.SystemName, kSystemName);
+  a.FrontID = s.front_id;
+  a.SessionID = s.session_id;
+  SetText(a.MaxOrderRef, engine_.MaxOrderRef(broker, user));
+  const std::string t = LocalTime(now);
+  SetText(a.SHFETime, t);
+  SetText(a.DCETime, t);
+  SetText(a.CZCETime, t);
+  SetText(a.FFEXTime, t);
+  SetText(a.INETime, t);
+  SetText(a.GFEXTime, t);
+  SetText(a.SysVersion, kSysVersion);
+  log_.Info("login %s/%s from %s: front %d session %d", broker.c_str(), user.c_str(), s.peer.c_str(), s.front_id,
+            s.session_id);
+  r.Ok(a);
+  Replay(s);
+}
+
+void Front::ReqUserLogout(Session& s, CThostFtdcUserLogoutField& q, Reply& r) {
+  if (!Own(s, q.BrokerID, q.UserID, r)) return;
+  log_.Info("logout %s/%s session %d", s.broker.c_str(), s.investor.c_str(), s.session_id);
+  CThostFtdcUserLogoutField a{};
+  SetText(a.BrokerID, s.broker);
+  SetText(a.UserID, s.investor);
+  s.logged_in = false;
+  s.replay[0].pending = s.replay[1].pending = false;
+  s.broker.clear();
+  s.investor.clear();
+  r.Ok(a);
+}
+
+void Front::ReqUserPasswordUpdate(Session& s, CThostFtdcUserPasswordUpdateField& q, Reply& r) {
+  ChangePassword(s, r, q, q.UserID, Secret::kLogin);
+}
+
+void Front::ReqTradingAccountPasswordUpdate(Session& s, CThostFtdcTradingAccountPasswordUpdateField& q, Reply& r) {
+  ChangePassword(s, r, q, q.AccountID, Secret::kFunds);
+}
+
+// Either password of the session's own investor. The old one is checked on a hash worker; wrong
+// old funds passwords are counted like failed logins and lock the funds password (the login
+// password has its own lock, at login).
+template <class Q>
+void Front::ChangePassword(Session& s, Reply& r, Q& q, const char* owner, Secret secret) {
+  if (!Own(s, q.BrokerID, nullptr, r)) return;
+  if (owner != s.investor) return r.Error(wire::kErrChangeOtherPassword);
+  const std::optional<InvestorRow> inv = InvestorOf(s, r);
+  if (!inv) return;
+  const bool funds = secret == Secret::kFunds;
+  const std::string key = s.broker + "/" + s.investor;
+  std::string oldPw = GetText(q.OldPassword), newPw = GetText(q.NewPassword);
+  Wipe(q.OldPassword);
+  Wipe(q.NewPassword);
+  if (funds && store_.FindLockout(kFundsLock, key).locked_until > std::time(nullptr)) {
+    log_.Warn("funds password change refused for %s: locked", key.c_str());
+    return r.Error(wire::kErrTooManyLoginFailures, &q, sizeof(q));
+  }
+  if (funds && !TakeAttempt(s)) {
+    Failed(s, "refused at once");
+    return r.Error(wire::kErrTooManyLoginFailures, &q, sizeof(q));
+  }
+  const int rule = !PasswordAcceptable(newPw) ? wire::kErrWeakPassword
+                   : newPw == oldPw           ? wire::kErrSamePassword
+                                              : wire::kErrNone;
+  VerifyOffLoop(s, r, oldPw, funds ? inv->fund_password_hash : inv->password_hash,
+                rule == wire::kErrNone ? newPw : std::string(),
+                [this, q, rule, key, funds](Session& s, Reply& r, bool match, const std::string& fresh) {
+                  const Store::Lockout lock = funds ? CountFundsAttempt(s, key, match) : Store::Lockout{};
+                  int error = match ? rule : lock.locked_until ? wire::kErrTooManyLoginFailures : wire::kErrOldPasswordMismatch;
+                  if (error == wire::kErrNone && !StorePasswordHash(s, funds, fresh)) error = wire::kErrBadField;
+                  const char* what = funds ? "funds password" : "password";
+                  if (error != wire::kErrNone) {
+                    log_.Warn("%s change refused for %s: error %d%s", what, key.c_str(), error,
+                              lock.locked_until ? ", funds password locked" : "");
+                    return r.Error(error, &q, sizeof(q));
+                  }
+                  log_.Info("%s changed for %s", what, key.c_str());
+                  r.Ok(q);
+                });
+  OPENSSL_cleanse(oldPw.data(), oldPw.size());
+  OPENSSL_cleanse(newPw.data(), newPw.size());
+}
+
+bool Front::StorePasswordHash(const Session& s, bool funds, const std::string& hash) {
+  if (hash.empty()) return false;
+  return funds ? store_.SetFundPasswordHash(s.broker, s.investor, hash) : store_.SetPasswordHash(s.broker, s.investor, hash);
+}
+
+// A checked old funds password: a wrong one counts towards the lock, a right one clears the count.
+Store::Lockout Front::CountFundsAttempt(Session& s, const std::string& key, bool match) {
+  Store::Lockout lock = store_.FindLockout(kFundsLock, key);
+  if (match) {
+    if (lock.failures != 0) store_.SetLockout(kFundsLock, key, {});
+    return lock;
+  }
+  lock = NextFailure(lock.failures);
+  store_.SetLockout(kFundsLock, key, lock);
+  Failed(s, "funds password");
+  return lock;
+}
+
+}  // namespace orvex::sim

@@ -1,0 +1,70 @@
+#include "simfront/net/hash_pool.h"
+
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+namespace orvex::sim {
+
+HashPool::HashPool(unsigned threads) {
+  event_fd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { Worker(); });
+}
+
+HashPool::~HashPool() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    stopping_ = true;
+    queued_.clear();
+  }
+  ready_.notify_all();
+  for (auto& t : threads_) t.join();
+  if (event_fd_ >= 0) ::close(event_fd_);
+}
+
+void HashPool::Submit(std::function<void()> work, std::function<void()> done) {
+  if (threads_.empty()) {  // no workers: the caller's thread does it all
+    work();
+    done();
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    queued_.push_back({std::move(work), std::move(done)});
+  }
+  ready_.notify_one();
+}
+
+void HashPool::Worker() {
+  // Linux keeps a nice value per thread: the event loop stays ahead of the hashing.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
+  std::unique_lock<std::mutex> lock(mu_);
+  for (;;) {
+    ready_.wait(lock, [&] { return stopping_ || !queued_.empty(); });
+    if (stopping_) return;
+    Job job = std::move(queued_.front());
+    queued_.pop_front();
+    lock.unlock();
+    job.work();
+    lock.lock();
+    completed_.push_back(std::move(job.done));
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t w = ::write(event_fd_, &one, sizeof(one));
+  }
+}
+
+void HashPool::RunCompleted() {
+  std::uint64_t count = 0;
+  [[maybe_unused]] ssize_t r = ::read(event_fd_, &count, sizeof(count));
+  std::deque<std::function<void()>> ready;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    ready.swap(completed_);
+  }
+  for (auto& done : ready) done();
+}
+
+}  // namespace orvex::sim

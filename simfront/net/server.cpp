@@ -1,0 +1,604 @@
+#include "simfront/net/server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <openssl/crypto.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "sdk/protocol/stage_trace.h"
+#include "simfront/front/secrets.h"
+
+namespace orvex::sim {
+namespace {
+
+constexpr std::size_t kMaxControlRequest = 256u << 10;
+constexpr int kTickMs = 100;
+constexpr int kIdleCommitMs = 2;
+
+std::string PeerName(const sockaddr_storage& a) {
+  char host[INET6_ADDRSTRLEN] = "?";
+  int port = 0;
+  if (a.ss_family == AF_INET) {
+    const auto* v4 = reinterpret_cast<const sockaddr_in*>(&a);
+    inet_ntop(AF_INET, &v4->sin_addr, host, sizeof(host));
+    port = ntohs(v4->sin_port);
+    return std::string(host) + ":" + std::to_string(port);
+  }
+  if (a.ss_family == AF_INET6) {
+    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&a);
+    inet_ntop(AF_INET6, &v6->sin6_addr, host, sizeof(host));
+    port = ntohs(v6->sin6_port);
+  }
+  return "[" + std::string(host) + "]:" + std::to_string(port);
+}
+
+}  // namespace
+
+Server::Server(const Options& options, Store& store, Front& front, Log& log)
+    : options_(options), store_(store), front_(front), log_(log) {
+  front_.Attach(this);
+}
+
+Session* Server::Find(int fd, std::uint64_t serial) {
+  auto it = sessions_.find(fd);
+  if (it == sessions_.end() || it->second->serial != serial || it->second->gone) return nullptr;
+  return it->second.get();
+}
+
+void Server::ForEach(const std::function<void(Session&)>& fn) {
+  for (auto& [fd, s] : sessions_) fn(*s);
+}
+
+Server::~Server() {
+  if (spare_fd_ >= 0) ::close(spare_fd_);
+  for (auto& [fd, s] : sessions_) ::close(fd);
+  for (auto& [fd, c] : controls_) ::close(fd);
+  for (auto& l : listeners_) ::close(l.fd);
+  if (control_ >= 0) {
+    ::close(control_);
+    ::unlink(control_path_.c_str());
+  }
+  if (signals_ >= 0) ::close(signals_);
+  if (epoll_ >= 0) ::close(epoll_);
+}
+
+// Room for every connection allowed and the front's own files, as far as the hard limit goes.
+void Server::RaiseDescriptorLimit() {
+  rlimit fds{};
+  const rlim_t want = static_cast<rlim_t>(options_.max_connections) + 64;
+  if (getrlimit(RLIMIT_NOFILE, &fds) != 0 || fds.rlim_cur >= want) return;
+  fds.rlim_cur = std::min(want, fds.rlim_max);
+  setrlimit(RLIMIT_NOFILE, &fds);
+  if (fds.rlim_cur < want)
+    log_.Warn("descriptors limited to %llu: fewer than --max-connections %u can be served",
+              static_cast<unsigned long long>(fds.rlim_cur), options_.max_connections);
+}
+
+bool Server::Watch(int fd, std::uint32_t events) {
+  epoll_event ev{};
+  ev.events = events;
+  ev.data.fd = fd;
+  return epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) == 0;
+}
+
+bool Server::OpenListeners(std::string* error) {
+  int frontId = 0;
+  for (const ListenAddress& a : options_.listen) {
+    ++frontId;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* res = nullptr;
+    const std::string port = std::to_string(a.port);
+    if (getaddrinfo(a.host.c_str(), port.c_str(), &hints, &res) != 0 || res == nullptr) {
+      *error = "cannot resolve listen address " + a.host;
+      return false;
+    }
+    int fd = ::socket(res->ai_family, res->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, res->ai_protocol);
+    int one = 1;
+    if (fd >= 0) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    const bool ok = fd >= 0 && ::bind(fd, res->ai_addr, res->ai_addrlen) == 0 && ::listen(fd, 128) == 0;
+    freeaddrinfo(res);
+    if (!ok) {
+      *error = "cannot listen on " + a.host + ":" + port + ": " + std::strerror(errno);
+      if (fd >= 0) ::close(fd);
+      return false;
+    }
+    sockaddr_storage bound{};
+    socklen_t len = sizeof(bound);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len);
+    listeners_.push_back(Listener{fd, frontId, "tcp://" + PeerName(bound)});
+    Watch(fd, EPOLLIN);
+  }
+  return true;
+}
+
+bool Server::OpenControlSocket(std::string* error) {
+  control_path_ = options_.data_dir + "/" + kControlSocketName;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (control_path_.size() >= sizeof(addr.sun_path)) {
+    *error = "data folder path too long for the control socket: " + control_path_;
+    return false;
+  }
+  std::memcpy(addr.sun_path, control_path_.c_str(), control_path_.size() + 1);
+  ::unlink(control_path_.c_str());  // a stale socket of a killed front; the data lock is ours
+  control_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  const mode_t old = umask(0077);
+  const bool bound = control_ >= 0 && ::bind(control_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+  umask(old);
+  if (!bound || ::chmod(control_path_.c_str(), 0600) != 0 || ::listen(control_, 16) != 0) {
+    *error = "cannot open the control socket " + control_path_ + ": " + std::strerror(errno);
+    return false;
+  }
+  Watch(control_, EPOLLIN);
+  return true;
+}
+
+bool Server::Start(std::string* error) {
+  RaiseDescriptorLimit();
+  spare_fd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, SIGINT);
+  sigaddset(&mask, SIGTERM);
+  signals_ = signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (epoll_ < 0 || signals_ < 0) {
+    *error = std::string("epoll/signalfd: ") + std::strerror(errno);
+    return false;
+  }
+  Watch(signals_, EPOLLIN);
+  if (front_.hash_pool() != nullptr) Watch(front_.hash_pool()->event_fd(), EPOLLIN);
+  if (!OpenListeners(error) || !OpenControlSocket(error)) return false;
+  for (const Listener& l : listeners_) {
+    log_.Info("listening %s (front %d)", l.url.c_str(), l.front_id);
+    std::printf("listening %s\n", l.url.c_str());
+  }
+  std::fflush(stdout);
+  return true;
+}
+
+bool Server::Run() {
+  epoll_event events[64];
+  for (;;) {
+    // An open transaction is committed as soon as the loop finds nothing to do; a replay with
+    // room in its socket goes on at once.
+    const int wait = replay_ready_ ? 0 : store_.InTransaction() ? kIdleCommitMs : kTickMs;
+    int n = epoll_wait(epoll_, events, 64, wait);
+    if (n < 0 && errno != EINTR) {
+      log_.Warn("epoll_wait: %s", std::strerror(errno));
+      return false;
+    }
+    // One transaction per batch, secured (see Store::Secure) before anything of it is written to
+    // a client: what a client has seen is stored, and stored once per batch, not once per change.
+    const bool txn = store_.Begin();
+    if (!txn) log_.Warn("store: cannot begin a transaction: %s", store_.last_error().c_str());
+    for (int i = 0; i < n; ++i) {
+      if (events[i].data.fd != signals_) {
+        Dispatch(events[i].data.fd, events[i].events);
+        continue;
+      }
+      signalfd_siginfo si{};
+      [[maybe_unused]] ssize_t r = ::read(signals_, &si, sizeof(si));
+      log_.Info("signal %u: stopping", si.ssi_signo);
+      front_.engine().SaveMarket();
+      if (txn) store_.Commit();
+      for (auto& [sfd, s] : sessions_)
+        if (s->out_sent < s->out.size()) Flush(*s);
+      return true;
+    }
+    if (NowMs() - last_tick_ms_ >= kTickMs) Tick();
+    front_.engine().Tick(NowMs());
+    front_.engine().SaveMarketIfDue(NowMs(), n == 0);
+    // Fail-stop: what this batch computed may rest on pages SQLite could not read.
+    if (store_.damaged()) {
+      log_.Warn("store: the database is damaged (%s): stopping without answering this batch",
+                store_.last_error().c_str());
+      return false;
+    }
+    EndBatch(txn, n == 0);
+  }
+}
+
+// An event of the batch, to whatever owns the descriptor.
+void Server::Dispatch(int fd, std::uint32_t events) {
+  if (fd == control_) return AcceptControl();
+  if (front_.hash_pool() != nullptr && fd == front_.hash_pool()->event_fd()) return RunHashCompletions();
+  auto l = std::find_if(listeners_.begin(), listeners_.end(), [&](const Listener& x) { return x.fd == fd; });
+  if (l != listeners_.end()) return Accept(*l);
+  if (controls_.count(fd)) return OnControlEvent(fd, events);
+  auto it = sessions_.find(fd);
+  if (it != sessions_.end()) OnSessionEvent(*it->second, events);
+}
+
+// The batch is secured, then written out; replays go on, connections over their limits are cut,
+// and the sessions closed during the batch are dropped.
+void Server::EndBatch(bool txn, bool idle) {
+  if (txn && !store_.Secure()) {
+    // Nothing of this batch may reach a client: it is not durable.
+    log_.Warn("store: commit failed (%s): dropping the connections of this batch", store_.last_error().c_str());
+    for (auto& [fd, s] : sessions_)
+      if (s->out_sent < s->out.size()) Close(*s, "state not stored");
+  }
+  trace::FrontTrace().StampLatest(trace::kJournaled);
+  for (auto& [fd, s] : sessions_)
+    if (s->out_sent < s->out.size()) Flush(*s);
+  trace::FrontTrace().StampLatest(trace::kReturnSent);
+  if (txn && !store_.WriteSpooled())
+    log_.Warn("store: journal write and commit failed (%s): the flow spool keeps the returns sent",
+              store_.last_error().c_str());
+  replay_ready_ = false;
+  for (auto& [fd, s] : sessions_) {
+    if (Front::Replaying(*s) && s->backlog() < front_.replay_water() && !IsDoomed(*s)) {
+      front_.ContinueReplay(*s);
+      Flush(*s);
+      replay_ready_ |= Front::Replaying(*s) && s->backlog() < front_.replay_water();
+    }
+    // The cap covers everything queued: answers, pushes and heartbeats alike. A client cut off
+    // here resumes from its flow position when its SDK reconnects.
+    if (s->backlog() > options_.max_backlog) Close(*s, "client does not read its answers");
+    if (s->closing && s->backlog() == 0) Close(*s, "too many failed attempts");
+  }
+  // Batches secured by the flow journal are committed after their returns went out, together.
+  if (txn && !store_.CommitIfDue(idle))
+    log_.Warn("store: commit failed (%s): the flow journal keeps the returns sent", store_.last_error().c_str());
+  DropDoomed();
+  heap_.Run();
+}
+
+void Server::DropDoomed() {
+  for (int fd : doomed_) {
+    auto it = sessions_.find(fd);
+    if (it == sessions_.end()) continue;
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+    ::close(fd);
+    sessions_.erase(it);
+  }
+  if (!doomed_.empty() && !accepting_) {
+    if (spare_fd_ < 0) spare_fd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    SetAccepting(true);
+  }
+  doomed_.clear();
+}
+
+// Out of descriptors, a pending connection stays pending and epoll reports it again at once: the
+// loop would spin on accept4. The spare descriptor is given up to take the connection and close
+// it; without a spare, the listeners are left unwatched until a connection closes.
+int Server::AcceptOrShed(int listen_fd, sockaddr_storage* peer) {
+  for (;;) {
+    socklen_t len = sizeof(*peer);
+    const int fd = ::accept4(listen_fd, reinterpret_cast<sockaddr*>(peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd >= 0) return fd;
+    if (errno == EINTR || errno == ECONNABORTED) continue;
+    if (errno != EMFILE && errno != ENFILE) return -1;
+    if (spare_fd_ >= 0) {
+      ::close(spare_fd_);
+      const int shed = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (shed >= 0) ::close(shed);
+      spare_fd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      WarnShed("out of file descriptors");
+      if (shed >= 0) continue;
+      return -1;
+    }
+    WarnShed("out of file descriptors, no spare: not accepting until a connection closes");
+    SetAccepting(false);
+    return -1;
+  }
+}
+
+void Server::SetAccepting(bool on) {
+  if (accepting_ == on) return;
+  accepting_ = on;
+  for (const Listener& l : listeners_) {
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = l.fd;
+    epoll_ctl(epoll_, on ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, l.fd, &ev);
+  }
+  if (control_ >= 0) {
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = control_;
+    epoll_ctl(epoll_, on ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, control_, &ev);
+  }
+}
+
+void Server::WarnShed(const char* why) {
+  ++shed_since_warning_;
+  const std::int64_t now = NowMs();
+  if (now - last_shed_warning_ms_ < 1000) return;
+  log_.Warn("connections closed as they came (%s): %zu since the last warning", why, shed_since_warning_);
+  last_shed_warning_ms_ = now;
+  shed_since_warning_ = 0;
+}
+
+void Server::Accept(const Listener& l) {
+  for (;;) {
+    sockaddr_storage peer{};
+    int fd = AcceptOrShed(l.fd, &peer);
+    if (fd < 0) return;
+    if (sessions_.size() >= options_.max_connections) {
+      ::close(fd);
+      WarnShed("--max-connections reached");
+      continue;
+    }
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    auto s = std::make_unique<Session>();
+    s->fd = fd;
+    s->front_id = l.front_id;
+    s->peer = PeerName(peer);
+    s->serial = ++next_serial_;
+    s->accepted_ms = s->last_recv_ms = s->last_send_ms = NowMs();
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = fd;
+    epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
+    log_.Info("connection from %s on front %d", s->peer.c_str(), l.front_id);
+    sessions_[fd] = std::move(s);
+  }
+}
+
+void Server::WatchWrites(Session& s, bool on) {
+  if (s.watching_writes == on) return;
+  s.watching_writes = on;
+  UpdateInterest(s);
+}
+
+void Server::UpdateInterest(Session& s) {
+  epoll_event ev{};
+  ev.events = (s.reads_paused ? 0u : static_cast<std::uint32_t>(EPOLLIN)) |
+              (s.watching_writes ? static_cast<std::uint32_t>(EPOLLOUT) : 0u);
+  ev.data.fd = s.fd;
+  epoll_ctl(epoll_, EPOLL_CTL_MOD, s.fd, &ev);
+}
+
+bool Server::IsDoomed(const Session& s) const {
+  return std::find(doomed_.begin(), doomed_.end(), s.fd) != doomed_.end();
+}
+
+void Server::Close(Session& s, const char* why) {
+  if (IsDoomed(s)) return;
+  log_.Info("connection from %s closed: %s%s%s", s.peer.c_str(), why, s.logged_in ? ", was " : "",
+            s.logged_in ? (s.broker + "/" + s.investor).c_str() : "");
+  s.gone = true;
+  s.alive->store(false);
+  s.logged_in = false;  // no pushes to a closing session
+  s.replay[0].pending = s.replay[1].pending = false;
+  s.out.clear();
+  s.out_sent = 0;
+  doomed_.push_back(s.fd);
+}
+
+// Writes wait for the end of the batch (see Run).
+void Server::OnSessionEvent(Session& s, std::uint32_t events) {
+  if (IsDoomed(s)) return;
+  if (s.reads_paused) {
+    // Hang-ups are reported whatever is watched: a paused session gone is closed now.
+    if (events & (EPOLLHUP | EPOLLERR)) Close(s, "closed by the client");
+    return;
+  }
+  if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) ReadSession(s);
+}
+
+void Server::ReadSession(Session& s) {
+  char* at = s.reader.Reserve(64 * 1024);
+  ssize_t n = ::recv(s.fd, at, 64 * 1024, 0);
+  if (n == 0) return Close(s, "closed by the client");
+  if (n < 0) {
+    if (errno == EAGAIN || errno == EINTR) return;
+    return Close(s, "read failure");
+  }
+  s.reader.Commit(static_cast<std::size_t>(n));
+  s.last_recv_ms = NowMs();
+  if (trace::FrontTrace().on()) s.read_ns = trace::Now();
+  ProcessFrames(s);
+}
+
+void Server::ProcessFrames(Session& s) {
+  wire::Frame f;
+  wire::Check c = wire::Check::kNeedMore;
+  // A request waiting for its hash holds the ones after it: answers keep their order, and a
+  // connection has at most one hash in the pool.
+  while (!s.waiting && !s.closing && (c = s.reader.Next(&f)) == wire::Check::kOk) {
+    if (!s.hello_done) {
+      if (f.header.type != wire::kHello) {
+        log_.Warn("malformed stream from %s: %s before Hello", s.peer.c_str(), wire::FindMessage(f.header.type)->name);
+        return Close(s, "protocol violation");
+      }
+      if (!front_.OnHello(s, f)) {
+        Flush(s);
+        return Close(s, "Hello refused");
+      }
+      continue;
+    }
+    if (f.header.type == wire::kHeartbeat) continue;
+    if (f.header.type == wire::kHello) {
+      log_.Warn("malformed stream from %s: second Hello", s.peer.c_str());
+      return Close(s, "protocol violation");
+    }
+    front_.OnRequest(s, f);
+    if (s.backlog() > options_.max_backlog) return Close(s, "client does not read its answers");
+  }
+  if (c != wire::Check::kNeedMore && c != wire::Check::kOk) {
+    log_.Warn("malformed frame from %s: %s", s.peer.c_str(), wire::CheckName(c));
+    return Close(s, "malformed frame");
+  }
+  const bool pause = s.waiting || s.closing;
+  if (pause != s.reads_paused) {
+    s.reads_paused = pause;
+    UpdateInterest(s);
+  }
+}
+
+void Server::RunHashCompletions() {
+  front_.hash_pool()->RunCompleted();
+  for (auto& [fd, s] : sessions_) {
+    if (!s->reads_paused || s->waiting || s->closing || s->gone) continue;
+    s->last_recv_ms = NowMs();  // it was not read while it waited
+    ProcessFrames(*s);
+  }
+}
+
+void Server::Flush(Session& s) {
+  // What was sent is dropped now and then: a client that never quite catches up would otherwise
+  // keep every byte ever queued for it.
+  if (s.out_sent > (256u << 10) && s.out_sent > s.out.size() / 2) {
+    s.out.erase(0, s.out_sent);
+    s.out_sent = 0;
+  }
+  while (s.out_sent < s.out.size()) {
+    ssize_t n = ::send(s.fd, s.out.data() + s.out_sent, s.out.size() - s.out_sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      s.out_sent += static_cast<std::size_t>(n);
+      s.last_send_ms = NowMs();
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      WatchWrites(s, true);
+      return;
+    } else {
+      return Close(s, "write failure");
+    }
+  }
+  s.out.clear();
+  s.out_sent = 0;
+  WatchWrites(s, false);
+}
+
+void Server::Tick() {
+  last_tick_ms_ = NowMs();
+  const auto beat = static_cast<std::int64_t>(options_.heartbeat_sec * 1000);
+  const auto timeout = beat * 4;
+  for (auto& [fd, s] : sessions_) {
+    // The Hello is due within the timeout of the connection's start, however it trickles in.
+    if (!s->hello_done && last_tick_ms_ - s->accepted_ms >= timeout) {
+      Close(*s, "no Hello in time");
+      continue;
+    }
+    if (last_tick_ms_ - s->last_recv_ms >= timeout && !s->waiting) {
+      Close(*s, "heartbeat timeout");
+      continue;
+    }
+    if (s->hello_done && s->out.empty() && last_tick_ms_ - s->last_send_ms >= beat) {
+      wire::AppendFrame(s->out, wire::kHeartbeat, 0, 0, 0, nullptr, nullptr, 0);
+    }
+  }
+}
+
+void Server::AcceptControl() {
+  for (;;) {
+    sockaddr_storage peer{};
+    int fd = AcceptOrShed(control_, &peer);
+    if (fd < 0) return;
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = fd;
+    epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
+    controls_[fd] = ControlConn{};
+    controls_[fd].serial = ++next_serial_;
+  }
+}
+
+void Server::CloseControl(int fd) {
+  epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+  ::close(fd);
+  controls_.erase(fd);
+}
+
+void Server::OnControlEvent(int fd, std::uint32_t events) {
+  ControlConn& c = controls_[fd];
+  if (!c.out.empty() || (events & EPOLLOUT)) {
+    while (c.out_sent < c.out.size()) {
+      ssize_t n = ::send(fd, c.out.data() + c.out_sent, c.out.size() - c.out_sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        c.out_sent += static_cast<std::size_t>(n);
+      } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+        return;
+      } else {
+        break;
+      }
+    }
+    return CloseControl(fd);
+  }
+  char buf[4096];
+  ssize_t n = ::recv(fd, buf, sizeof(buf), 0);
+  if (n <= 0) {
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    return CloseControl(fd);
+  }
+  c.in.append(buf, static_cast<std::size_t>(n));
+  std::vector<std::string> args;
+  const Decode d = DecodeControlRequest(c.in, &args);
+  if (d == Decode::kNeedMore && c.in.size() < kMaxControlRequest) return;
+  // The request may hold a password: wiped before the buffer is freed.
+  std::fill(c.in.begin(), c.in.end(), '\0');
+  c.in.clear();
+  epoll_event ev{};
+  ev.data.fd = fd;
+  epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev);  // nothing more is read from it
+  if (d != Decode::kComplete) {
+    log_.Warn("malformed control request");
+    return AnswerControl(fd, {false, "malformed request"});
+  }
+  // A new password is hashed by the pool, as a client's are, then the command runs on the loop.
+  std::string password;
+  const std::size_t hashes = HashesForCommand(args, &password);
+  if (hashes == 0 || front_.hash_pool() == nullptr || !PasswordAcceptable(password)) {
+    OPENSSL_cleanse(password.data(), password.size());
+    return RunControl(fd, std::move(args), {});
+  }
+  auto job = std::make_shared<std::vector<std::string>>();
+  const unsigned kdf = options_.kdf_iterations ? options_.kdf_iterations : kDefaultKdfIterations;
+  const std::uint64_t serial = c.serial;
+  front_.hash_pool()->Submit(
+      [job, password, hashes, kdf]() mutable {
+        for (std::size_t i = 0; i < hashes; ++i) job->push_back(HashSecret(password, kdf));
+        OPENSSL_cleanse(password.data(), password.size());
+      },
+      [this, job, fd, serial, args]() mutable {
+        auto it = controls_.find(fd);
+        if (it != controls_.end() && it->second.serial == serial) RunControl(fd, std::move(args), std::move(*job));
+        for (auto& a : args) OPENSSL_cleanse(a.data(), a.size());
+      });
+  OPENSSL_cleanse(password.data(), password.size());
+  for (auto& a : args) OPENSSL_cleanse(a.data(), a.size());
+}
+
+void Server::RunControl(int fd, std::vector<std::string> args, std::vector<std::string> hashes) {
+  ControlEnv env{store_, front_, *this, options_, log_, [this](Session& s) { Close(s, "disconnected by ctl"); },
+                 std::move(hashes)};
+  const CommandResult result = ExecuteCommand(args, env);
+  for (auto& a : args) OPENSSL_cleanse(a.data(), a.size());
+  AnswerControl(fd, result);
+}
+
+void Server::AnswerControl(int fd, const CommandResult& result) {
+  ControlConn& c = controls_[fd];
+  c.out = std::string(result.ok ? "OK\n" : "ERROR\n") + result.text;
+  epoll_event ev{};
+  ev.events = EPOLLOUT;
+  ev.data.fd = fd;
+  epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev);
+}
+
+}  // namespace orvex::sim

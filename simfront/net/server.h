@@ -1,0 +1,107 @@
+// The front's event loop: one thread, epoll over the listeners, the client connections, the
+// control socket and a signal descriptor. Every frame is checked before the session logic sees
+// it; a malformed frame closes only its own connection.
+#pragma once
+
+#include <sys/socket.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "simfront/admin/control.h"
+#include "simfront/front/front.h"
+#include "simfront/net/heap_prefault.h"
+#include "simfront/admin/log.h"
+#include "simfront/admin/options.h"
+#include "simfront/store/store.h"
+
+namespace orvex::sim {
+
+using SessionMap = std::map<int, std::unique_ptr<Session>>;
+
+class Server : private Sessions {
+ public:
+  Server(const Options& options, Store& store, Front& front, Log& log);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Binds every listener and the control socket, then prints one "listening tcp://HOST:PORT"
+  // line per listener on standard output and flushes it.
+  bool Start(std::string* error);
+  // Serves until SIGINT or SIGTERM (true), or until it must stop: the database is damaged or
+  // the event loop failed (false, with the reason in the log).
+  bool Run();
+
+ private:
+  Session* Find(int fd, std::uint64_t serial) override;
+  void ForEach(const std::function<void(Session&)>& fn) override;
+
+  struct Listener {
+    int fd = -1;
+    int front_id = 0;
+    std::string url;
+  };
+  struct ControlConn {
+    std::uint64_t serial = 0;
+    std::string in;
+    std::string out;
+    std::size_t out_sent = 0;
+  };
+
+  void RaiseDescriptorLimit();
+  bool Watch(int fd, std::uint32_t events);
+  bool OpenListeners(std::string* error);
+  bool OpenControlSocket(std::string* error);
+  void Dispatch(int fd, std::uint32_t events);
+  void EndBatch(bool txn, bool idle);
+  void DropDoomed();
+  void Accept(const Listener& l);
+  // accept4 that never leaves a connection pending for want of a descriptor (see server.cpp).
+  int AcceptOrShed(int listen_fd, sockaddr_storage* peer);
+  void SetAccepting(bool on);
+  // One warning a second at most: a flood must not flood the log.
+  void WarnShed(const char* why);
+  void OnSessionEvent(Session& s, std::uint32_t events);
+  void ReadSession(Session& s);
+  // Hands the session's buffered frames to the front, until one of them waits for a hash.
+  void ProcessFrames(Session& s);
+  // Epoll interest of a session: reads unless paused, writes while output waits.
+  void UpdateInterest(Session& s);
+  void RunHashCompletions();
+  void Flush(Session& s);
+  void Close(Session& s, const char* why);
+  bool IsDoomed(const Session& s) const;
+  void Tick();
+  void AcceptControl();
+  void OnControlEvent(int fd, std::uint32_t events);
+  void CloseControl(int fd);
+  void RunControl(int fd, std::vector<std::string> args, std::vector<std::string> hashes);
+  void AnswerControl(int fd, const CommandResult& result);
+  void WatchWrites(Session& s, bool on);
+
+  const Options& options_;
+  Store& store_;
+  Front& front_;
+  Log& log_;
+  HeapPrefault heap_;
+  int epoll_ = -1;
+  int signals_ = -1;
+  int control_ = -1;
+  std::string control_path_;
+  std::vector<Listener> listeners_;
+  SessionMap sessions_;
+  std::map<int, ControlConn> controls_;
+  std::vector<int> doomed_;  // sessions to close at the end of the current batch
+  std::int64_t last_tick_ms_ = 0;
+  int spare_fd_ = -1;        // given up to take a connection when descriptors run out
+  bool accepting_ = true;    // listeners watched; off while out of descriptors with no spare
+  std::int64_t last_shed_warning_ms_ = 0;
+  std::size_t shed_since_warning_ = 0;
+  std::uint64_t next_serial_ = 0;
+  bool replay_ready_ = false;  // a replay can go on without waiting for the socket
+};
+
+}  // namespace orvex::sim
