@@ -1,4 +1,5 @@
-// Labels of the notification codes, used in error reports. 97816 has none.
+// Labels of the notification codes, used in error reports: a record callback's code is labelled
+// in its entry of the callback list (trader/spi/record_callbacks.h). 97816 has none.
 #pragma once
 
 #include <cstdint>

@@ -329,8 +329,6 @@ void CustomTradeSpi::OnRspError(CThostFtdcRspInfoField* info, int, bool last) {
   NotifyStatus("错误应答", ("错误信息：" + message).c_str());
 }
 
-void CustomTradeSpi::OnRtnBulletin(CThostFtdcBulletinField* p) { Respond(delivery::kRtnBulletin, p, nullptr, true); }
-
 // ---------------------------------------------------------------------------------------------
 // Orders and trades
 
@@ -392,144 +390,16 @@ void CustomTradeSpi::OnRspOrderAction(CThostFtdcInputOrderActionField* p, CThost
   TheSession().EraseOwnOrder(p->FrontID, p->SessionID, FieldView(p->OrderRef));
 }
 
-void CustomTradeSpi::OnErrRtnOrderAction(CThostFtdcOrderActionField* p, CThostFtdcRspInfoField* info) {
-  Respond(delivery::kErrRtnOrderAction, p, info, true);
-}
-
-void CustomTradeSpi::OnRspQryOrder(CThostFtdcOrderField* p, CThostFtdcRspInfoField* info, int, bool last) {
-  Respond(delivery::kRspQryOrder, p, info, last);
-}
-
-void CustomTradeSpi::OnRspQryTrade(CThostFtdcTradeField* p, CThostFtdcRspInfoField* info, int, bool last) {
-  Respond(delivery::kRspQryTrade, p, info, last);
-}
-
-void CustomTradeSpi::OnRspQryMaxOrderVolume(CThostFtdcQryMaxOrderVolumeField* p, CThostFtdcRspInfoField* info, int,
-                                            bool last) {
-  Respond(delivery::kRspQryMaxOrderVolume, p, info, last);
-}
-
 // ---------------------------------------------------------------------------------------------
-// Parked, conditional and batch orders
+// Banks
 
-void CustomTradeSpi::OnRspParkedOrderInsert(CThostFtdcParkedOrderField* p, CThostFtdcRspInfoField* info, int,
-                                            bool last) {
-  Respond(delivery::kRspParkedOrderInsert, p, info, last);
-}
-
-void CustomTradeSpi::OnRspParkedOrderAction(CThostFtdcParkedOrderActionField* p, CThostFtdcRspInfoField* info, int,
-                                            bool last) {
-  Respond(delivery::kRspParkedOrderAction, p, info, last);
-}
-
-void CustomTradeSpi::OnRspRemoveParkedOrder(CThostFtdcRemoveParkedOrderField* p, CThostFtdcRspInfoField* info, int,
-                                            bool last) {
-  Respond(delivery::kRspRemoveParkedOrder, p, info, last);
-}
-
-void CustomTradeSpi::OnRspRemoveParkedOrderAction(CThostFtdcRemoveParkedOrderActionField* p,
-                                                  CThostFtdcRspInfoField* info, int, bool last) {
-  Respond(delivery::kRspRemoveParkedOrderAction, p, info, last);
-}
-
-void CustomTradeSpi::OnRspQryParkedOrder(CThostFtdcParkedOrderField* p, CThostFtdcRspInfoField* info, int, bool last) {
-  Respond(delivery::kRspQryParkedOrder, p, info, last);
-}
-
-void CustomTradeSpi::OnRspQryParkedOrderAction(CThostFtdcParkedOrderActionField* p, CThostFtdcRspInfoField* info, int,
-                                               bool last) {
-  Respond(delivery::kRspQryParkedOrderAction, p, info, last);
-}
-
-void CustomTradeSpi::OnRtnErrorConditionalOrder(CThostFtdcErrorConditionalOrderField* p) {
-  Respond(delivery::kRtnErrorConditionalOrder, p, nullptr, true);
-}
-
-void CustomTradeSpi::OnRspBatchOrderAction(CThostFtdcInputBatchOrderActionField* p, CThostFtdcRspInfoField* info, int,
-                                           bool last) {
-  Respond(delivery::kRspBatchOrderAction, p, info, last);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Positions, funds, banks, passwords
-
-void CustomTradeSpi::OnRspQryInvestorPosition(CThostFtdcInvestorPositionField* p, CThostFtdcRspInfoField* info, int,
-                                              bool last) {
-  Respond(delivery::kRspQryInvestorPosition, p, info, last);
-}
-
-void CustomTradeSpi::OnRspQryInvestorPositionDetail(CThostFtdcInvestorPositionDetailField* p,
-                                                    CThostFtdcRspInfoField* info, int, bool last) {
-  Respond(delivery::kRspQryInvestorPositionDetail, p, info, last);
-}
-
-void CustomTradeSpi::OnRspQryInvestorPositionCombineDetail(CThostFtdcInvestorPositionCombineDetailField* p,
-                                                           CThostFtdcRspInfoField* info, int, bool last) {
-  Respond(delivery::kRspQryInvestorPositionCombineDetail, p, info, last);
-}
-
-void CustomTradeSpi::OnRspQryTradingAccount(CThostFtdcTradingAccountField* p, CThostFtdcRspInfoField* info, int,
-                                            bool last) {
-  Respond(delivery::kRspQryTradingAccount, p, info, last);
-}
-
-void CustomTradeSpi::OnRspQrySecAgentTradingAccount(CThostFtdcTradingAccountField* p, CThostFtdcRspInfoField* info, int,
-                                                    bool last) {
-  Respond(delivery::kRspQrySecAgentTradingAccount, p, info, last);
-}
-
-void CustomTradeSpi::OnRspQryTransferBank(CThostFtdcTransferBankField* p, CThostFtdcRspInfoField* info, int,
-                                          bool last) {
-  Respond(delivery::kRspQryTransferBank, p, info, last);
-}
-
-void CustomTradeSpi::OnRspQryTransferSerial(CThostFtdcTransferSerialField* p, CThostFtdcRspInfoField* info, int,
-                                            bool last) {
-  Respond(delivery::kRspQryTransferSerial, p, info, last);
-}
-
-void CustomTradeSpi::OnRspQryAccountregister(CThostFtdcAccountregisterField* p, CThostFtdcRspInfoField* info, int,
-                                             bool last) {
-  Respond(delivery::kRspQryAccountregister, p, info, last);
-}
-
-void CustomTradeSpi::OnRspQryContractBank(CThostFtdcContractBankField* p, CThostFtdcRspInfoField* info, int,
-                                          bool last) {
-  Respond(delivery::kRspQryContractBank, p, info, last);
-}
-
-void CustomTradeSpi::OnRtnFromBankToFutureByBank(CThostFtdcRspTransferField* p) {
-  Respond(delivery::kRtnFromBankToFutureByBank, p, nullptr, true);
-}
-
-void CustomTradeSpi::OnRtnFromFutureToBankByBank(CThostFtdcRspTransferField* p) {
-  Respond(delivery::kRtnFromFutureToBankByBank, p, nullptr, true);
-}
-
-void CustomTradeSpi::OnRtnQueryBankBalanceByFuture(CThostFtdcNotifyQueryAccountField* p) {
-  Respond(delivery::kRtnQueryBankBalanceByFuture, p, nullptr, true);
-}
-
+// Only a refusal is reported; no record reaches the host.
 void CustomTradeSpi::OnErrRtnQueryBankBalanceByFuture(CThostFtdcReqQueryAccountField* p, CThostFtdcRspInfoField* info) {
   Admit(delivery::kErrRtnQueryBankBalanceByFuture, p, info, true);
 }
 
-void CustomTradeSpi::OnRspUserPasswordUpdate(CThostFtdcUserPasswordUpdateField* p, CThostFtdcRspInfoField* info, int,
-                                             bool last) {
-  Respond(delivery::kRspUserPasswordUpdate, p, info, last);
-}
-
-void CustomTradeSpi::OnRspTradingAccountPasswordUpdate(CThostFtdcTradingAccountPasswordUpdateField* p,
-                                                       CThostFtdcRspInfoField* info, int, bool last) {
-  Respond(delivery::kRspTradingAccountPasswordUpdate, p, info, last);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Reference data
-
-void CustomTradeSpi::OnRspQryExchange(CThostFtdcExchangeField* p, CThostFtdcRspInfoField* info, int, bool last) {
-  Respond(delivery::kRspQryExchange, p, info, last);
-}
 
 template <class S, class OnError, class OnComplete>
 void CustomTradeSpi::CollectBatchRecord(const Row<S>& row, const S* record, const CThostFtdcRspInfoField* info,
@@ -585,65 +455,25 @@ void CustomTradeSpi::OnRspQryInstrument(CThostFtdcInstrumentField* p, CThostFtdc
       });
 }
 
-void CustomTradeSpi::OnRspQryDepthMarketData(CThostFtdcDepthMarketDataField* p, CThostFtdcRspInfoField* info, int,
-                                             bool last) {
-  Respond(delivery::kRspQryDepthMarketData, p, info, last);
-}
+// ---------------------------------------------------------------------------------------------
+// The callbacks that only deliver (FORWARDS in the list): admitted and delivered as their row says.
 
-void CustomTradeSpi::OnRspQryInstrumentMarginRate(CThostFtdcInstrumentMarginRateField* p, CThostFtdcRspInfoField* info,
-                                                  int, bool last) {
-  Respond(delivery::kRspQryInstrumentMarginRate, p, info, last);
-}
-
-void CustomTradeSpi::OnRspQryInstrumentCommissionRate(CThostFtdcInstrumentCommissionRateField* p,
-                                                      CThostFtdcRspInfoField* info, int, bool last) {
-  Respond(delivery::kRspQryInstrumentCommissionRate, p, info, last);
-}
-
-void CustomTradeSpi::OnRspQryExchangeMarginRate(CThostFtdcExchangeMarginRateField* p, CThostFtdcRspInfoField* info, int,
-                                                bool last) {
-  Respond(delivery::kRspQryExchangeMarginRate, p, info, last);
-}
-
-void CustomTradeSpi::OnRspQryExchangeMarginRateAdjust(CThostFtdcExchangeMarginRateAdjustField* p,
-                                                      CThostFtdcRspInfoField* info, int, bool last) {
-  Respond(delivery::kRspQryExchangeMarginRateAdjust, p, info, last);
-}
-
-void CustomTradeSpi::OnRspQryInstrumentOrderCommRate(CThostFtdcInstrumentOrderCommRateField* p,
-                                                     CThostFtdcRspInfoField* info, int, bool last) {
-  Respond(delivery::kRspQryInstrumentOrderCommRate, p, info, last);
-}
-
-void CustomTradeSpi::OnRspQryInvestor(CThostFtdcInvestorField* p, CThostFtdcRspInfoField* info, int, bool last) {
-  Respond(delivery::kRspQryInvestor, p, info, last);
-}
-
-void CustomTradeSpi::OnRspQryTradingCode(CThostFtdcTradingCodeField* p, CThostFtdcRspInfoField* info, int, bool last) {
-  Respond(delivery::kRspQryTradingCode, p, info, last);
-}
-
-void CustomTradeSpi::OnRspQryBrokerTradingParams(CThostFtdcBrokerTradingParamsField* p, CThostFtdcRspInfoField* info,
-                                                 int, bool last) {
-  Respond(delivery::kRspQryBrokerTradingParams, p, info, last);
-}
-
-void CustomTradeSpi::OnRspQryBrokerTradingAlgos(CThostFtdcBrokerTradingAlgosField* p, CThostFtdcRspInfoField* info, int,
-                                                bool last) {
-  Respond(delivery::kRspQryBrokerTradingAlgos, p, info, last);
-}
-
-void CustomTradeSpi::OnRspQryTradingNotice(CThostFtdcTradingNoticeField* p, CThostFtdcRspInfoField* info, int,
-                                           bool last) {
-  Respond(delivery::kRspQryTradingNotice, p, info, last);
-}
-
-void CustomTradeSpi::OnRtnTradingNotice(CThostFtdcTradingNoticeInfoField* p) {
-  Respond(delivery::kRtnTradingNotice, p, nullptr, true);
-}
-
-void CustomTradeSpi::OnRtnInstrumentStatus(CThostFtdcInstrumentStatusField* p) {
-  Respond(delivery::kRtnInstrumentStatus, p, nullptr, true);
-}
+#define ORVEX_FORWARD_RSP info, last
+#define ORVEX_FORWARD_RTN nullptr, true
+#define ORVEX_FORWARD_ERR_RTN info, true
+#define ORVEX_FORWARDER_FORWARDS(callback, Record, shape, row)         \
+  ORVEX_CALLBACK_SIGNATURE_##shape(CustomTradeSpi::callback, Record) { \
+    Respond(delivery::row, p, ORVEX_FORWARD_##shape);                  \
+  }
+#define ORVEX_FORWARDER_HANDWRITTEN(callback, Record, shape, row)
+#define ORVEX_FORWARDER(callback, Record, shape, row, code, label, body) \
+  ORVEX_FORWARDER_##body(callback, Record, shape, row)
+ORVEX_RECORD_CALLBACKS(ORVEX_FORWARDER)
+#undef ORVEX_FORWARDER
+#undef ORVEX_FORWARDER_HANDWRITTEN
+#undef ORVEX_FORWARDER_FORWARDS
+#undef ORVEX_FORWARD_ERR_RTN
+#undef ORVEX_FORWARD_RTN
+#undef ORVEX_FORWARD_RSP
 
 }  // namespace orvex::trader

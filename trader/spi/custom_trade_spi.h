@@ -1,7 +1,7 @@
 // The library's CTP callback handler: turns every CTP callback into notifications of the host,
-// trade-log lines and record-file appends. How each record callback is delivered is its row in
-// delivery_table.h. All callbacks run on the CTP API's one callback thread; the host's callback
-// is called synchronously from there.
+// trade-log lines and record-file appends. The record callbacks are declared from their list
+// (record_callbacks.h); how each is delivered is its row in delivery_table.h. All callbacks run
+// on the CTP API's one callback thread; the host's callback is called synchronously from there.
 #pragma once
 
 #include <atomic>
@@ -12,6 +12,7 @@
 
 #include "ThostFtdcTraderApi.h"
 #include "trader/orvex_ctp.h"
+#include "trader/spi/record_callbacks.h"
 #include "trader/storage/record_file.h"
 
 namespace orvex::trader {
@@ -47,101 +48,18 @@ class CustomTradeSpi : public CThostFtdcTraderSpi {
   // Reports the error a response carries, if any (notification on `code` and a log line).
   bool ReportRspError(const CThostFtdcRspInfoField* info, std::int32_t code);
 
-  // Session
+  // Link events and the answers that carry no record of their own.
   void OnFrontConnected() override;
   void OnFrontDisconnected(int nReason) override;
   void OnHeartBeatWarning(int nTimeLapse) override;
   void OnRspAuthenticate(CThostFtdcRspAuthenticateField* p, CThostFtdcRspInfoField* info, int id, bool last) override;
-  void OnRspUserLogin(CThostFtdcRspUserLoginField* p, CThostFtdcRspInfoField* info, int id, bool last) override;
-  void OnRspUserLogout(CThostFtdcUserLogoutField* p, CThostFtdcRspInfoField* info, int id, bool last) override;
-  void OnRspQrySettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField* p, CThostFtdcRspInfoField* info, int id,
-                                     bool last) override;
-  void OnRspQrySettlementInfo(CThostFtdcSettlementInfoField* p, CThostFtdcRspInfoField* info, int id,
-                              bool last) override;
-  void OnRspSettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField* p, CThostFtdcRspInfoField* info, int id,
-                                  bool last) override;
   void OnRspError(CThostFtdcRspInfoField* info, int id, bool last) override;
-  void OnRtnBulletin(CThostFtdcBulletinField* p) override;
 
-  // Orders and trades
-  void OnRspOrderInsert(CThostFtdcInputOrderField* p, CThostFtdcRspInfoField* info, int id, bool last) override;
-  void OnErrRtnOrderInsert(CThostFtdcInputOrderField* p, CThostFtdcRspInfoField* info) override;
-  void OnRtnOrder(CThostFtdcOrderField* p) override;
-  void OnRtnTrade(CThostFtdcTradeField* p) override;
-  void OnRspOrderAction(CThostFtdcInputOrderActionField* p, CThostFtdcRspInfoField* info, int id, bool last) override;
-  void OnErrRtnOrderAction(CThostFtdcOrderActionField* p, CThostFtdcRspInfoField* info) override;
-  void OnRspQryOrder(CThostFtdcOrderField* p, CThostFtdcRspInfoField* info, int id, bool last) override;
-  void OnRspQryTrade(CThostFtdcTradeField* p, CThostFtdcRspInfoField* info, int id, bool last) override;
-  void OnRspQryMaxOrderVolume(CThostFtdcQryMaxOrderVolumeField* p, CThostFtdcRspInfoField* info, int id,
-                              bool last) override;
-
-  // Parked, conditional and batch orders
-  void OnRspParkedOrderInsert(CThostFtdcParkedOrderField* p, CThostFtdcRspInfoField* info, int id, bool last) override;
-  void OnRspParkedOrderAction(CThostFtdcParkedOrderActionField* p, CThostFtdcRspInfoField* info, int id,
-                              bool last) override;
-  void OnRspRemoveParkedOrder(CThostFtdcRemoveParkedOrderField* p, CThostFtdcRspInfoField* info, int id,
-                              bool last) override;
-  void OnRspRemoveParkedOrderAction(CThostFtdcRemoveParkedOrderActionField* p, CThostFtdcRspInfoField* info, int id,
-                                    bool last) override;
-  void OnRspQryParkedOrder(CThostFtdcParkedOrderField* p, CThostFtdcRspInfoField* info, int id, bool last) override;
-  void OnRspQryParkedOrderAction(CThostFtdcParkedOrderActionField* p, CThostFtdcRspInfoField* info, int id,
-                                 bool last) override;
-  void OnRtnErrorConditionalOrder(CThostFtdcErrorConditionalOrderField* p) override;
-  void OnRspBatchOrderAction(CThostFtdcInputBatchOrderActionField* p, CThostFtdcRspInfoField* info, int id,
-                             bool last) override;
-
-  // Positions, funds, banks, passwords
-  void OnRspQryInvestorPosition(CThostFtdcInvestorPositionField* p, CThostFtdcRspInfoField* info, int id,
-                                bool last) override;
-  void OnRspQryInvestorPositionDetail(CThostFtdcInvestorPositionDetailField* p, CThostFtdcRspInfoField* info, int id,
-                                      bool last) override;
-  void OnRspQryInvestorPositionCombineDetail(CThostFtdcInvestorPositionCombineDetailField* p,
-                                             CThostFtdcRspInfoField* info, int id, bool last) override;
-  void OnRspQryTradingAccount(CThostFtdcTradingAccountField* p, CThostFtdcRspInfoField* info, int id,
-                              bool last) override;
-  void OnRspQrySecAgentTradingAccount(CThostFtdcTradingAccountField* p, CThostFtdcRspInfoField* info, int id,
-                                      bool last) override;
-  void OnRspQryTransferBank(CThostFtdcTransferBankField* p, CThostFtdcRspInfoField* info, int id, bool last) override;
-  void OnRspQryTransferSerial(CThostFtdcTransferSerialField* p, CThostFtdcRspInfoField* info, int id,
-                              bool last) override;
-  void OnRspQryAccountregister(CThostFtdcAccountregisterField* p, CThostFtdcRspInfoField* info, int id,
-                               bool last) override;
-  void OnRspQryContractBank(CThostFtdcContractBankField* p, CThostFtdcRspInfoField* info, int id, bool last) override;
-  void OnRtnFromBankToFutureByBank(CThostFtdcRspTransferField* p) override;
-  void OnRtnFromFutureToBankByBank(CThostFtdcRspTransferField* p) override;
-  void OnRtnQueryBankBalanceByFuture(CThostFtdcNotifyQueryAccountField* p) override;
-  void OnErrRtnQueryBankBalanceByFuture(CThostFtdcReqQueryAccountField* p, CThostFtdcRspInfoField* info) override;
-  void OnRspUserPasswordUpdate(CThostFtdcUserPasswordUpdateField* p, CThostFtdcRspInfoField* info, int id,
-                               bool last) override;
-  void OnRspTradingAccountPasswordUpdate(CThostFtdcTradingAccountPasswordUpdateField* p, CThostFtdcRspInfoField* info,
-                                         int id, bool last) override;
-
-  // Reference data
-  void OnRspQryExchange(CThostFtdcExchangeField* p, CThostFtdcRspInfoField* info, int id, bool last) override;
-  void OnRspQryProduct(CThostFtdcProductField* p, CThostFtdcRspInfoField* info, int id, bool last) override;
-  void OnRspQryInstrument(CThostFtdcInstrumentField* p, CThostFtdcRspInfoField* info, int id, bool last) override;
-  void OnRspQryDepthMarketData(CThostFtdcDepthMarketDataField* p, CThostFtdcRspInfoField* info, int id,
-                               bool last) override;
-  void OnRspQryInstrumentMarginRate(CThostFtdcInstrumentMarginRateField* p, CThostFtdcRspInfoField* info, int id,
-                                    bool last) override;
-  void OnRspQryInstrumentCommissionRate(CThostFtdcInstrumentCommissionRateField* p, CThostFtdcRspInfoField* info,
-                                        int id, bool last) override;
-  void OnRspQryExchangeMarginRate(CThostFtdcExchangeMarginRateField* p, CThostFtdcRspInfoField* info, int id,
-                                  bool last) override;
-  void OnRspQryExchangeMarginRateAdjust(CThostFtdcExchangeMarginRateAdjustField* p, CThostFtdcRspInfoField* info,
-                                        int id, bool last) override;
-  void OnRspQryInstrumentOrderCommRate(CThostFtdcInstrumentOrderCommRateField* p, CThostFtdcRspInfoField* info,
-                                       int id, bool last) override;
-  void OnRspQryInvestor(CThostFtdcInvestorField* p, CThostFtdcRspInfoField* info, int id, bool last) override;
-  void OnRspQryTradingCode(CThostFtdcTradingCodeField* p, CThostFtdcRspInfoField* info, int id, bool last) override;
-  void OnRspQryBrokerTradingParams(CThostFtdcBrokerTradingParamsField* p, CThostFtdcRspInfoField* info, int id,
-                                   bool last) override;
-  void OnRspQryBrokerTradingAlgos(CThostFtdcBrokerTradingAlgosField* p, CThostFtdcRspInfoField* info, int id,
-                                  bool last) override;
-  void OnRspQryTradingNotice(CThostFtdcTradingNoticeField* p, CThostFtdcRspInfoField* info, int id,
-                             bool last) override;
-  void OnRtnTradingNotice(CThostFtdcTradingNoticeInfoField* p) override;
-  void OnRtnInstrumentStatus(CThostFtdcInstrumentStatusField* p) override;
+  // The record callbacks, one per entry of the list.
+#define ORVEX_DECLARE_CALLBACK(callback, Record, shape, row, code, label, body) \
+  ORVEX_CALLBACK_SIGNATURE_##shape(callback, Record) override;
+  ORVEX_RECORD_CALLBACKS(ORVEX_DECLARE_CALLBACK)
+#undef ORVEX_DECLARE_CALLBACK
 
  private:
   bool Active() const { return settings_.callback != nullptr; }

@@ -1,20 +1,21 @@
-// How each record callback of CustomTradeSpi reaches the host: one row per callback. Every row
-// names its code, what goes to the host as info, its pacing and where its error block is
-// examined; the other columns stay at their defaults unless the callback deviates, so each
-// deviation shows here rather than in the middle of a handler. The handlers read their row;
-// CustomTradeSpi::Admit applies the columns in one order for all of them.
-//
-// Not rows: the link events without a record (OnFrontConnected, OnFrontDisconnected,
-// OnHeartBeatWarning), OnRspAuthenticate, whose answer is a message, and OnRspError.
+// How each record callback of CustomTradeSpi reaches the host: one row per callback. The row's
+// code comes from the callback list (record_callbacks.h); its other columns are written here:
+// what goes to the host as info, its pacing and where its error block is examined, the rest
+// staying at their defaults unless the callback deviates, so each deviation shows here rather
+// than in the middle of a handler. The handlers read their row; CustomTradeSpi::Admit applies the
+// columns in one order for all of them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <type_traits>
 
 #include "ThostFtdcUserApiStruct.h"
 #include "trader/orvex_ctp.h"
 #include "trader/records/layout.h"
 #include "trader/session_state.h"
+#include "trader/spi/record_callbacks.h"
 #include "trader/text_copy.h"
 
 namespace orvex::trader::delivery {
@@ -100,9 +101,9 @@ std::intptr_t LoginTradingDay(const S&, KeyText& key) {
   return key.Hold(TheSession().Login().tradingDay);
 }
 
+// A row's columns but its code.
 template <class S>
-struct Row {
-  std::int32_t code;
+struct Columns {
   InfoOf<S> info;  // null for a callback that never delivers its record
   Pace pace;
   Errors errors;
@@ -111,6 +112,12 @@ struct Row {
   bool ownSessionOnly = false;  // an answer about another session's request raises only the note
   Writes writes = Writes::Nothing;
   Form form = Form::Usual;
+};
+
+// A callback's row: its columns and the code the callback list gives it.
+template <class S>
+struct Row : Columns<S> {
+  std::int32_t code;
 };
 
 template <class S>
@@ -125,296 +132,286 @@ constexpr bool Coherent(const Row<S>& r) {
          !(needsRecord && r.errors == Errors::BeforeRecordCheck);
 }
 
+// Each callback's columns, under its row's name; the rows themselves are made below from the list.
+namespace columns {
+
 // ---- Session -------------------------------------------------------------------------------
 
-inline constexpr Row kRspUserLogin{.code = NOTIFY_LOGIN,
-                                   .info = RecordAddress<CThostFtdcRspUserLoginField>,
-                                   .pace = Pace::None,
-                                   .errors = Errors::AfterRecordCheck};
-inline constexpr Row kRspUserLogout{.code = NOTIFY_LOGOUT,
-                                    .info = Success<CThostFtdcUserLogoutField>,
-                                    .pace = Pace::None,
-                                    .errors = Errors::AfterRecordCheck};
-inline constexpr Row kRspQrySettlementInfoConfirm{.code = NOTIFY_QRY_SETTLEMENT_CONFIRM,
-                                                  .info = Success<CThostFtdcSettlementInfoConfirmField>,
-                                                  .pace = Pace::None,
-                                                  .errors = Errors::AfterRecordCheck};
+inline constexpr Columns kRspUserLogin{.info = RecordAddress<CThostFtdcRspUserLoginField>,
+                                       .pace = Pace::None,
+                                       .errors = Errors::AfterRecordCheck};
+inline constexpr Columns kRspUserLogout{.info = Success<CThostFtdcUserLogoutField>,
+                                        .pace = Pace::None,
+                                        .errors = Errors::AfterRecordCheck};
+inline constexpr Columns kRspQrySettlementInfoConfirm{.info = Success<CThostFtdcSettlementInfoConfirmField>,
+                                                      .pace = Pace::None,
+                                                      .errors = Errors::AfterRecordCheck};
 // Pieces of one statement, collected and stored as the login day's statement at the last.
-inline constexpr Row kRspQrySettlementInfo{.code = NOTIFY_SETTLEMENT_INFO,
-                                           .info = LoginTradingDay<CThostFtdcSettlementInfoField>,
-                                           .pace = Pace::NonLastRecord,
-                                           .errors = Errors::AfterRecordCheck,
-                                           .writes = Writes::SettlementFile};
-inline constexpr Row kRspSettlementInfoConfirm{.code = NOTIFY_SETTLEMENT_CONFIRM,
-                                               .info = Success<CThostFtdcSettlementInfoConfirmField>,
-                                               .pace = Pace::None,
-                                               .errors = Errors::AfterRecordCheck};
-inline constexpr Row kRtnBulletin{.code = NOTIFY_BULLETIN,
-                                  .info = Key<&CThostFtdcBulletinField::TradingDay>,
-                                  .pace = Pace::None,
-                                  .errors = Errors::NoBlock};
+inline constexpr Columns kRspQrySettlementInfo{.info = LoginTradingDay<CThostFtdcSettlementInfoField>,
+                                               .pace = Pace::NonLastRecord,
+                                               .errors = Errors::AfterRecordCheck,
+                                               .writes = Writes::SettlementFile};
+inline constexpr Columns kRspSettlementInfoConfirm{.info = Success<CThostFtdcSettlementInfoConfirmField>,
+                                                   .pace = Pace::None,
+                                                   .errors = Errors::AfterRecordCheck};
+inline constexpr Columns kRtnBulletin{.info = Key<&CThostFtdcBulletinField::TradingDay>,
+                                      .pace = Pace::None,
+                                      .errors = Errors::NoBlock};
 
 // ---- Orders and trades ---------------------------------------------------------------------
 
-inline constexpr Row kRspOrderInsert{.code = NOTIFY_ORDER_INSERT,
-                                     .info = Key<&CThostFtdcInputOrderField::InstrumentID>,
-                                     .pace = Pace::NonLastByteRecord,
-                                     .errors = Errors::AfterRecordCheck,
-                                     .note = {NoteAt::AfterErrorCheck, "报单录入请求响应"}};
-inline constexpr Row kErrRtnOrderInsert{.code = NOTIFY_ORDER_INSERT_ERROR,
-                                        .info = Key<&CThostFtdcInputOrderField::InstrumentID>,
-                                        .pace = Pace::None,
-                                        .errors = Errors::AfterRecordCheck,
-                                        .note = {NoteAt::AfterErrorCheck, "报单录入错误响应"}};
+inline constexpr Columns kRspOrderInsert{.info = Key<&CThostFtdcInputOrderField::InstrumentID>,
+                                         .pace = Pace::NonLastByteRecord,
+                                         .errors = Errors::AfterRecordCheck,
+                                         .note = {NoteAt::AfterErrorCheck, "报单录入请求响应"}};
+inline constexpr Columns kErrRtnOrderInsert{.info = Key<&CThostFtdcInputOrderField::InstrumentID>,
+                                            .pace = Pace::None,
+                                            .errors = Errors::AfterRecordCheck,
+                                            .note = {NoteAt::AfterErrorCheck, "报单录入错误响应"}};
 // Delivered only when of the login's trading day; own orders are logged and recorded whatever
 // their day.
-inline constexpr Row kRtnOrder{.code = NOTIFY_RTN_ORDER,
-                               .info = Key<&CThostFtdcOrderField::InstrumentID>,
-                               .pace = Pace::None,
-                               .errors = Errors::NoBlock,
-                               .note = {NoteAt::BeforeErrorCheck, "报单录入和撤单响应"},
-                               .writes = Writes::OrderRecordFile};
+inline constexpr Columns kRtnOrder{.info = Key<&CThostFtdcOrderField::InstrumentID>,
+                                   .pace = Pace::None,
+                                   .errors = Errors::NoBlock,
+                                   .note = {NoteAt::BeforeErrorCheck, "报单录入和撤单响应"},
+                                   .writes = Writes::OrderRecordFile};
 // Keyed by investor; the first fill of an own order is recorded before the host hears of it.
-inline constexpr Row kRtnTrade{.code = NOTIFY_RTN_TRADE,
-                               .info = Key<&CThostFtdcTradeField::InvestorID>,
-                               .pace = Pace::None,
-                               .errors = Errors::NoBlock,
-                               .note = {NoteAt::BeforeErrorCheck, "成交通知响应"},
-                               .writes = Writes::TradeRecordFile};
-inline constexpr Row kRspOrderAction{.code = NOTIFY_ORDER_ACTION,
-                                     .info = Key<&CThostFtdcInputOrderActionField::InstrumentID>,
-                                     .pace = Pace::NonLastByteRecord,
-                                     .errors = Errors::AfterRecordCheck,
-                                     .note = {NoteAt::BeforeErrorCheck, "报单操作请求响应"},
-                                     .ownSessionOnly = true};
-inline constexpr Row kErrRtnOrderAction{.code = NOTIFY_ORDER_ACTION_ERROR,
-                                        .info = Key<&CThostFtdcOrderActionField::OrderRef>,
-                                        .pace = Pace::None,
-                                        .errors = Errors::AfterRecordCheck,
-                                        .note = {NoteAt::BeforeErrorCheck, "报单操作错误回报"},
-                                        .ownSessionOnly = true};
-inline constexpr Row kRspQryOrder{.code = NOTIFY_QRY_ORDER,
-                                  .info = Key<&CThostFtdcOrderField::InstrumentID>,
-                                  .pace = Pace::NonLastByteRecord,
-                                  .errors = Errors::BeforeRecordCheck,
-                                  .emptyAnswer = "投资者该合约未报单!"};
-inline constexpr Row kRspQryTrade{.code = NOTIFY_QRY_TRADE,
-                                  .info = Key<&CThostFtdcTradeField::InstrumentID>,
-                                  .pace = Pace::NonLastByteRecord,
-                                  .errors = Errors::BeforeRecordCheck,
-                                  .emptyAnswer = "投资者该合约没有成交记录!"};
-inline constexpr Row kRspQryMaxOrderVolume{.code = NOTIFY_QRY_MAX_ORDER_VOLUME,
-                                           .info = Key<&CThostFtdcQryMaxOrderVolumeField::InstrumentID>,
-                                           .pace = Pace::None,
-                                           .errors = Errors::AfterRecordCheck};
+inline constexpr Columns kRtnTrade{.info = Key<&CThostFtdcTradeField::InvestorID>,
+                                   .pace = Pace::None,
+                                   .errors = Errors::NoBlock,
+                                   .note = {NoteAt::BeforeErrorCheck, "成交通知响应"},
+                                   .writes = Writes::TradeRecordFile};
+inline constexpr Columns kRspOrderAction{.info = Key<&CThostFtdcInputOrderActionField::InstrumentID>,
+                                         .pace = Pace::NonLastByteRecord,
+                                         .errors = Errors::AfterRecordCheck,
+                                         .note = {NoteAt::BeforeErrorCheck, "报单操作请求响应"},
+                                         .ownSessionOnly = true};
+inline constexpr Columns kErrRtnOrderAction{.info = Key<&CThostFtdcOrderActionField::OrderRef>,
+                                            .pace = Pace::None,
+                                            .errors = Errors::AfterRecordCheck,
+                                            .note = {NoteAt::BeforeErrorCheck, "报单操作错误回报"},
+                                            .ownSessionOnly = true};
+inline constexpr Columns kRspQryOrder{.info = Key<&CThostFtdcOrderField::InstrumentID>,
+                                      .pace = Pace::NonLastByteRecord,
+                                      .errors = Errors::BeforeRecordCheck,
+                                      .emptyAnswer = "投资者该合约未报单!"};
+inline constexpr Columns kRspQryTrade{.info = Key<&CThostFtdcTradeField::InstrumentID>,
+                                      .pace = Pace::NonLastByteRecord,
+                                      .errors = Errors::BeforeRecordCheck,
+                                      .emptyAnswer = "投资者该合约没有成交记录!"};
+inline constexpr Columns kRspQryMaxOrderVolume{.info = Key<&CThostFtdcQryMaxOrderVolumeField::InstrumentID>,
+                                               .pace = Pace::None,
+                                               .errors = Errors::AfterRecordCheck};
 
 // ---- Parked, conditional and batch orders --------------------------------------------------
 
-inline constexpr Row kRspParkedOrderInsert{.code = NOTIFY_PARKED_ORDER_INSERT,
-                                           .info = Key<&CThostFtdcParkedOrderField::InstrumentID>,
-                                           .pace = Pace::NonLastByteRecord,
-                                           .errors = Errors::AfterRecordCheck,
-                                           .note = {NoteAt::BeforeErrorCheck, "预埋单录入请求响应"}};
-inline constexpr Row kRspParkedOrderAction{.code = NOTIFY_PARKED_ORDER_ACTION,
-                                           .info = Key<&CThostFtdcParkedOrderActionField::InstrumentID>,
-                                           .pace = Pace::NonLastByteRecord,
-                                           .errors = Errors::AfterRecordCheck,
-                                           .note = {NoteAt::BeforeErrorCheck, "预埋单操作录入请求响应"}};
-inline constexpr Row kRspRemoveParkedOrder{.code = NOTIFY_REMOVE_PARKED_ORDER,
-                                           .info = Key<&CThostFtdcRemoveParkedOrderField::ParkedOrderID>,
-                                           .pace = Pace::NonLastByteRecord,
-                                           .errors = Errors::AfterRecordCheck,
-                                           .note = {NoteAt::BeforeErrorCheck, "删除预埋单响应"}};
-inline constexpr Row kRspRemoveParkedOrderAction{
-    .code = NOTIFY_REMOVE_PARKED_ORDER_ACTION,
+inline constexpr Columns kRspParkedOrderInsert{.info = Key<&CThostFtdcParkedOrderField::InstrumentID>,
+                                               .pace = Pace::NonLastByteRecord,
+                                               .errors = Errors::AfterRecordCheck,
+                                               .note = {NoteAt::BeforeErrorCheck, "预埋单录入请求响应"}};
+inline constexpr Columns kRspParkedOrderAction{.info = Key<&CThostFtdcParkedOrderActionField::InstrumentID>,
+                                               .pace = Pace::NonLastByteRecord,
+                                               .errors = Errors::AfterRecordCheck,
+                                               .note = {NoteAt::BeforeErrorCheck, "预埋单操作录入请求响应"}};
+inline constexpr Columns kRspRemoveParkedOrder{.info = Key<&CThostFtdcRemoveParkedOrderField::ParkedOrderID>,
+                                               .pace = Pace::NonLastByteRecord,
+                                               .errors = Errors::AfterRecordCheck,
+                                               .note = {NoteAt::BeforeErrorCheck, "删除预埋单响应"}};
+inline constexpr Columns kRspRemoveParkedOrderAction{
     .info = Key<&CThostFtdcRemoveParkedOrderActionField::ParkedOrderActionID>,
     .pace = Pace::NonLastByteRecord,
     .errors = Errors::AfterRecordCheck,
     .note = {NoteAt::BeforeErrorCheck, "删除预埋撤单响应"}};
-inline constexpr Row kRspQryParkedOrder{.code = NOTIFY_QRY_PARKED_ORDER,
-                                        .info = Key<&CThostFtdcParkedOrderField::InstrumentID>,
-                                        .pace = Pace::NonLastByteRecord,
-                                        .errors = Errors::BeforeRecordCheck,
-                                        .emptyAnswer = "投资者该合约没有预埋单!"};
-inline constexpr Row kRspQryParkedOrderAction{.code = NOTIFY_QRY_PARKED_ORDER_ACTION,
-                                              .info = Key<&CThostFtdcParkedOrderActionField::InstrumentID>,
-                                              .pace = Pace::NonLastByteRecord,
-                                              .errors = Errors::AfterRecordCheck};
+inline constexpr Columns kRspQryParkedOrder{.info = Key<&CThostFtdcParkedOrderField::InstrumentID>,
+                                            .pace = Pace::NonLastByteRecord,
+                                            .errors = Errors::BeforeRecordCheck,
+                                            .emptyAnswer = "投资者该合约没有预埋单!"};
+inline constexpr Columns kRspQryParkedOrderAction{.info = Key<&CThostFtdcParkedOrderActionField::InstrumentID>,
+                                                  .pace = Pace::NonLastByteRecord,
+                                                  .errors = Errors::AfterRecordCheck};
 // The record carries CTP's error itself; it is delivered, not reported.
-inline constexpr Row kRtnErrorConditionalOrder{.code = NOTIFY_CONDITIONAL_ORDER_ERROR,
-                                               .info = Key<&CThostFtdcErrorConditionalOrderField::InstrumentID>,
-                                               .pace = Pace::None,
-                                               .errors = Errors::NoBlock,
-                                               .note = {NoteAt::BeforeErrorCheck, "条件单效验错误响应"}};
-inline constexpr Row kRspBatchOrderAction{.code = NOTIFY_BATCH_ORDER_ACTION,
-                                          .info = Key<&CThostFtdcInputBatchOrderActionField::InvestorID>,
-                                          .pace = Pace::None,
-                                          .errors = Errors::AfterRecordCheck,
-                                          .note = {NoteAt::AfterErrorCheck, "批量报单操作请求响应"},
-                                          .form = Form::CutTextAlwaysLastBytes};
+inline constexpr Columns kRtnErrorConditionalOrder{.info = Key<&CThostFtdcErrorConditionalOrderField::InstrumentID>,
+                                                   .pace = Pace::None,
+                                                   .errors = Errors::NoBlock,
+                                                   .note = {NoteAt::BeforeErrorCheck, "条件单效验错误响应"}};
+inline constexpr Columns kRspBatchOrderAction{.info = Key<&CThostFtdcInputBatchOrderActionField::InvestorID>,
+                                              .pace = Pace::None,
+                                              .errors = Errors::AfterRecordCheck,
+                                              .note = {NoteAt::AfterErrorCheck, "批量报单操作请求响应"},
+                                              .form = Form::CutTextAlwaysLastBytes};
 
 // ---- Positions, funds, banks, passwords ----------------------------------------------------
 
-inline constexpr Row kRspQryInvestorPosition{.code = NOTIFY_QRY_POSITION,
-                                             .info = Key<&CThostFtdcInvestorPositionField::InstrumentID>,
-                                             .pace = Pace::NonLastByteRecord,
-                                             .errors = Errors::AfterRecordCheck};
-inline constexpr Row kRspQryInvestorPositionDetail{.code = NOTIFY_QRY_POSITION_DETAIL,
-                                                   .info = Key<&CThostFtdcInvestorPositionDetailField::InstrumentID>,
-                                                   .pace = Pace::NonLastByteRecord,
-                                                   .errors = Errors::AfterRecordCheck};
-inline constexpr Row kRspQryInvestorPositionCombineDetail{
-    .code = NOTIFY_QRY_COMBINED_POSITION_DETAIL,
+inline constexpr Columns kRspQryInvestorPosition{.info = Key<&CThostFtdcInvestorPositionField::InstrumentID>,
+                                                 .pace = Pace::NonLastByteRecord,
+                                                 .errors = Errors::AfterRecordCheck};
+inline constexpr Columns kRspQryInvestorPositionDetail{
+    .info = Key<&CThostFtdcInvestorPositionDetailField::InstrumentID>,
+    .pace = Pace::NonLastByteRecord,
+    .errors = Errors::AfterRecordCheck};
+inline constexpr Columns kRspQryInvestorPositionCombineDetail{
     .info = Key<&CThostFtdcInvestorPositionCombineDetailField::InstrumentID>,
     .pace = Pace::NonLastByteRecord,
     .errors = Errors::AfterRecordCheck};
-inline constexpr Row kRspQryTradingAccount{.code = NOTIFY_QRY_TRADING_ACCOUNT,
-                                           .info = Key<&CThostFtdcTradingAccountField::AccountID>,
-                                           .pace = Pace::None,
-                                           .errors = Errors::AfterRecordCheck};
-inline constexpr Row kRspQrySecAgentTradingAccount{.code = NOTIFY_QRY_SEC_AGENT_ACCOUNT,
-                                                   .info = Key<&CThostFtdcTradingAccountField::AccountID>,
-                                                   .pace = Pace::None,
-                                                   .errors = Errors::BeforeRecordCheck,
-                                                   .emptyAnswer = "资金账号信息为空！"};
-inline constexpr Row kRspQryTransferBank{.code = NOTIFY_QRY_TRANSFER_BANK,
-                                         .info = Key<&CThostFtdcTransferBankField::BankID>,
-                                         .pace = Pace::EveryByteRecord,
-                                         .errors = Errors::AfterRecordCheck};
-inline constexpr Row kRspQryTransferSerial{.code = NOTIFY_QRY_TRANSFER_SERIAL,
-                                           .info = Key<&CThostFtdcTransferSerialField::InvestorID>,
-                                           .pace = Pace::NonLastByteRecord,
-                                           .errors = Errors::AfterRecordCheck};
-inline constexpr Row kRspQryAccountregister{.code = NOTIFY_QRY_ACCOUNT_REGISTER,
-                                            .info = Key<&CThostFtdcAccountregisterField::AccountID>,
-                                            .pace = Pace::NonLastByteRecord,
-                                            .errors = Errors::AfterRecordCheck};
-inline constexpr Row kRspQryContractBank{.code = NOTIFY_QRY_CONTRACT_BANK,
-                                         .info = Key<&CThostFtdcContractBankField::BankID>,
-                                         .pace = Pace::NonLastByteRecord,
-                                         .errors = Errors::AfterRecordCheck};
+inline constexpr Columns kRspQryTradingAccount{.info = Key<&CThostFtdcTradingAccountField::AccountID>,
+                                               .pace = Pace::None,
+                                               .errors = Errors::AfterRecordCheck};
+inline constexpr Columns kRspQrySecAgentTradingAccount{.info = Key<&CThostFtdcTradingAccountField::AccountID>,
+                                                       .pace = Pace::None,
+                                                       .errors = Errors::BeforeRecordCheck,
+                                                       .emptyAnswer = "资金账号信息为空！"};
+inline constexpr Columns kRspQryTransferBank{.info = Key<&CThostFtdcTransferBankField::BankID>,
+                                             .pace = Pace::EveryByteRecord,
+                                             .errors = Errors::AfterRecordCheck};
+inline constexpr Columns kRspQryTransferSerial{.info = Key<&CThostFtdcTransferSerialField::InvestorID>,
+                                               .pace = Pace::NonLastByteRecord,
+                                               .errors = Errors::AfterRecordCheck};
+inline constexpr Columns kRspQryAccountregister{.info = Key<&CThostFtdcAccountregisterField::AccountID>,
+                                                .pace = Pace::NonLastByteRecord,
+                                                .errors = Errors::AfterRecordCheck};
+inline constexpr Columns kRspQryContractBank{.info = Key<&CThostFtdcContractBankField::BankID>,
+                                             .pace = Pace::NonLastByteRecord,
+                                             .errors = Errors::AfterRecordCheck};
 // Bank-initiated transfers: the account identifies the transfer.
-inline constexpr Row kRtnFromBankToFutureByBank{.code = NOTIFY_BANK_TO_FUTURE,
-                                                .info = Key<&CThostFtdcRspTransferField::AccountID>,
-                                                .pace = Pace::None,
-                                                .errors = Errors::NoBlock};
-inline constexpr Row kRtnFromFutureToBankByBank{.code = NOTIFY_FUTURE_TO_BANK,
-                                                .info = Key<&CThostFtdcRspTransferField::AccountID>,
-                                                .pace = Pace::None,
-                                                .errors = Errors::NoBlock};
-inline constexpr Row kRtnQueryBankBalanceByFuture{.code = NOTIFY_BANK_BALANCE,
-                                                  .info = Key<&CThostFtdcNotifyQueryAccountField::BankID>,
-                                                  .pace = Pace::None,
-                                                  .errors = Errors::NoBlock};
+inline constexpr Columns kRtnFromBankToFutureByBank{.info = Key<&CThostFtdcRspTransferField::AccountID>,
+                                                    .pace = Pace::None,
+                                                    .errors = Errors::NoBlock};
+inline constexpr Columns kRtnFromFutureToBankByBank{.info = Key<&CThostFtdcRspTransferField::AccountID>,
+                                                    .pace = Pace::None,
+                                                    .errors = Errors::NoBlock};
+inline constexpr Columns kRtnQueryBankBalanceByFuture{.info = Key<&CThostFtdcNotifyQueryAccountField::BankID>,
+                                                      .pace = Pace::None,
+                                                      .errors = Errors::NoBlock};
 // A refused bank balance query: its error is reported on the bank balance code, nothing else.
-inline constexpr Row kErrRtnQueryBankBalanceByFuture{.code = NOTIFY_BANK_BALANCE,
-                                                     .info = InfoOf<CThostFtdcReqQueryAccountField>{nullptr},
-                                                     .pace = Pace::None,
-                                                     .errors = Errors::AfterRecordCheck};
-inline constexpr Row kRspUserPasswordUpdate{.code = NOTIFY_USER_PASSWORD_UPDATE,
-                                            .info = Key<&CThostFtdcUserPasswordUpdateField::BrokerID>,
-                                            .pace = Pace::None,
-                                            .errors = Errors::AfterRecordCheck};
-inline constexpr Row kRspTradingAccountPasswordUpdate{
-    .code = NOTIFY_ACCOUNT_PASSWORD_UPDATE,
+inline constexpr Columns kErrRtnQueryBankBalanceByFuture{.info = InfoOf<CThostFtdcReqQueryAccountField>{nullptr},
+                                                         .pace = Pace::None,
+                                                         .errors = Errors::AfterRecordCheck};
+inline constexpr Columns kRspUserPasswordUpdate{.info = Key<&CThostFtdcUserPasswordUpdateField::BrokerID>,
+                                                .pace = Pace::None,
+                                                .errors = Errors::AfterRecordCheck};
+inline constexpr Columns kRspTradingAccountPasswordUpdate{
     .info = Key<&CThostFtdcTradingAccountPasswordUpdateField::AccountID>,
     .pace = Pace::None,
     .errors = Errors::AfterRecordCheck};
 
 // ---- Reference data ------------------------------------------------------------------------
 
-inline constexpr Row kRspQryExchange{.code = NOTIFY_QRY_EXCHANGE,
-                                     .info = Key<&CThostFtdcExchangeField::ExchangeID>,
-                                     .pace = Pace::NonLastByteRecord,
-                                     .errors = Errors::AfterRecordCheck};
+inline constexpr Columns kRspQryExchange{.info = Key<&CThostFtdcExchangeField::ExchangeID>,
+                                         .pace = Pace::NonLastByteRecord,
+                                         .errors = Errors::AfterRecordCheck};
 // Products and instruments are collected into a batch; an unfiltered answer's batch replaces
 // the information file at its last record. In byte mode the host receives the file record.
-inline constexpr Row kRspQryProduct{.code = NOTIFY_QRY_PRODUCT,
-                                    .info = Key<&CThostFtdcProductField::ProductID>,
-                                    .pace = Pace::NonLastRecord,
-                                    .errors = Errors::AfterRecordCheck,
-                                    .writes = Writes::ProductFile};
-inline constexpr Row kRspQryInstrument{.code = NOTIFY_QRY_INSTRUMENT,
-                                       .info = Key<&CThostFtdcInstrumentField::InstrumentID>,
-                                       .pace = Pace::NonLastRecord,
-                                       .errors = Errors::AfterRecordCheck,
-                                       .writes = Writes::InstrumentFile};
-inline constexpr Row kRspQryDepthMarketData{.code = NOTIFY_QRY_DEPTH_MARKET_DATA,
-                                            .info = Key<&CThostFtdcDepthMarketDataField::InstrumentID>,
-                                            .pace = Pace::None,
-                                            .errors = Errors::AfterRecordCheck,
-                                            .form = Form::HostOwnedBlock};
-inline constexpr Row kRspQryInstrumentMarginRate{.code = NOTIFY_QRY_MARGIN_RATE,
-                                                 .info = Key<&CThostFtdcInstrumentMarginRateField::InstrumentID>,
-                                                 .pace = Pace::NonLastByteRecord,
-                                                 .errors = Errors::AfterRecordCheck};
-inline constexpr Row kRspQryInstrumentCommissionRate{
-    .code = NOTIFY_QRY_COMMISSION_RATE,
+inline constexpr Columns kRspQryProduct{.info = Key<&CThostFtdcProductField::ProductID>,
+                                        .pace = Pace::NonLastRecord,
+                                        .errors = Errors::AfterRecordCheck,
+                                        .writes = Writes::ProductFile};
+inline constexpr Columns kRspQryInstrument{.info = Key<&CThostFtdcInstrumentField::InstrumentID>,
+                                           .pace = Pace::NonLastRecord,
+                                           .errors = Errors::AfterRecordCheck,
+                                           .writes = Writes::InstrumentFile};
+inline constexpr Columns kRspQryDepthMarketData{.info = Key<&CThostFtdcDepthMarketDataField::InstrumentID>,
+                                                .pace = Pace::None,
+                                                .errors = Errors::AfterRecordCheck,
+                                                .form = Form::HostOwnedBlock};
+inline constexpr Columns kRspQryInstrumentMarginRate{.info = Key<&CThostFtdcInstrumentMarginRateField::InstrumentID>,
+                                                     .pace = Pace::NonLastByteRecord,
+                                                     .errors = Errors::AfterRecordCheck};
+inline constexpr Columns kRspQryInstrumentCommissionRate{
     .info = Key<&CThostFtdcInstrumentCommissionRateField::InstrumentID>,
     .pace = Pace::NonLastByteRecord,
     .errors = Errors::AfterRecordCheck};
-inline constexpr Row kRspQryExchangeMarginRate{.code = NOTIFY_QRY_EXCHANGE_MARGIN_RATE,
-                                               .info = Key<&CThostFtdcExchangeMarginRateField::InstrumentID>,
-                                               .pace = Pace::NonLastByteRecord,
-                                               .errors = Errors::AfterRecordCheck};
-inline constexpr Row kRspQryExchangeMarginRateAdjust{
-    .code = NOTIFY_QRY_EXCHANGE_MARGIN_RATE_ADJUST,
+inline constexpr Columns kRspQryExchangeMarginRate{.info = Key<&CThostFtdcExchangeMarginRateField::InstrumentID>,
+                                                   .pace = Pace::NonLastByteRecord,
+                                                   .errors = Errors::AfterRecordCheck};
+inline constexpr Columns kRspQryExchangeMarginRateAdjust{
     .info = Key<&CThostFtdcExchangeMarginRateAdjustField::InstrumentID>,
     .pace = Pace::NonLastByteRecord,
     .errors = Errors::AfterRecordCheck};
-inline constexpr Row kRspQryInstrumentOrderCommRate{.code = NOTIFY_QRY_ORDER_COMM_RATE,
-                                                    .info = Key<&CThostFtdcInstrumentOrderCommRateField::InstrumentID>,
+inline constexpr Columns kRspQryInstrumentOrderCommRate{
+    .info = Key<&CThostFtdcInstrumentOrderCommRateField::InstrumentID>,
+    .pace = Pace::None,
+    .errors = Errors::AfterRecordCheck};
+inline constexpr Columns kRspQryInvestor{.info = Key<&CThostFtdcInvestorField::InvestorID>,
+                                         .pace = Pace::None,
+                                         .errors = Errors::AfterRecordCheck};
+inline constexpr Columns kRspQryTradingCode{.info = Key<&CThostFtdcTradingCodeField::InvestorID>,
+                                            .pace = Pace::NonLastByteRecord,
+                                            .errors = Errors::AfterRecordCheck};
+inline constexpr Columns kRspQryBrokerTradingParams{.info = Key<&CThostFtdcBrokerTradingParamsField::BrokerID>,
                                                     .pace = Pace::None,
                                                     .errors = Errors::AfterRecordCheck};
-inline constexpr Row kRspQryInvestor{.code = NOTIFY_QRY_INVESTOR,
-                                     .info = Key<&CThostFtdcInvestorField::InvestorID>,
-                                     .pace = Pace::None,
-                                     .errors = Errors::AfterRecordCheck};
-inline constexpr Row kRspQryTradingCode{.code = NOTIFY_QRY_TRADING_CODE,
-                                        .info = Key<&CThostFtdcTradingCodeField::InvestorID>,
-                                        .pace = Pace::NonLastByteRecord,
-                                        .errors = Errors::AfterRecordCheck};
-inline constexpr Row kRspQryBrokerTradingParams{.code = NOTIFY_QRY_BROKER_TRADING_PARAMS,
-                                                .info = Key<&CThostFtdcBrokerTradingParamsField::BrokerID>,
-                                                .pace = Pace::None,
-                                                .errors = Errors::AfterRecordCheck};
-inline constexpr Row kRspQryBrokerTradingAlgos{.code = NOTIFY_QRY_BROKER_TRADING_ALGOS,
-                                               .info = Key<&CThostFtdcBrokerTradingAlgosField::BrokerID>,
-                                               .pace = Pace::None,
-                                               .errors = Errors::AfterRecordCheck};
-inline constexpr Row kRspQryTradingNotice{.code = NOTIFY_QRY_TRADING_NOTICE,
-                                          .info = Key<&CThostFtdcTradingNoticeField::InvestorID>,
-                                          .pace = Pace::NonLastByteRecord,
-                                          .errors = Errors::NotExamined};
-inline constexpr Row kRtnTradingNotice{.code = NOTIFY_TRADING_NOTICE,
-                                       .info = Key<&CThostFtdcTradingNoticeInfoField::InvestorID>,
-                                       .pace = Pace::None,
-                                       .errors = Errors::NoBlock};
-inline constexpr Row kRtnInstrumentStatus{.code = NOTIFY_INSTRUMENT_STATUS,
-                                          .info = Key<&CThostFtdcInstrumentStatusField::InstrumentID>,
-                                          .pace = Pace::EveryByteRecord,
-                                          .errors = Errors::NoBlock};
+inline constexpr Columns kRspQryBrokerTradingAlgos{.info = Key<&CThostFtdcBrokerTradingAlgosField::BrokerID>,
+                                                   .pace = Pace::None,
+                                                   .errors = Errors::AfterRecordCheck};
+inline constexpr Columns kRspQryTradingNotice{.info = Key<&CThostFtdcTradingNoticeField::InvestorID>,
+                                              .pace = Pace::NonLastByteRecord,
+                                              .errors = Errors::NotExamined};
+inline constexpr Columns kRtnTradingNotice{.info = Key<&CThostFtdcTradingNoticeInfoField::InvestorID>,
+                                           .pace = Pace::None,
+                                           .errors = Errors::NoBlock};
+inline constexpr Columns kRtnInstrumentStatus{.info = Key<&CThostFtdcInstrumentStatusField::InstrumentID>,
+                                              .pace = Pace::EveryByteRecord,
+                                              .errors = Errors::NoBlock};
 
-// Calls f with every row: the one list for code that walks the table (the check below, the
-// tables printed for the Python package).
+}  // namespace columns
+
+// The list's words for a callback's shape and body.
+enum class Shape { Rsp, Rtn, ErrRtn };
+enum class Body { Forwards, Handwritten };
+namespace words {
+inline constexpr Shape RSP = Shape::Rsp;
+inline constexpr Shape RTN = Shape::Rtn;
+inline constexpr Shape ERR_RTN = Shape::ErrRtn;
+inline constexpr Body FORWARDS = Body::Forwards;
+inline constexpr Body HANDWRITTEN = Body::Handwritten;
+}  // namespace words
+
+// Passes a label through, so that a literal and nullptr compare alike.
+constexpr const char* LabelText(const char* label) { return label; }
+
+// Whether some entry of the list labels `code`.
+constexpr bool Labelled(std::int32_t code) {
+#define ORVEX_LABELLED(callback, Record, shape, row, Code, label, body) \
+  if (Code == code && LabelText(label) != nullptr) return true;
+  ORVEX_RECORD_CALLBACKS(ORVEX_LABELLED)
+#undef ORVEX_LABELLED
+  return false;
+}
+
+// Where the error block is examined, a refusal is reported under the code's label.
+template <class S>
+constexpr bool ReportsUnderALabel(const Row<S>& r) {
+  return (r.errors != Errors::AfterRecordCheck && r.errors != Errors::BeforeRecordCheck) || Labelled(r.code);
+}
+
+// A plain forwarder admits and delivers, nothing else: its row delivers the record and writes no
+// file.
+template <class S>
+constexpr bool Forwardable(const Row<S>& r) {
+  return r.info != nullptr && r.writes == Writes::Nothing;
+}
+
+// The rows, each the list's code on its columns, with what the list and the columns must agree on.
+#define ORVEX_DELIVERY_ROW(callback, Record, shape, row, Code, label, body)                                            \
+  static_assert(std::is_same_v<decltype(columns::row), const Columns<Record>>,                                         \
+                #callback ": its row's columns are of another record than the callback's");                            \
+  static_assert(std::is_same_v<decltype(Code), OrvexNotification>, #callback ": its code is not one of the header's"); \
+  inline constexpr Row<Record> row{columns::row, Code};                                                                \
+  static_assert((words::shape == Shape::Rtn) == (row.errors == Errors::NoBlock),                                       \
+                #callback ": a return has no error block; a response or an error return has one");                     \
+  static_assert(words::body == Body::Handwritten || Forwardable(row),                                                  \
+                #callback ": a row that delivers no record or writes a file needs a handler written by hand");         \
+  static_assert(ReportsUnderALabel(row), #callback ": reports errors under a code that no entry labels");
+ORVEX_RECORD_CALLBACKS(ORVEX_DELIVERY_ROW)
+#undef ORVEX_DELIVERY_ROW
+
+// Calls f with every row, in the list's order: the one list for code that walks the table (the
+// check below, the tables printed for the Python package).
 template <class F>
 constexpr auto WithRows(F&& f) {
-  return f(kRspUserLogin, kRspUserLogout, kRspQrySettlementInfoConfirm, kRspQrySettlementInfo,
-           kRspSettlementInfoConfirm, kRtnBulletin, kRspOrderInsert, kErrRtnOrderInsert, kRtnOrder,
-           kRtnTrade, kRspOrderAction, kErrRtnOrderAction, kRspQryOrder, kRspQryTrade,
-           kRspQryMaxOrderVolume, kRspParkedOrderInsert, kRspParkedOrderAction, kRspRemoveParkedOrder,
-           kRspRemoveParkedOrderAction, kRspQryParkedOrder, kRspQryParkedOrderAction,
-           kRtnErrorConditionalOrder, kRspBatchOrderAction, kRspQryInvestorPosition,
-           kRspQryInvestorPositionDetail, kRspQryInvestorPositionCombineDetail, kRspQryTradingAccount,
-           kRspQrySecAgentTradingAccount, kRspQryTransferBank, kRspQryTransferSerial,
-           kRspQryAccountregister, kRspQryContractBank, kRtnFromBankToFutureByBank,
-           kRtnFromFutureToBankByBank, kRtnQueryBankBalanceByFuture, kErrRtnQueryBankBalanceByFuture,
-           kRspUserPasswordUpdate, kRspTradingAccountPasswordUpdate, kRspQryExchange, kRspQryProduct,
-           kRspQryInstrument, kRspQryDepthMarketData, kRspQryInstrumentMarginRate,
-           kRspQryInstrumentCommissionRate, kRspQryExchangeMarginRate, kRspQryExchangeMarginRateAdjust,
-           kRspQryInstrumentOrderCommRate, kRspQryInvestor, kRspQryTradingCode,
-           kRspQryBrokerTradingParams, kRspQryBrokerTradingAlgos, kRspQryTradingNotice,
-           kRtnTradingNotice, kRtnInstrumentStatus);
+#define ORVEX_AND_ROW(callback, Record, shape, row, Code, label, body) , row
+  return std::invoke(f ORVEX_RECORD_CALLBACKS(ORVEX_AND_ROW));
+#undef ORVEX_AND_ROW
 }
 
 template <class... S>
