@@ -133,59 +133,64 @@ Check DecodeHeader(const unsigned char* p, std::size_t n, Header* h) {
   return Check::kOk;
 }
 
+namespace {
+
+// Whether a frame may, must or must not carry a part (the error block, the structure).
+enum class Part : std::uint8_t { kNever, kMay, kMust };
+
+// What a frame of one message may carry and who may send it.
+struct FrameRule {
+  bool fromClient;
+  bool fromFront;
+  Part info;
+  Part body;
+  bool topics;          // may carry a flow's sequence number
+  bool lastFromClient;  // kLast allowed on a client's frame
+};
+
+// One row per kind but the control messages, which differ by type.
+constexpr FrameRule RuleOfKind(Kind kind) {
+  switch (kind) {
+    //                            client front  error block   structure    topics last
+    case Kind::kRequest:     return {true,  false, Part::kNever, Part::kMust,  false, false};
+    case Kind::kResponse:    return {false, true,  Part::kMay,   Part::kMay,   false, true};
+    case Kind::kRspError:    return {false, true,  Part::kMust,  Part::kNever, false, true};
+    case Kind::kReturn:      return {false, true,  Part::kNever, Part::kMust,  true,  true};
+    case Kind::kErrorReturn: return {false, true,  Part::kMust,  Part::kMust,  true,  true};
+    case Kind::kControl:     break;
+  }
+  return {};
+}
+
+// Hello goes one way, HelloAck the other (a refused HelloAck carries only the error block),
+// Heartbeat both ways.
+FrameRule RuleOf(const MessageInfo& m, std::uint16_t flags) {
+  if (m.kind != Kind::kControl) return RuleOfKind(m.kind);
+  const bool ack = m.type == kHelloAck;
+  const Part body = m.body_size == 0 ? Part::kNever : (ack && (flags & kHasInfo) != 0 ? Part::kMay : Part::kMust);
+  return {!ack, m.type != kHello, ack ? Part::kMay : Part::kNever, body, false, true};
+}
+
+bool Allowed(Part part, bool present) {
+  return present ? part != Part::kNever : part != Part::kMust;
+}
+
+}  // namespace
+
 Check Validate(const Header& h, Sender from) {
   const MessageInfo* m = FindMessage(h.type);
   if (m == nullptr) return Check::kUnknownType;
   if (h.type != kHello && h.version != kProtocolVersion) return Check::kBadVersion;
-  const bool info = (h.flags & kHasInfo) != 0;
-  const bool body = (h.flags & kHasBody) != 0;
   const std::uint16_t known = kLast | kHasInfo | kHasBody | kPrivateTopic | kPublicTopic;
   if ((h.flags & ~known) != 0) return Check::kBadFlags;
+  const FrameRule rule = RuleOf(*m, h.flags);
+  const bool client = from == Sender::kClient;
+  if (!(client ? rule.fromClient : rule.fromFront)) return Check::kWrongDirection;
+  const bool info = (h.flags & kHasInfo) != 0;
+  const bool body = (h.flags & kHasBody) != 0;
   const bool topic = (h.flags & (kPrivateTopic | kPublicTopic)) != 0;
-  bool client_may = false;
-  bool front_may = false;
-  bool info_ok = false;   // error block allowed
-  bool info_req = false;  // error block required
-  bool body_req = false;  // structure required (otherwise optional)
-  bool body_ok = true;
-  switch (m->kind) {
-    case Kind::kControl:
-      client_may = h.type != kHelloAck;
-      front_may = h.type != kHello;
-      info_ok = h.type == kHelloAck;
-      body_req = m->body_size > 0;
-      body_ok = m->body_size > 0;
-      // A refused HelloAck carries only the error block.
-      if (h.type == kHelloAck && info) body_req = false;
-      break;
-    case Kind::kRequest:
-      client_may = true;
-      body_req = true;
-      break;
-    case Kind::kResponse:
-      front_may = true;
-      info_ok = true;
-      break;
-    case Kind::kRspError:
-      front_may = true;
-      info_ok = info_req = true;
-      body_ok = false;
-      break;
-    case Kind::kReturn:
-      front_may = true;
-      body_req = true;
-      break;
-    case Kind::kErrorReturn:
-      front_may = true;
-      info_ok = info_req = true;
-      body_req = true;
-      break;
-  }
-  if (!(from == Sender::kClient ? client_may : front_may)) return Check::kWrongDirection;
-  if ((info && !info_ok) || (!info && info_req) || (body && !body_ok) || (!body && body_req))
-    return Check::kBadFlags;
-  if (topic && !(m->kind == Kind::kReturn || m->kind == Kind::kErrorReturn)) return Check::kBadFlags;
-  if (from == Sender::kClient && (h.flags & kLast) != 0 && m->kind == Kind::kRequest)
+  if (!Allowed(rule.info, info) || !Allowed(rule.body, body) || (topic && !rule.topics) ||
+      (client && (h.flags & kLast) != 0 && !rule.lastFromClient))
     return Check::kBadFlags;
   const std::size_t want = (info ? kInfoSize : 0) + (body ? m->body_size : 0);
   if (h.length != want) return Check::kBadLength;
