@@ -140,94 +140,128 @@ bool EnsureRecordFile(std::string_view dataDir, RecordKind kind) {
   }
 }
 
-bool MergeProductFile(std::string_view dataDir, const std::uint8_t* records, std::size_t count) {
-  constexpr RecordKind kind = RecordKind::Product;
-  constexpr std::size_t rs = kProductRecordSize;
-  try {
-    const std::string path = RecordFilePath(dataDir, kind);
-    if (count > 0 && records == nullptr) {
-      io::PrintErr(Msg(kind, "参数无效：记录为空"));
-      return false;
-    }
-    if (!EnsureRecordFile(dataDir, kind)) return false;
+namespace {
 
-    // Everything stored is read in one go and merged in memory.
-    std::vector<std::uint8_t> merged;
-    std::size_t storedCount = 0;
-    bool firstCreation = false;
-    io::Fd fd = io::OpenRead(path);
-    if (!fd) {
-      if (errno != ENOENT) {
-        io::PrintErr(Msg(kind, "打开失败：") + path);
-        return false;
-      }
-      firstCreation = true;  // vanished after EnsureRecordFile: start afresh
-    } else {
-      std::uint8_t header[kHeaderSize];
-      HeaderFields h{};
-      bool headerRead = io::ReadAt(fd.get(), header, kHeaderSize, 0) == kHeaderSize;
-      if (headerRead) h = ParseHeader(header);
-      if (!headerRead || h.recordSize != static_cast<std::int32_t>(rs) ||
-          h.headerSize != static_cast<std::int64_t>(kHeaderSize) || h.count < 0) {
-        io::PrintErr(Msg(kind, "记录长度不匹配，文件损坏"));
-        return false;
-      }
-      // Only whole records on disk take part: a count beyond them belongs to a damaged file and
-      // must not size an allocation, and a torn tail record is not carried over.
-      std::int64_t size = io::FileSize(fd.get());
-      std::size_t onDisk = size > static_cast<std::int64_t>(kHeaderSize)
-                               ? static_cast<std::size_t>(size) - kHeaderSize : 0;
-      storedCount = std::min(static_cast<std::size_t>(h.count), onDisk / rs);
-      merged.reserve((storedCount + count) * rs);
-      merged.resize(storedCount * rs);
-      std::size_t got = io::ReadAt(fd.get(), merged.data(), merged.size(), kHeaderSize);
-      storedCount = got / rs;
-      merged.resize(storedCount * rs);
-      fd.reset();
-    }
+// What each step of replacing an information file says when it fails (after the file's prefix).
+struct ReplaceTexts {
+  std::string open;
+  std::string header;
+  std::string body;
+  std::string commit;
+};
 
-    std::unordered_map<std::string, std::size_t> index;
-    index.reserve(storedCount + count);
-    for (std::size_t i = 0; i < storedCount; ++i)
-      index.emplace(FieldText(merged.data() + i * rs, field::kProductProductId), i);
+// The checks both information files make before anything is read or written.
+bool PrepareInformationFile(std::string_view dataDir, RecordKind kind, const std::uint8_t* records,
+                            std::size_t count) {
+  if (count > 0 && records == nullptr) {
+    io::PrintErr(Msg(kind, "参数无效：记录为空"));
+    return false;
+  }
+  if (count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    io::PrintErr(Msg(kind, "写入失败：") + RecordFilePath(dataDir, kind));
+    return false;
+  }
+  return EnsureRecordFile(dataDir, kind);
+}
 
-    std::size_t replaced = 0, added = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-      const std::uint8_t* rec = records + k * rs;
-      std::string key(FieldText(rec, field::kProductProductId));
-      auto it = index.find(key);
-      if (it != index.end()) {
-        std::memcpy(merged.data() + it->second * rs, rec, rs);
-        ++replaced;
-      } else {
-        std::size_t slot = merged.size() / rs;
-        merged.insert(merged.end(), rec, rec + rs);
-        index.emplace(std::move(key), slot);
-        ++added;
-      }
-    }
-    const std::size_t total = merged.size() / rs;
-    if (total > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-      io::PrintErr(Msg(kind, "写入失败：") + path);
-      return false;
-    }
-
-    io::ReplacementFile out(path);
-    if (!out.Open()) {
+// The whole records stored in `path`, read in one go. A count beyond the records on disk belongs
+// to a damaged file and must not size an allocation; a torn tail record is not carried over.
+// `vanished` is set when the file is gone (removed after it was ensured): start afresh.
+bool ReadStoredRecords(RecordKind kind, const std::string& path, std::vector<std::uint8_t>& out, bool& vanished) {
+  const std::size_t rs = KindInfo(kind).recordSize;
+  io::Fd fd = io::OpenRead(path);
+  if (!fd) {
+    if (errno != ENOENT) {
       io::PrintErr(Msg(kind, "打开失败：") + path);
       return false;
     }
-    auto header = MakeHeader(kind, static_cast<std::int32_t>(total), UpdateTimeNow());
-    if (!out.Write(header.data(), header.size()) || !out.Write(merged.data(), merged.size()) ||
-        !out.Commit()) {
-      io::PrintErr(Msg(kind, "写入失败：") + path);
-      return false;
+    vanished = true;
+    return true;
+  }
+  std::uint8_t header[kHeaderSize];
+  HeaderFields h{};
+  const bool headerRead = io::ReadAt(fd.get(), header, kHeaderSize, 0) == kHeaderSize;
+  if (headerRead) h = ParseHeader(header);
+  if (!headerRead || h.recordSize != static_cast<std::int32_t>(rs) ||
+      h.headerSize != static_cast<std::int64_t>(kHeaderSize) || h.count < 0) {
+    io::PrintErr(Msg(kind, "记录长度不匹配，文件损坏"));
+    return false;
+  }
+  const std::int64_t size = io::FileSize(fd.get());
+  const std::size_t onDisk =
+      size > static_cast<std::int64_t>(kHeaderSize) ? static_cast<std::size_t>(size) - kHeaderSize : 0;
+  out.resize(std::min(static_cast<std::size_t>(h.count), onDisk / rs) * rs);
+  const std::size_t got = io::ReadAt(fd.get(), out.data(), out.size(), kHeaderSize);
+  out.resize(got / rs * rs);
+  return true;
+}
+
+struct MergeCount {
+  std::size_t replaced = 0;
+  std::size_t added = 0;
+};
+
+// Merges `count` records into `stored` by `key`: a stored record with the same key is replaced
+// in place, a new one is appended.
+MergeCount MergeByKey(std::vector<std::uint8_t>& stored, std::size_t rs, FieldSpec key,
+                      const std::uint8_t* records, std::size_t count) {
+  std::unordered_map<std::string, std::size_t> index;
+  index.reserve(stored.size() / rs + count);
+  for (std::size_t i = 0; i < stored.size() / rs; ++i) index.emplace(FieldText(stored.data() + i * rs, key), i);
+  stored.reserve(stored.size() + count * rs);
+  MergeCount n;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::uint8_t* rec = records + k * rs;
+    std::string id(FieldText(rec, key));
+    if (auto it = index.find(id); it != index.end()) {
+      std::memcpy(stored.data() + it->second * rs, rec, rs);
+      ++n.replaced;
+    } else {
+      index.emplace(std::move(id), stored.size() / rs);
+      stored.insert(stored.end(), rec, rec + rs);
+      ++n.added;
     }
+  }
+  return n;
+}
+
+// Writes a header for `total` records and `body` in place of `path`, all or nothing.
+bool ReplaceInformationFile(RecordKind kind, const std::string& path, std::size_t total, const std::uint8_t* body,
+                            const ReplaceTexts& texts) {
+  const auto fail = [&](const std::string& text) {
+    io::PrintErr(Msg(kind, text));
+    return false;
+  };
+  if (total > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return fail(texts.commit);
+  io::ReplacementFile out(path);
+  if (!out.Open()) return fail(texts.open);
+  const auto header = MakeHeader(kind, static_cast<std::int32_t>(total), UpdateTimeNow());
+  if (!out.Write(header.data(), header.size())) return fail(texts.header);
+  if (total > 0 && !out.Write(body, total * KindInfo(kind).recordSize)) return fail(texts.body);
+  if (!out.Commit()) return fail(texts.commit);
+  return true;
+}
+
+}  // namespace
+
+bool MergeProductFile(std::string_view dataDir, const std::uint8_t* records, std::size_t count) {
+  constexpr RecordKind kind = RecordKind::Product;
+  try {
+    if (!PrepareInformationFile(dataDir, kind, records, count)) return false;
+    const std::string path = RecordFilePath(dataDir, kind);
+    std::vector<std::uint8_t> merged;
+    bool firstCreation = false;
+    if (!ReadStoredRecords(kind, path, merged, firstCreation)) return false;
+    const MergeCount n = MergeByKey(merged, kProductRecordSize, field::kProductProductId, records, count);
+    const std::size_t total = merged.size() / kProductRecordSize;
+    const std::string written = "写入失败：" + path;
+    if (!ReplaceInformationFile(kind, path, total, merged.data(), {"打开失败：" + path, written, written, written}))
+      return false;
     if (firstCreation) {
       io::PrintOut(Msg(kind, "首次创建，批量写入 ") + std::to_string(total) + " 条品种信息");
     } else {
-      io::PrintOut(Msg(kind, "处理完成：替换 ") + std::to_string(replaced) + " 条，新增 " +
-                   std::to_string(added) + " 条，总计 " + std::to_string(total) + " 条");
+      io::PrintOut(Msg(kind, "处理完成：替换 ") + std::to_string(n.replaced) + " 条，新增 " +
+                   std::to_string(n.added) + " 条，总计 " + std::to_string(total) + " 条");
     }
     return true;
   } catch (...) {
@@ -238,37 +272,12 @@ bool MergeProductFile(std::string_view dataDir, const std::uint8_t* records, std
 bool RewriteInstrumentFile(std::string_view dataDir, const std::uint8_t* records,
                            std::size_t count) {
   constexpr RecordKind kind = RecordKind::Instrument;
-  constexpr std::size_t rs = kInstrumentRecordSize;
   try {
+    if (!PrepareInformationFile(dataDir, kind, records, count)) return false;
     const std::string path = RecordFilePath(dataDir, kind);
-    if (count > 0 && records == nullptr) {
-      io::PrintErr(Msg(kind, "参数无效：记录为空"));
+    if (!ReplaceInformationFile(kind, path, count, records,
+                                {"打开失败（覆盖模式）：" + path, "写入文件头失败", "写入合约数据失败", "写入失败：" + path}))
       return false;
-    }
-    if (count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-      io::PrintErr(Msg(kind, "写入失败：") + path);
-      return false;
-    }
-    if (!EnsureRecordFile(dataDir, kind)) return false;
-
-    io::ReplacementFile out(path);
-    if (!out.Open()) {
-      io::PrintErr(Msg(kind, "打开失败（覆盖模式）：") + path);
-      return false;
-    }
-    auto header = MakeHeader(kind, static_cast<std::int32_t>(count), UpdateTimeNow());
-    if (!out.Write(header.data(), header.size())) {
-      io::PrintErr(Msg(kind, "写入文件头失败"));
-      return false;
-    }
-    if (count > 0 && !out.Write(records, count * rs)) {
-      io::PrintErr(Msg(kind, "写入合约数据失败"));
-      return false;
-    }
-    if (!out.Commit()) {
-      io::PrintErr(Msg(kind, "写入失败：") + path);
-      return false;
-    }
     io::PrintOut(Msg(kind, "覆盖写入完成：总计写入 ") + std::to_string(count) + " 条合约信息");
     return true;
   } catch (...) {
