@@ -19,8 +19,6 @@ using wire::SetText;
 
 namespace {
 
-constexpr const char* kParticipant = "0001";
-constexpr const char* kTrader = "00010001";
 
 }  // namespace
 
@@ -129,35 +127,9 @@ Order& Engine::NewOrder(const Caller& c, const CThostFtdcInputOrderField& q, std
   o.offset = q.CombOffsetFlag[0];
   double price = 0;
   risk_.ResolvePrice(q, inst, &price, &o.immediate);
-  const auto& ins = universe_.instruments[inst].field;
-  auto& f = o.f;
-  CopyInput(q, f);
-  SetText(f.BrokerID, c.broker);
-  SetText(f.InvestorID, c.investor);
-  if (f.UserID[0] == '\0') SetText(f.UserID, c.investor);
-  std::memcpy(f.InstrumentID, ins.InstrumentID, sizeof(f.InstrumentID));
-  std::memcpy(f.ExchangeInstID, ins.ExchangeInstID, sizeof(f.ExchangeInstID));
-  std::memcpy(f.ExchangeID, ins.ExchangeID, sizeof(f.ExchangeID));
-  SetText(f.OrderLocalID, Aligned12(static_cast<long long>(id + 1)));
-  SetText(f.ParticipantID, kParticipant);
-  SetText(f.TraderID, kTrader);
-  SetText(f.ClearingPartID, kParticipant);
-  f.InstallID = 1;
-  SetText(f.TradingDay, trading_day_);
-  f.SettlementID = 1;
-  f.OrderSource = THOST_FTDC_OSRC_Participant;
-  f.OrderType = '0';
-  f.VolumeTraded = 0;
-  f.VolumeTotal = q.VolumeTotalOriginal;
-  SetText(f.InsertDate, Today());
-  SetText(f.InsertTime, Stamp());
-  SetText(f.UpdateTime, Stamp());
-  f.FrontID = c.front_id;
-  f.SessionID = c.session_id;
-  f.BrokerOrderSeq = static_cast<int>(id + 1);
-  f.OrderSubmitStatus = THOST_FTDC_OSS_InsertSubmitted;
-  f.OrderStatus = THOST_FTDC_OST_Unknown;
-  SetText(f.StatusMsg, "报单已提交");
+  FillNewOrder({c.front_id, c.session_id, c.broker, c.investor, universe_.instruments[inst].field, trading_day_,
+                static_cast<int>(id + 1)},
+               q, o.f);
   return o;
 }
 
@@ -211,26 +183,7 @@ void Engine::Fill(Order& o, int volume, double price) {
 }
 
 CThostFtdcTradeField Engine::TradeOf(const Order& o, int volume, double price) {
-  CThostFtdcTradeField t{};
-  CopyOrderToTrade(o.f, t);
-  SetText(t.TradeID, std::to_string(next_trade_++));
-  SetText(t.ParticipantID, kParticipant);
-  t.TradingRole = THOST_FTDC_ER_Broker;
-  t.OffsetFlag = o.offset;
-  t.HedgeFlag = o.f.CombHedgeFlag[0];
-  t.Price = price;
-  t.Volume = volume;
-  SetText(t.TradeDate, Today());
-  SetText(t.TradeTime, Stamp());
-  t.TradeType = THOST_FTDC_TRDT_Common;
-  t.PriceSource = THOST_FTDC_PSRC_LastPrice;
-  SetText(t.TraderID, kTrader);
-  SetText(t.ClearingPartID, kParticipant);
-  t.SequenceNo = static_cast<int>(next_trade_ - 1);
-  SetText(t.TradingDay, trading_day_);
-  t.SettlementID = 1;
-  t.TradeSource = THOST_FTDC_TSRC_NORMAL;
-  return t;
+  return TradeRecordOf(o, volume, price, static_cast<int>(next_trade_++), trading_day_);
 }
 
 void Engine::Forget(std::vector<std::size_t>& ids, std::size_t id) {

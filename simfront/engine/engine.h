@@ -45,6 +45,7 @@ class EngineSink {
                     const CThostFtdcRspInfoField* info, const void* body, std::size_t size) = 0;
 };
 
+// Threads: the event loop's only; nothing in it locks.
 class Engine {
  public:
   Engine(Store& store, const Universe& universe, Log& log, std::uint64_t seed, std::string trading_day);

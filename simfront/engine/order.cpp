@@ -27,6 +27,9 @@ struct SecondText {
   }
 };
 
+constexpr const char* kParticipant = "0001";
+constexpr const char* kTrader = "00010001";
+
 }  // namespace
 
 std::string Stamp() {
@@ -124,6 +127,62 @@ CThostFtdcErrorConditionalOrderField ConditionalErrorOf(const CThostFtdcOrderFie
   to.ErrorID = error;
   wire::SetText(to.ErrorMsg, wire::FindError(error).message);
   return to;
+}
+
+void FillNewOrder(const NewOrderFacts& facts, const CThostFtdcInputOrderField& q, CThostFtdcOrderField& f) {
+  using wire::SetText;
+  CopyInput(q, f);
+  SetText(f.BrokerID, facts.broker);
+  SetText(f.InvestorID, facts.investor);
+  if (f.UserID[0] == '\0') SetText(f.UserID, facts.investor);
+  std::memcpy(f.InstrumentID, facts.instrument.InstrumentID, sizeof(f.InstrumentID));
+  std::memcpy(f.ExchangeInstID, facts.instrument.ExchangeInstID, sizeof(f.ExchangeInstID));
+  std::memcpy(f.ExchangeID, facts.instrument.ExchangeID, sizeof(f.ExchangeID));
+  SetText(f.OrderLocalID, Aligned12(facts.sequence));
+  SetText(f.ParticipantID, kParticipant);
+  SetText(f.TraderID, kTrader);
+  SetText(f.ClearingPartID, kParticipant);
+  f.InstallID = 1;
+  SetText(f.TradingDay, facts.trading_day);
+  f.SettlementID = 1;
+  f.OrderSource = THOST_FTDC_OSRC_Participant;
+  f.OrderType = '0';
+  f.VolumeTraded = 0;
+  f.VolumeTotal = q.VolumeTotalOriginal;
+  SetText(f.InsertDate, Today());
+  SetText(f.InsertTime, Stamp());
+  SetText(f.UpdateTime, Stamp());
+  f.FrontID = facts.front_id;
+  f.SessionID = facts.session_id;
+  f.BrokerOrderSeq = facts.sequence;
+  f.OrderSubmitStatus = THOST_FTDC_OSS_InsertSubmitted;
+  f.OrderStatus = THOST_FTDC_OST_Unknown;
+  SetText(f.StatusMsg, "报单已提交");
+}
+
+CThostFtdcTradeField TradeRecordOf(const Order& o, int volume, double price, int trade_id,
+                                   const std::string& trading_day) {
+  using wire::SetText;
+  CThostFtdcTradeField t{};
+  CopyOrderToTrade(o.f, t);
+  SetText(t.TradeID, std::to_string(trade_id));
+  SetText(t.ParticipantID, kParticipant);
+  t.TradingRole = THOST_FTDC_ER_Broker;
+  t.OffsetFlag = o.offset;
+  t.HedgeFlag = o.f.CombHedgeFlag[0];
+  t.Price = price;
+  t.Volume = volume;
+  SetText(t.TradeDate, Today());
+  SetText(t.TradeTime, Stamp());
+  t.TradeType = THOST_FTDC_TRDT_Common;
+  t.PriceSource = THOST_FTDC_PSRC_LastPrice;
+  SetText(t.TraderID, kTrader);
+  SetText(t.ClearingPartID, kParticipant);
+  t.SequenceNo = trade_id;
+  SetText(t.TradingDay, trading_day);
+  t.SettlementID = 1;
+  t.TradeSource = THOST_FTDC_TSRC_NORMAL;
+  return t;
 }
 
 }  // namespace orvex::sim

@@ -179,6 +179,21 @@ CThostFtdcInputOrderField InputOf(const CThostFtdcParkedOrderField& from);
 CThostFtdcInputOrderActionField ActionOf(const CThostFtdcParkedOrderActionField& from);
 // The fields of a trade that come from its order.
 void CopyOrderToTrade(const CThostFtdcOrderField& from, CThostFtdcTradeField& to);
+// Who placed a new order, on what, and where it stands in the day.
+struct NewOrderFacts {
+  int front_id;
+  int session_id;
+  const std::string& broker;
+  const std::string& investor;
+  const CThostFtdcInstrumentField& instrument;
+  const std::string& trading_day;
+  int sequence;  // BrokerOrderSeq, from 1
+};
+// The order as the broker takes it in: status unknown, no exchange number yet.
+void FillNewOrder(const NewOrderFacts& facts, const CThostFtdcInputOrderField& q, CThostFtdcOrderField& f);
+// The trade record of `volume` lots of `o` at `price`, numbered `trade_id`.
+CThostFtdcTradeField TradeRecordOf(const Order& o, int volume, double price, int trade_id,
+                                   const std::string& trading_day);
 // A conditional order refused when triggered, as its error return.
 CThostFtdcErrorConditionalOrderField ConditionalErrorOf(const CThostFtdcOrderField& from, int error);
 

@@ -8,18 +8,6 @@
 
 namespace orvex::sim {
 
-std::int64_t Ticks(double price, double tick) { return std::llround(price / tick); }
-
-bool OnGrid(double price, double tick) {
-  const double t = price / tick;
-  return std::fabs(t - std::round(t)) < 1e-6;
-}
-
-double RoundToTick(double price, double tick) {
-  // Rounded twice: the multiple of an inexact tick (0.2, 0.005) printed back with 6 decimals.
-  return std::round(std::round(price / tick) * tick * 1e6) / 1e6;
-}
-
 namespace {
 
 constexpr int kDefaultVolume = 20;

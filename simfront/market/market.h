@@ -10,6 +10,7 @@
 
 #include "ThostFtdcUserApiStruct.h"
 #include "simfront/market/refdata.h"
+#include "simfront/market/tick.h"
 
 namespace orvex::sim {
 
@@ -41,11 +42,6 @@ inline double BestPrice(const Level* side, double none) {
   const int k = BestLevel(side);
   return k < 0 ? none : side[k].price;
 }
-
-// Whole ticks of a price (prices compare as integers of ticks).
-std::int64_t Ticks(double price, double tick);
-bool OnGrid(double price, double tick);
-double RoundToTick(double price, double tick);
 
 class Market {
  public:

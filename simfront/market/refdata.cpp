@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "sdk/protocol/wire.h"
-#include "simfront/market/market.h"
+#include "simfront/market/tick.h"
 
 namespace orvex::sim {
 namespace {
