@@ -13,6 +13,8 @@ namespace orvex::client {
 
 int LocalSecondsSinceMidnight();
 
+// Threads: the client draws references on the window thread; the mutex lets any other thread
+// draw one too without a race.
 class OrderRefGenerator {
  public:
   using Clock = std::function<int()>;

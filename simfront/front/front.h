@@ -60,6 +60,7 @@ class Reply {
   bool has_pending_ = false;
 };
 
+// Threads: the event loop's only, like the engine it drives.
 class Front : public EngineSink {
  public:
   Front(const Options& options, Store& store, const Universe& universe, Log& log, Engine& engine);

@@ -7,6 +7,8 @@
 
 namespace orvex::storage {
 
+// Threads: any; one process-wide mutex orders the lines (CTP's callback thread and host threads
+// write side by side).
 class TradeLog {
  public:
   static TradeLog& Instance();
