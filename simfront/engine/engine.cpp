@@ -122,6 +122,7 @@ Order& Engine::NewOrder(const Caller& c, const CThostFtdcInputOrderField& q, std
   const std::size_t id = orders_.size() - 1;
   o.inst = inst;
   o.acct = &AccountOf(c.broker, c.investor);
+  o.acct->orders.push_back(id);
   o.limit_ticks = ticks;
   o.buy = q.Direction == THOST_FTDC_D_Buy;
   o.offset = q.CombOffsetFlag[0];
@@ -177,6 +178,7 @@ void Engine::Fill(Order& o, int volume, double price) {
   Risk::ReleaseHeld(o);
   trade_costs_.push_back(risk_.BookTrade(*o.acct, t));
   trades_.push_back(t);
+  o.acct->trades.push_back(trades_.size() - 1);
   risk_.Hold(o);
   PushOrder(o);
   if (sink_ != nullptr) sink_->Push(o.acct->broker, o.acct->investor, wire::kOnRtnTrade, nullptr, &t, sizeof(t));
@@ -341,8 +343,13 @@ void Engine::PushActionError(const Caller& c, const CThostFtdcOrderActionField& 
 
 int Engine::BatchAction(const Caller& c, const CThostFtdcInputBatchOrderActionField& q) {
   const std::string exchange = GetText(q.ExchangeID);
-  for (Order& o : orders_) {
-    if (o.acct == nullptr || !ActiveStatus(o.f.OrderStatus) || o.acct->broker != c.broker || o.acct->investor != c.investor) continue;
+  Account* a = FindAccount(c.broker, c.investor);
+  if (a == nullptr) return wire::kErrNone;
+  // By index: a cancel may fire conditional orders, which join the list.
+  const std::size_t count = a->orders.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    Order& o = orders_[a->orders[k]];
+    if (!ActiveStatus(o.f.OrderStatus)) continue;
     if (!exchange.empty() && exchange != GetText(o.f.ExchangeID)) continue;
     if (q.FrontID != 0 && (o.f.FrontID != q.FrontID || o.f.SessionID != q.SessionID)) continue;
     Cancel(o, "已撤单");

@@ -45,6 +45,14 @@ class EngineSink {
                     const CThostFtdcRspInfoField* info, const void* body, std::size_t size) = 0;
 };
 
+// How far a query's answer has got: an answer goes out a piece at a time as its connection
+// drains. It covers the records there were when it began; a new trading day ends it.
+struct QueryCursor {
+  std::string day;  // empty until it begins
+  std::size_t next = 0;
+  std::size_t end = 0;
+};
+
 // Threads: the event loop's only; nothing in it locks.
 class Engine {
  public:
@@ -76,8 +84,12 @@ class Engine {
   int MaxOrderVolume(const Caller& c, CThostFtdcQryMaxOrderVolumeField* q);
 
   // ---- queries: one call of `out` per record, in time order ----
-  void Orders(const Caller& c, const CThostFtdcQryOrderField& q, const std::function<void(const CThostFtdcOrderField&)>& out);
-  void Trades(const Caller& c, const CThostFtdcQryTradeField& q, const std::function<void(const CThostFtdcTradeField&)>& out);
+  // Orders and trades go on from `at` for as long as `out` returns true; true once the answer
+  // is complete. They cost the caller's records, however many the day holds.
+  bool Orders(const Caller& c, const CThostFtdcQryOrderField& q, QueryCursor& at,
+              const std::function<bool(const CThostFtdcOrderField&)>& out);
+  bool Trades(const Caller& c, const CThostFtdcQryTradeField& q, QueryCursor& at,
+              const std::function<bool(const CThostFtdcTradeField&)>& out);
   void Positions(const Caller& c, const CThostFtdcQryInvestorPositionField& q,
                  const std::function<void(const CThostFtdcInvestorPositionField&)>& out);
   void PositionDetails(const Caller& c, const CThostFtdcQryInvestorPositionDetailField& q,
@@ -149,6 +161,8 @@ class Engine {
   void ReleaseAction(Parked& p);
 
   // ---- queries (engine/queries.cpp) ----
+  // Starts `at` on `count` records, or false once the day it began on is over.
+  bool Resume(QueryCursor& at, std::size_t count) const;
   // The caller's positions in instruments that match the query's instrument and exchange.
   void EachQueriedPosition(const Caller& c, const TThostFtdcInstrumentIDType& instrument,
                            const TThostFtdcExchangeIDType& exchange, const std::function<void(const Position&)>& fn);

@@ -128,6 +128,10 @@ struct Account {
   double frozen_commission = 0;
   long long max_order_ref = 0;  // highest numeric order reference of the day
   std::map<PositionKey, Position> positions;
+  // The day's orders and trades of the account, as indexes into the engine's lists in time
+  // order: its queries read these, so that their cost is the account's, not the day's.
+  std::vector<std::size_t> orders;
+  std::vector<std::size_t> trades;
 };
 
 // What an account's balance is made of: the one formula of the engine and the statement.

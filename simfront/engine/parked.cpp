@@ -49,8 +49,19 @@ Parked& ParkedBook::Push(char kind, const Caller& c) {
   p->investor = c.investor;
   p->front_id = c.front_id;
   p->session_id = c.session_id;
-  parked_.push_back(std::move(p));
+  Keep(std::move(p));
   return *parked_.back();
+}
+
+void ParkedBook::Keep(std::unique_ptr<Parked> p) {
+  by_investor_[{p->broker, p->investor}].push_back(p.get());
+  parked_.push_back(std::move(p));
+}
+
+const std::vector<Parked*>& ParkedBook::OfInvestor(const Caller& c) const {
+  static const std::vector<Parked*> kNone;
+  auto it = by_investor_.find({c.broker, c.investor});
+  return it == by_investor_.end() ? kNone : it->second;
 }
 
 std::string ParkedBook::NextId() { return Aligned12(next_++); }
@@ -72,8 +83,8 @@ void ParkedBook::Add(const Caller& c, CThostFtdcParkedOrderActionField& q) {
 }
 
 int ParkedBook::Remove(char kind, const Caller& c, const std::string& id) {
-  for (auto& p : parked_) {
-    if (p->kind != kind || Trim(p->Id().c_str()) != id || !p->Of(c)) continue;
+  for (Parked* p : OfInvestor(c)) {
+    if (p->kind != kind || Trim(p->Id().c_str()) != id) continue;
     if (p->Status() == THOST_FTDC_PAOS_Send) return wire::kErrParkedOrderSent;
     if (p->Status() == THOST_FTDC_PAOS_Deleted) return wire::kErrParkedOrderDeleted;
     p->Status() = THOST_FTDC_PAOS_Deleted;
@@ -109,7 +120,7 @@ bool ParkedBook::Load() {
     else if (row.kind == 'a' && row.body.size() == sizeof(p->action)) std::memcpy(&p->action, row.body.data(), sizeof(p->action));
     else continue;
     next_ = std::max(next_, Number(Trim(p->Id().c_str())) + 1);
-    parked_.push_back(std::move(p));
+    Keep(std::move(p));
   }
   return rows.ok;
 }
@@ -120,7 +131,10 @@ bool ParkedBook::DropDone() {
   return true;
 }
 
-void ParkedBook::Clear() { parked_.clear(); }
+void ParkedBook::Clear() {
+  by_investor_.clear();
+  parked_.clear();
+}
 
 // ---- the engine's requests and queries ------------------------------------------------------------
 
@@ -140,11 +154,14 @@ int Engine::ParkedInsert(const Caller& c, CThostFtdcParkedOrderField& q) {
 // The caller's own order with exchange number `sys` (and the exchange and instrument, when
 // named): order numbers are sequential, so anything wider would let others' orders be probed.
 const Order* Engine::OwnOrderBySys(const Caller& c, const CThostFtdcParkedOrderActionField& q) const {
+  // Looked up by its key on each exchange it may be on: the day's orders are not scanned.
   const std::string sys = Trim(q.OrderSysID);
-  for (const auto& [key, n] : by_sys_) {
-    const Order& o = orders_[n];
-    if (sys == GetText(o.f.OrderSysID) && o.acct->broker == c.broker && o.acct->investor == c.investor &&
-        (q.ExchangeID[0] == '\0' || GetText(q.ExchangeID) == GetText(o.f.ExchangeID)) &&
+  for (const auto& ex : universe_.exchanges) {
+    if (q.ExchangeID[0] != '\0' && GetText(q.ExchangeID) != GetText(ex.ExchangeID)) continue;
+    const std::size_t* n = by_sys_.find(SysKey(GetText(ex.ExchangeID), sys));
+    if (n == nullptr) continue;
+    const Order& o = orders_[*n];
+    if (o.acct->broker == c.broker && o.acct->investor == c.investor &&
         (q.InstrumentID[0] == '\0' || GetText(q.InstrumentID) == GetText(o.f.InstrumentID)))
       return &o;
   }
@@ -176,16 +193,16 @@ int Engine::RemoveParkedAction(const Caller& c, const CThostFtdcRemoveParkedOrde
 
 void Engine::ParkedOrders(const Caller& c, const CThostFtdcQryParkedOrderField& q,
                           const std::function<void(const CThostFtdcParkedOrderField&)>& out) {
-  for (const auto& p : parked_.all())
-    if (p->kind == 'o' && p->Of(c) && Match(q.InstrumentID, p->order.InstrumentID) &&
+  for (const Parked* p : parked_.OfInvestor(c))
+    if (p->kind == 'o' && Match(q.InstrumentID, p->order.InstrumentID) &&
         Match(q.ExchangeID, p->order.ExchangeID))
       out(p->order);
 }
 
 void Engine::ParkedActions(const Caller& c, const CThostFtdcQryParkedOrderActionField& q,
                            const std::function<void(const CThostFtdcParkedOrderActionField&)>& out) {
-  for (const auto& p : parked_.all())
-    if (p->kind == 'a' && p->Of(c) && Match(q.InstrumentID, p->action.InstrumentID) &&
+  for (const Parked* p : parked_.OfInvestor(c))
+    if (p->kind == 'a' && Match(q.InstrumentID, p->action.InstrumentID) &&
         Match(q.ExchangeID, p->action.ExchangeID))
       out(p->action);
 }

@@ -2,6 +2,7 @@
 // stored as they change so that a restart finds them. Releasing them is the engine's.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ class ParkedBook {
   void Save(const Parked& p);
 
   std::vector<std::unique_ptr<Parked>>& all() { return parked_; }
+  // Those of the caller's investor, in the order they came: its requests and queries read
+  // these, not every investor's.
+  const std::vector<Parked*>& OfInvestor(const Caller& c) const;
   // Rows of the store; false when they cannot be read.
   bool Load();
   // Forgets those sent or removed (a settlement): false when the store refuses.
@@ -48,11 +52,13 @@ class ParkedBook {
 
  private:
   Parked& Push(char kind, const Caller& c);
+  void Keep(std::unique_ptr<Parked> p);
   std::string NextId();
 
   Store& store_;
   Log& log_;
   std::vector<std::unique_ptr<Parked>> parked_;
+  std::map<std::pair<std::string, std::string>, std::vector<Parked*>> by_investor_;
   long long next_ = 1;
 };
 

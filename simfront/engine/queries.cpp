@@ -1,6 +1,7 @@
 // The engine's answers to queries: orders, trades, positions, position details, the account.
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "sdk/protocol/wire.h"
 #include "simfront/engine/engine.h"
@@ -136,30 +137,53 @@ std::string Engine::MaxOrderRef(const std::string& broker, const std::string& in
   return Aligned12((a ? a->max_order_ref : 0) + 1);
 }
 
-void Engine::Orders(const Caller& c, const CThostFtdcQryOrderField& q,
-                    const std::function<void(const CThostFtdcOrderField&)>& out) {
-  for (const Order& o : orders_) {
-    if (o.acct == nullptr || o.acct->broker != c.broker || o.acct->investor != c.investor) continue;
-    const auto& f = o.f;
-    if (!Match(q.InstrumentID, f.InstrumentID) || !Match(q.ExchangeID, f.ExchangeID) ||
-        (q.OrderSysID[0] && Trim(q.OrderSysID) != GetText(f.OrderSysID)))
-      continue;
-    if (q.InsertTimeStart[0] && std::strcmp(f.InsertTime, q.InsertTimeStart) < 0) continue;
-    if (q.InsertTimeEnd[0] && std::strcmp(f.InsertTime, q.InsertTimeEnd) > 0) continue;
-    out(f);
-  }
+namespace {
+
+bool Wanted(const CThostFtdcQryOrderField& q, const CThostFtdcOrderField& f) {
+  if (!Match(q.InstrumentID, f.InstrumentID) || !Match(q.ExchangeID, f.ExchangeID) ||
+      (q.OrderSysID[0] && Trim(q.OrderSysID) != GetText(f.OrderSysID)))
+    return false;
+  if (q.InsertTimeStart[0] && std::strcmp(f.InsertTime, q.InsertTimeStart) < 0) return false;
+  return !q.InsertTimeEnd[0] || std::strcmp(f.InsertTime, q.InsertTimeEnd) <= 0;
 }
 
-void Engine::Trades(const Caller& c, const CThostFtdcQryTradeField& q,
-                    const std::function<void(const CThostFtdcTradeField&)>& out) {
-  for (const auto& t : trades_) {
-    if (GetText(t.BrokerID) != c.broker || GetText(t.InvestorID) != c.investor) continue;
-    if (!Match(q.InstrumentID, t.InstrumentID) || !Match(q.ExchangeID, t.ExchangeID) || !Match(q.TradeID, t.TradeID))
-      continue;
-    if (q.TradeTimeStart[0] && std::strcmp(t.TradeTime, q.TradeTimeStart) < 0) continue;
-    if (q.TradeTimeEnd[0] && std::strcmp(t.TradeTime, q.TradeTimeEnd) > 0) continue;
-    out(t);
+bool Wanted(const CThostFtdcQryTradeField& q, const CThostFtdcTradeField& t) {
+  if (!Match(q.InstrumentID, t.InstrumentID) || !Match(q.ExchangeID, t.ExchangeID) || !Match(q.TradeID, t.TradeID))
+    return false;
+  if (q.TradeTimeStart[0] && std::strcmp(t.TradeTime, q.TradeTimeStart) < 0) return false;
+  return !q.TradeTimeEnd[0] || std::strcmp(t.TradeTime, q.TradeTimeEnd) <= 0;
+}
+
+}  // namespace
+
+bool Engine::Resume(QueryCursor& at, std::size_t count) const {
+  if (at.day.empty()) {
+    at.day = trading_day_;
+    at.end = count;
   }
+  return at.day == trading_day_ && at.end <= count;
+}
+
+bool Engine::Orders(const Caller& c, const CThostFtdcQryOrderField& q, QueryCursor& at,
+                    const std::function<bool(const CThostFtdcOrderField&)>& out) {
+  const Account* a = FindAccount(c.broker, c.investor);
+  if (!Resume(at, a != nullptr ? a->orders.size() : 0)) return true;
+  while (at.next < at.end) {
+    const CThostFtdcOrderField& f = orders_[a->orders[at.next++]].f;
+    if (Wanted(q, f) && !out(f)) break;
+  }
+  return at.next == at.end;
+}
+
+bool Engine::Trades(const Caller& c, const CThostFtdcQryTradeField& q, QueryCursor& at,
+                    const std::function<bool(const CThostFtdcTradeField&)>& out) {
+  const Account* a = FindAccount(c.broker, c.investor);
+  if (!Resume(at, a != nullptr ? a->trades.size() : 0)) return true;
+  while (at.next < at.end) {
+    const CThostFtdcTradeField& t = trades_[a->trades[at.next++]];
+    if (Wanted(q, t) && !out(t)) break;
+  }
+  return at.next == at.end;
 }
 
 void Engine::EachQueriedPosition(const Caller& c, const TThostFtdcInstrumentIDType& instrument,
@@ -176,15 +200,20 @@ void Engine::EachQueriedPosition(const Caller& c, const TThostFtdcInstrumentIDTy
 void Engine::Positions(const Caller& c, const CThostFtdcQryInvestorPositionField& q,
                        const std::function<void(const CThostFtdcInvestorPositionField&)>& out) {
   const Account* a = FindAccount(c.broker, c.investor);
+  if (a == nullptr) return;
+  // What the account's opening orders hold, by the position they open: one pass over its orders.
+  std::map<PositionKey, Frozen> frozen;
+  for (std::size_t id : a->orders) {
+    const Order& o = orders_[id];
+    if (!IsOpen(o.offset) || (o.frozen_margin == 0 && o.frozen_fee == 0)) continue;
+    Frozen& f = frozen[{o.inst, o.buy ? THOST_FTDC_D_Buy : THOST_FTDC_D_Sell, o.f.CombHedgeFlag[0]}];
+    f.margin += o.frozen_margin;
+    f.fee += o.frozen_fee;
+  }
   EachQueriedPosition(c, q.InstrumentID, q.ExchangeID, [&](const Position& p) {
     const std::size_t i = p.instrument;
     PositionView v{p, universe_.instruments[i].field, market_.at(i).md, risk_.Rates(i), risk_.Multiple(i), {}};
-    for (const Order& o : orders_)
-      if (o.inst == i && o.acct == a && IsOpen(o.offset) && (o.buy == (p.direction == THOST_FTDC_D_Buy)) &&
-          o.f.CombHedgeFlag[0] == p.hedge) {
-        v.frozen.margin += o.frozen_margin;
-        v.frozen.fee += o.frozen_fee;
-      }
+    if (auto it = frozen.find({i, p.direction, p.hedge}); it != frozen.end()) v.frozen = it->second;
     auto record = [&](Part part) {
       CThostFtdcInvestorPositionField x{};
       SetText(x.BrokerID, c.broker);

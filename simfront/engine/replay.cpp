@@ -127,6 +127,8 @@ Order& Engine::ReplayedOrder(const CThostFtdcOrderField& f, std::size_t inst) {
   if (o.acct != nullptr) return o;
   o.inst = inst;
   o.acct = &AccountOf(GetText(f.BrokerID), GetText(f.InvestorID));
+  std::vector<std::size_t>& ids = o.acct->orders;  // in number order, whatever order they come back in
+  ids.insert(std::upper_bound(ids.begin(), ids.end(), id), id);
   o.buy = f.Direction == THOST_FTDC_D_Buy;
   o.offset = f.CombOffsetFlag[0];
   const std::string ref = Trim(f.OrderRef);
@@ -171,8 +173,10 @@ void Engine::ReplayTrade(const CThostFtdcTradeField& t) {
   // Holds of the order come off before its lots close, as when it traded.
   if (t.BrokerOrderSeq > 0 && static_cast<std::size_t>(t.BrokerOrderSeq) <= orders_.size())
     Risk::ReleaseHeld(orders_[static_cast<std::size_t>(t.BrokerOrderSeq - 1)]);
-  trade_costs_.push_back(risk_.BookTrade(AccountOf(GetText(t.BrokerID), GetText(t.InvestorID)), t));
+  Account& a = AccountOf(GetText(t.BrokerID), GetText(t.InvestorID));
+  trade_costs_.push_back(risk_.BookTrade(a, t));
   trades_.push_back(t);
+  a.trades.push_back(trades_.size() - 1);
   next_trade_ = std::max(next_trade_, Number(GetText(t.TradeID)) + 1);
 }
 

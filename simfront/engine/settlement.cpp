@@ -114,9 +114,8 @@ StatementPosition Engine::SettledPosition(const Account& a, const Position& p, S
 
 std::vector<StatementTrade> Engine::StatementTrades(const Account& a) const {
   std::vector<StatementTrade> v;
-  for (std::size_t k = 0; k < trades_.size(); ++k) {
+  for (std::size_t k : a.trades) {
     const auto& t = trades_[k];
-    if (GetText(t.BrokerID) != a.broker || GetText(t.InvestorID) != a.investor) continue;
     const std::optional<std::size_t> i = universe_.IndexOf(GetText(t.InstrumentID));
     if (!i) continue;
     StatementTrade st;

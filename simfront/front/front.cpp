@@ -209,6 +209,12 @@ bool Front::ContinueReplay(Session& s) {
   return false;
 }
 
+bool Front::ContinueAnswer(Session& s) {
+  while (s.answer && s.backlog() < replay_water())
+    if (!s.answer()) s.answer = nullptr;
+  return Answering(s);
+}
+
 void Front::Publish(Topic topic, const std::string& broker, const std::string& investor, std::uint16_t type,
                     const void* body, std::size_t size, const CThostFtdcRspInfoField* info) {
   FlowRow row;

@@ -90,6 +90,10 @@ class Front : public EngineSink {
   static bool Replaying(const Session& s) { return s.replay[0].pending || s.replay[1].pending; }
   // Backlog under which a replaying session is given more of its flow.
   std::size_t replay_water() const;
+  // Sends more of the query answer in progress while the session's backlog is small; false
+  // once it is complete (or there is none).
+  bool ContinueAnswer(Session& s);
+  static bool Answering(const Session& s) { return static_cast<bool>(s.answer); }
 
   const std::string& trading_day() const { return engine_.trading_day(); }
   const Universe& universe() const { return universe_; }
@@ -135,6 +139,10 @@ class Front : public EngineSink {
   template <class Q, class R>
   void OwnedQuery(Session& s, const Q& q, Reply& r,
                   void (Engine::*query)(const Caller&, const Q&, const std::function<void(const R&)>&));
+  // A query of the session's own investor answered as the socket drains (see ContinueAnswer).
+  template <class Q, class R>
+  void StreamedQuery(Session& s, const Q& q, Reply& r,
+                     bool (Engine::*query)(const Caller&, const Q&, QueryCursor&, const std::function<bool(const R&)>&));
   template <class Q, class Run>
   void OwnedCommand(Session& s, Q& q, Reply& r, Run run);
 

@@ -65,6 +65,25 @@ void Front::OwnedQuery(Session& s, const Q& q, Reply& r,
   r.Done();
 }
 
+// An answer of any size goes out in bounded memory: records are taken from the engine while the
+// session's backlog is under the replay water, the rest when the socket has drained. Most answers
+// end within the request.
+template <class Q, class R>
+void Front::StreamedQuery(Session& s, const Q& q, Reply& r,
+                          bool (Engine::*query)(const Caller&, const Q&, QueryCursor&,
+                                                const std::function<bool(const R&)>&)) {
+  if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
+  auto more = [this, &s, q, r, query, caller = CallerOf(s), at = QueryCursor{}]() mutable {
+    const bool done = (engine_.*query)(caller, q, at, [&](const R& x) {
+      r.Part(x);
+      return s.backlog() < replay_water();
+    });
+    if (done) r.Done();
+    return !done;
+  };
+  if (more()) s.answer = std::move(more);
+}
+
 // The commands the engine carries out for the session's own investor: the investor checked,
 // then the request echoed with the engine's verdict.
 template <class Q, class Run>
@@ -123,9 +142,13 @@ void Front::ReqQryMaxOrderVolume(Session& s, CThostFtdcQryMaxOrderVolumeField& q
   OwnedCommand(s, q, r, [&](const Caller& c) { return engine_.MaxOrderVolume(c, &q); });
 }
 
-void Front::ReqQryOrder(Session& s, CThostFtdcQryOrderField& q, Reply& r) { OwnedQuery(s, q, r, &Engine::Orders); }
+void Front::ReqQryOrder(Session& s, CThostFtdcQryOrderField& q, Reply& r) {
+  StreamedQuery(s, q, r, &Engine::Orders);
+}
 
-void Front::ReqQryTrade(Session& s, CThostFtdcQryTradeField& q, Reply& r) { OwnedQuery(s, q, r, &Engine::Trades); }
+void Front::ReqQryTrade(Session& s, CThostFtdcQryTradeField& q, Reply& r) {
+  StreamedQuery(s, q, r, &Engine::Trades);
+}
 
 void Front::ReqQryInvestorPosition(Session& s, CThostFtdcQryInvestorPositionField& q, Reply& r) {
   OwnedQuery(s, q, r, &Engine::Positions);
@@ -151,8 +174,8 @@ void Front::ReqQryInvestorPositionCombineDetail(Session& s, CThostFtdcQryInvesto
 
 void Front::ReqQryTradingNotice(Session& s, CThostFtdcQryTradingNoticeField& q, Reply& r) {
   if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
-  for (const FlowRow& row : store_.ReadFlow(Topic::kPrivate, s.broker, s.investor, trading_day(), 0)) {
-    if (row.type != wire::kOnRtnTradingNotice || row.body.size() != sizeof(CThostFtdcTradingNoticeInfoField)) continue;
+  for (const FlowRow& row : store_.ReadNotices(s.broker, s.investor, trading_day())) {
+    if (row.body.size() != sizeof(CThostFtdcTradingNoticeInfoField)) continue;
     CThostFtdcTradingNoticeInfoField n;
     std::memcpy(&n, row.body.data(), sizeof(n));
     CThostFtdcTradingNoticeField a{};

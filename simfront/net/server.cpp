@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "sdk/protocol/stage_trace.h"
 #include "simfront/front/secrets.h"
@@ -182,7 +183,7 @@ bool Server::Run() {
   for (;;) {
     // An open transaction is committed as soon as the loop finds nothing to do; a replay with
     // room in its socket goes on at once.
-    const int wait = replay_ready_ ? 0 : store_.InTransaction() ? kIdleCommitMs : kTickMs;
+    const int wait = replay_ready_ || answered_ ? 0 : store_.InTransaction() ? kIdleCommitMs : kTickMs;
     int n = epoll_wait(epoll_, events, 64, wait);
     if (n < 0 && errno != EINTR) {
       log_.Warn("epoll_wait: %s", std::strerror(errno));
@@ -206,6 +207,8 @@ bool Server::Run() {
         if (s->out_sent < s->out.size()) Flush(*s);
       return true;
     }
+    // Requests held behind an answer that has gone out are taken now, inside the batch.
+    if (std::exchange(answered_, false)) ResumeReads();
     if (NowMs() - last_tick_ms_ >= kTickMs) Tick();
     front_.engine().Tick(NowMs());
     front_.engine().SaveMarketIfDue(NowMs(), n == 0);
@@ -248,10 +251,12 @@ void Server::EndBatch(bool txn, bool idle) {
               store_.last_error().c_str());
   replay_ready_ = false;
   for (auto& [fd, s] : sessions_) {
-    if (Front::Replaying(*s) && s->backlog() < front_.replay_water() && !IsDoomed(*s)) {
+    const bool sending = Front::Replaying(*s) || Front::Answering(*s);
+    if (sending && s->backlog() < front_.replay_water() && !IsDoomed(*s)) {
       front_.ContinueReplay(*s);
+      if (Front::Answering(*s) && !front_.ContinueAnswer(*s)) answered_ = true;
       Flush(*s);
-      replay_ready_ |= Front::Replaying(*s) && s->backlog() < front_.replay_water();
+      replay_ready_ |= (Front::Replaying(*s) || Front::Answering(*s)) && s->backlog() < front_.replay_water();
     }
     // The cap covers everything queued: answers, pushes and heartbeats alike. A client cut off
     // here resumes from its flow position when its SDK reconnects.
@@ -384,6 +389,7 @@ void Server::Close(Session& s, const char* why) {
   s.alive->store(false);
   s.logged_in = false;  // no pushes to a closing session
   s.replay[0].pending = s.replay[1].pending = false;
+  s.answer = nullptr;
   s.out.clear();
   s.out_sent = 0;
   doomed_.push_back(s.fd);
@@ -417,9 +423,9 @@ void Server::ReadSession(Session& s) {
 void Server::ProcessFrames(Session& s) {
   wire::Frame f;
   wire::Check c = wire::Check::kNeedMore;
-  // A request waiting for its hash holds the ones after it: answers keep their order, and a
-  // connection has at most one hash in the pool.
-  while (!s.waiting && !s.closing && (c = s.reader.Next(&f)) == wire::Check::kOk) {
+  // A request waiting for its hash, or an answer still going out, holds the ones after it:
+  // answers keep their order, and a connection has at most one hash in the pool.
+  while (!s.waiting && !s.closing && !Front::Answering(s) && (c = s.reader.Next(&f)) == wire::Check::kOk) {
     if (!s.hello_done) {
       if (f.header.type != wire::kHello) {
         log_.Warn("malformed stream from %s: %s before Hello", s.peer.c_str(), wire::FindMessage(f.header.type)->name);
@@ -443,7 +449,7 @@ void Server::ProcessFrames(Session& s) {
     log_.Warn("malformed frame from %s: %s", s.peer.c_str(), wire::CheckName(c));
     return Close(s, "malformed frame");
   }
-  const bool pause = s.waiting || s.closing;
+  const bool pause = s.waiting || s.closing || Front::Answering(s);
   if (pause != s.reads_paused) {
     s.reads_paused = pause;
     UpdateInterest(s);
@@ -452,8 +458,12 @@ void Server::ProcessFrames(Session& s) {
 
 void Server::RunHashCompletions() {
   front_.hash_pool()->RunCompleted();
+  ResumeReads();
+}
+
+void Server::ResumeReads() {
   for (auto& [fd, s] : sessions_) {
-    if (!s->reads_paused || s->waiting || s->closing || s->gone) continue;
+    if (!s->reads_paused || s->waiting || s->closing || s->gone || Front::Answering(*s)) continue;
     s->last_recv_ms = NowMs();  // it was not read while it waited
     ProcessFrames(*s);
   }
@@ -495,7 +505,9 @@ void Server::Tick() {
       Close(*s, "no Hello in time");
       continue;
     }
-    if (last_tick_ms_ - s->last_recv_ms >= timeout && !s->waiting) {
+    // A session held behind its answer is alive while the answer drains.
+    const std::int64_t heard = Front::Answering(*s) ? std::max(s->last_recv_ms, s->last_send_ms) : s->last_recv_ms;
+    if (last_tick_ms_ - heard >= timeout && !s->waiting) {
       Close(*s, "heartbeat timeout");
       continue;
     }

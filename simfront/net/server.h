@@ -71,6 +71,8 @@ class Server : private Sessions {
   // Epoll interest of a session: reads unless paused, writes while output waits.
   void UpdateInterest(Session& s);
   void RunHashCompletions();
+  // Takes the frames of sessions whose reads were held and may go on now.
+  void ResumeReads();
   void Flush(Session& s);
   void Close(Session& s, const char* why);
   bool IsDoomed(const Session& s) const;
@@ -102,6 +104,7 @@ class Server : private Sessions {
   std::size_t shed_since_warning_ = 0;
   std::uint64_t next_serial_ = 0;
   bool replay_ready_ = false;  // a replay can go on without waiting for the socket
+  bool answered_ = false;      // an answer has gone out: requests held behind it can be taken
 };
 
 }  // namespace orvex::sim

@@ -54,6 +54,9 @@ struct Session {
     std::int64_t after = 0;  // last sequence number sent
   };
   ReplayCursor replay[2];
+  // A query answer going out as the socket drains: asked for more while the backlog is small,
+  // true while more is to come. The session's next requests wait for its end.
+  std::function<bool()> answer;
 
   std::size_t backlog() const { return out.size() - out_sent; }
 };

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "sdk/protocol/wire.h"
 #include "simfront/net/clock.h"
 
 namespace orvex::sim {
@@ -39,6 +40,7 @@ CREATE TABLE IF NOT EXISTS flow (
   seq INTEGER PRIMARY KEY, topic INTEGER NOT NULL, broker TEXT NOT NULL,
   investor TEXT NOT NULL, trading_day TEXT NOT NULL, type INTEGER NOT NULL, body BLOB NOT NULL);
 CREATE INDEX IF NOT EXISTS flow_day ON flow (trading_day, topic, seq);
+CREATE INDEX IF NOT EXISTS flow_investor ON flow (trading_day, topic, broker, investor, seq);
 CREATE TABLE IF NOT EXISTS parked (
   kind TEXT NOT NULL, id TEXT NOT NULL, broker TEXT NOT NULL, investor TEXT NOT NULL,
   front_id INTEGER NOT NULL, session_id INTEGER NOT NULL, body BLOB NOT NULL, PRIMARY KEY (kind, id));
@@ -61,6 +63,18 @@ constexpr std::uint64_t kJournalClearBytes = 16u << 20;
 // it waits, so groups are large enough for that to be one request in several hundred.
 constexpr std::size_t kRowsPerCommit = 2048;
 constexpr std::int64_t kCommitAgeMs = 200;
+
+// Trading notices have an index of their own, so that asking for them costs the notices, not
+// the investor's whole flow. The planner takes a partial index only for a query that names its
+// condition literally, hence the type spelled out in both.
+const std::string kNoticeCondition = "topic = 1 AND type = " + std::to_string(wire::kOnRtnTradingNotice);
+const std::string kNoticeIndex =
+    "CREATE INDEX IF NOT EXISTS flow_notice ON flow (trading_day, broker, investor, seq) WHERE " + kNoticeCondition;
+const std::string kNoticeArm =
+    "SELECT seq, topic, broker, investor, trading_day, type, body FROM flow INDEXED BY flow_notice "
+    "WHERE trading_day = ?1 AND broker = ?2 AND " + kNoticeCondition;
+const std::string kNoticeQuery = kNoticeArm + " AND investor = '' UNION ALL " + kNoticeArm +
+                                 " AND investor = ?3 AND ?3 <> '' ORDER BY seq";
 
 }  // namespace
 
@@ -196,7 +210,7 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error, 
   }
   // The check read the whole file into the cache; what serving needs is read again as needed.
   sqlite3_db_release_memory(db);
-  if (!s->Exec(kSchema)) {
+  if (!s->Exec(kSchema) || !s->Exec(kNoticeIndex.c_str())) {
     *error = s->error_;
     return nullptr;
   }
@@ -577,14 +591,9 @@ std::int64_t Store::AppendFlow(FlowRow r, const FlowRow** stored) {
   return last_seq_;
 }
 
-Rows<FlowRow> Store::ReadFlow(Topic topic, const std::string& broker, const std::string& investor,
-                                     const std::string& day, std::int64_t after, std::size_t limit) {
-  InsertPending();
-  Stmt s(Prepared("SELECT seq, topic, broker, investor, trading_day, type, body FROM flow "
-         "WHERE trading_day = ? AND topic = ? AND seq > ? "
-         "AND (topic = 0 OR (broker = ? AND (investor = '' OR investor = ?))) ORDER BY seq LIMIT ?"));
-  s.Text(day).Int(static_cast<int>(topic)).Int(after).Text(broker).Text(investor);
-  s.Int(limit == 0 ? -1 : static_cast<std::int64_t>(limit));
+namespace {
+
+Rows<FlowRow> FlowRows(Stmt& s) {
   Rows<FlowRow> v;
   while (s.Row()) {
     FlowRow r;
@@ -599,6 +608,38 @@ Rows<FlowRow> Store::ReadFlow(Topic topic, const std::string& broker, const std:
   }
   v.ok = s.Complete();
   return v;
+}
+
+}  // namespace
+
+// A private flow is read as two ranges of the investor index merged in order, the broker's rows
+// to all its investors and the investor's own: reading it costs the investor's rows, whatever
+// the other investors did today.
+Rows<FlowRow> Store::ReadFlow(Topic topic, const std::string& broker, const std::string& investor,
+                                     const std::string& day, std::int64_t after, std::size_t limit) {
+  InsertPending();
+  const std::int64_t most = limit == 0 ? -1 : static_cast<std::int64_t>(limit);
+  if (topic == Topic::kPublic) {
+    Stmt s(Prepared("SELECT seq, topic, broker, investor, trading_day, type, body FROM flow "
+                    "WHERE trading_day = ? AND topic = 0 AND seq > ? ORDER BY seq LIMIT ?"));
+    s.Text(day).Int(after).Int(most);
+    return FlowRows(s);
+  }
+  Stmt s(Prepared("SELECT seq, topic, broker, investor, trading_day, type, body FROM flow INDEXED BY flow_investor "
+                  "WHERE trading_day = ?1 AND topic = 1 AND broker = ?2 AND investor = '' AND seq > ?3 "
+                  "UNION ALL "
+                  "SELECT seq, topic, broker, investor, trading_day, type, body FROM flow INDEXED BY flow_investor "
+                  "WHERE trading_day = ?1 AND topic = 1 AND broker = ?2 AND investor = ?4 AND ?4 <> '' AND seq > ?3 "
+                  "ORDER BY seq LIMIT ?5"));
+  s.Text(day).Text(broker).Int(after).Text(investor).Int(most);
+  return FlowRows(s);
+}
+
+Rows<FlowRow> Store::ReadNotices(const std::string& broker, const std::string& investor, const std::string& day) {
+  InsertPending();
+  Stmt s(Prepared(kNoticeQuery.c_str()));
+  s.Text(day).Text(broker).Text(investor);
+  return FlowRows(s);
 }
 
 Rows<FlowRow> Store::ReadPrivateDay(const std::string& day) {

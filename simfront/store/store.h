@@ -168,6 +168,8 @@ class Store {
   // of the broker addressed to the investor or to all its investors.
   Rows<FlowRow> ReadFlow(Topic topic, const std::string& broker, const std::string& investor,
                                 const std::string& day, std::int64_t after, std::size_t limit = 0);
+  // The trading notices of `day` to the investor and to every investor of its broker, in order.
+  Rows<FlowRow> ReadNotices(const std::string& broker, const std::string& investor, const std::string& day);
   std::int64_t LastFlowSeq();
   // Every private row of `day`, all investors, in order.
   Rows<FlowRow> ReadPrivateDay(const std::string& day);

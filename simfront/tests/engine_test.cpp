@@ -164,7 +164,11 @@ class EngineTest : public ::testing::Test {
   std::vector<CThostFtdcOrderField> OrdersOf(const std::string& investor) {
     std::vector<CThostFtdcOrderField> v;
     CThostFtdcQryOrderField q{};
-    engine_->Orders(Of(investor), q, [&](const CThostFtdcOrderField& o) { v.push_back(o); });
+    QueryCursor at;
+    engine_->Orders(Of(investor), q, at, [&](const CThostFtdcOrderField& o) {
+      v.push_back(o);
+      return true;
+    });
     return v;
   }
 
@@ -241,6 +245,80 @@ TEST_F(EngineTest, OurOrdersTradeWithEachOtherAtTheRestingPriceAndBothAccountsFo
   }
   EXPECT_GT(AccountOf("100002").FrozenMargin, 0) << "the two lots still resting";
   EXPECT_DOUBLE_EQ(AccountOf("100001").FrozenMargin, 0);
+}
+
+// An investor's order and trade queries walk its own records, not the day's: an answer covers
+// the records there were when it began, goes on from its cursor a piece at a time in time order,
+// and ends with its day.
+TEST_F(EngineTest, QueriesWalkTheInvestorsOwnRecordsFromTheirCursor) {
+  ASSERT_TRUE(AddInvestor("100002"));
+  engine_->AccountAdded("9999", "100002");
+  const double level = Pre(rb_), t = rb_.tick;
+  Quote(rb_, level - 5 * t, level + 5 * t, 100);
+  Quote(m_, Pre(m_) - 5 * m_.tick, Pre(m_) + 5 * m_.tick, 100);
+  const Caller me = Of("100001"), other = Of("100002", 2);
+  for (int n = 1; n <= 5; ++n)
+    ASSERT_EQ(Place(other, Order(rb_, std::to_string(n), THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, level + 5 * t, 1)), 0);
+  ASSERT_EQ(Place(me, Order(rb_, "1", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, level - 9 * t, 1)), 0);  // rests
+  ASSERT_EQ(Place(other, Order(rb_, "6", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, level - 9 * t, 1)), 0);
+  ASSERT_EQ(Place(me, Order(rb_, "2", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, level + 5 * t, 2)), 0);  // trades
+  ASSERT_EQ(Place(me, Order(m_, "3", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, Pre(m_) - 9 * m_.tick, 1)), 0);
+
+  // One record a call: the answer stops whenever its consumer has no room and goes on after.
+  QueryCursor at;
+  CThostFtdcQryOrderField q{};
+  std::vector<std::string> refs;
+  auto one = [&](const CThostFtdcOrderField& o) {
+    refs.push_back(GetText(o.OrderRef));
+    EXPECT_STREQ(o.InvestorID, "100001");
+    return false;
+  };
+  int calls = 1;
+  while (!engine_->Orders(me, q, at, one)) {
+    ++calls;
+    if (calls == 2) {
+      ASSERT_EQ(Place(me, Order(rb_, "4", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, level - 9 * t, 1)), 0);
+    }
+  }
+  EXPECT_EQ(at.end, 3u) << "the investor's orders when the answer began, not the day's";
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(refs, (std::vector<std::string>{"1", "2", "3"}));
+
+  const struct {
+    const char* what;
+    std::string instrument;
+    std::vector<std::string> refs;
+  } filters[] = {{"all", "", {"1", "2", "3", "4"}}, {"by instrument", rb_.id, {"1", "2", "4"}}};
+  for (const auto& f : filters) {
+    CThostFtdcQryOrderField qf{};
+    SetText(qf.InstrumentID, f.instrument);
+    QueryCursor all;
+    std::vector<std::string> got;
+    EXPECT_TRUE(engine_->Orders(me, qf, all, [&](const CThostFtdcOrderField& o) {
+      got.push_back(GetText(o.OrderRef));
+      return true;
+    }));
+    EXPECT_EQ(got, f.refs) << f.what;
+  }
+
+  CThostFtdcQryTradeField qt{};
+  QueryCursor trades;
+  int mine = 0;
+  EXPECT_TRUE(engine_->Trades(me, qt, trades, [&](const CThostFtdcTradeField& x) {
+    EXPECT_STREQ(x.InvestorID, "100001");
+    EXPECT_STREQ(x.OrderRef, "2");
+    mine += x.Volume;
+    return true;
+  }));
+  EXPECT_EQ(mine, 2);
+
+  // A new day ends an answer that began the day before.
+  QueryCursor old;
+  EXPECT_FALSE(engine_->Orders(me, q, old, one));
+  ASSERT_TRUE(Start("20260106"));
+  refs.clear();
+  EXPECT_TRUE(engine_->Orders(me, q, old, one));
+  EXPECT_TRUE(refs.empty());
 }
 
 // Each rule refuses the order before anything is pushed or held.

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "sdk/protocol/wire.h"
 #include "sdk/tests/temp_dir.h"
 #include "simfront/store/flow_journal.h"
 #include "simfront/store/store.h"
@@ -120,6 +121,7 @@ TEST_F(StoreTest, AFailedListReadIsToldApartFromAnEmptyOne) {
       {"investors", "open_date", [](Store& s) { return s.ListInvestors("").ok; }},
       {"flow", "body", [](Store& s) { return s.ReadFlow(Topic::kPrivate, "9999", "100001", "20261214", 0).ok; }},
       {"flow", "body", [](Store& s) { return s.ReadPrivateDay("20261214").ok; }},
+      {"flow", "body", [](Store& s) { return s.ReadNotices("9999", "100001", "20261214").ok; }},
       {"settled_prices", "close", [](Store& s) { return s.ListSettledPrices().ok; }},
       {"market", "body", [](Store& s) { return s.ListMarket("20261214").ok; }},
       {"instrument_status", "status", [](Store& s) { return s.InstrumentStatuses().ok; }},
@@ -167,6 +169,59 @@ TEST_F(StoreTest, ReturnsSecuredByTheJournalSurviveADeathBeforeTheCommit) {
   ASSERT_TRUE(store->Begin());
   EXPECT_EQ(store->AppendFlow(Row(3)), 4);
   ASSERT_TRUE(store->Commit());
+}
+
+// An investor's private flow and notices are read by their own indexes: its rows and those to
+// every investor of its broker, merged in order, and nothing of other investors, brokers, days or
+// the public flow; `after` and `limit` page through it.
+TEST_F(StoreTest, AnInvestorsFlowAndNoticesAreItsOwnAndItsBrokersInOrder) {
+  constexpr int kNotice = wire::kOnRtnTradingNotice;
+  constexpr int kOrder = wire::kOnRtnOrder;
+  const struct {
+    const char* broker;
+    const char* investor;
+    const char* day;
+    Topic topic;
+    int type;
+    bool mine;  // in 100001's flow
+  } rows[] = {
+      {"9999", "100001", "20261214", Topic::kPrivate, kOrder, true},
+      {"9999", "100002", "20261214", Topic::kPrivate, kNotice, false},
+      {"9999", "", "20261214", Topic::kPrivate, kNotice, true},
+      {"9999", "100001", "20261214", Topic::kPrivate, kNotice, true},
+      {"8888", "100001", "20261214", Topic::kPrivate, kNotice, false},
+      {"9999", "100001", "20261211", Topic::kPrivate, kNotice, false},
+      {"", "", "20261214", Topic::kPublic, kNotice, false},
+      {"9999", "100002", "20261214", Topic::kPrivate, kOrder, false},
+      {"9999", "", "20261214", Topic::kPrivate, kOrder, true},
+      {"9999", "100001", "20261214", Topic::kPrivate, kOrder, true},
+  };
+  auto store = OpenStore();
+  std::vector<std::int64_t> mine, notices;
+  for (const auto& r : rows) {
+    FlowRow row = Row(0, r.topic);
+    row.broker = r.broker;
+    row.investor = r.investor;
+    row.trading_day = r.day;
+    row.type = r.type;
+    const std::int64_t seq = store->AppendFlow(row);
+    ASSERT_GT(seq, 0);
+    if (r.mine) mine.push_back(seq);
+    if (r.mine && r.type == kNotice) notices.push_back(seq);
+  }
+  auto seqs = [](const Rows<FlowRow>& v) {
+    std::vector<std::int64_t> out;
+    for (const FlowRow& r : v) out.push_back(r.seq);
+    return out;
+  };
+  EXPECT_EQ(seqs(store->ReadFlow(Topic::kPrivate, "9999", "100001", "20261214", 0)), mine);
+  EXPECT_EQ(seqs(store->ReadNotices("9999", "100001", "20261214")), notices);
+  EXPECT_EQ(seqs(store->ReadFlow(Topic::kPrivate, "9999", "100001", "20261214", mine[1], 2)),
+            (std::vector<std::int64_t>{mine[2], mine[3]}));
+  const auto noticeRow = store->ReadNotices("9999", "100001", "20261214");
+  ASSERT_FALSE(noticeRow.empty());
+  EXPECT_EQ(noticeRow[0].body, Row(0).body);
+  EXPECT_EQ(store->ReadNotices("9999", "100003", "20261214").size(), 1u) << "the broker's notice only";
 }
 
 using test::ReadFile;
