@@ -208,6 +208,7 @@ CommandResult ListLocks(ControlEnv& env) {
   const std::int64_t now = std::time(nullptr);
   for (const Store::LockRow& r : rows) {
     if (r.lock.failures == 0 && r.lock.locked_until <= now) continue;  // kept only to count addresses
+    if (r.kind == "app" && r.key.find('@') == std::string::npos) continue;  // an older front's, not honoured
     const auto [what, address] = SplitLockKey(r.kind, r.key);
     out += LockLine(r.kind == "login" ? "account" : r.kind, what, address, std::to_string(r.lock.failures),
                     LockedUntil(r.lock.locked_until));
