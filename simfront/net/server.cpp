@@ -35,7 +35,8 @@ constexpr int kIdleCommitMs = 2;
 // The address alone, without brackets or port.
 std::string AddressOf(const sockaddr_storage& a) {
   char host[INET6_ADDRSTRLEN] = "?";
-  if (a.ss_family == AF_INET) inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&a)->sin_addr, host, sizeof(host));
+  if (a.ss_family == AF_INET)
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&a)->sin_addr, host, sizeof(host));
   if (a.ss_family == AF_INET6)
     inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&a)->sin6_addr, host, sizeof(host));
   return host;

@@ -162,7 +162,8 @@ TEST_F(LockTest, WrongAuthenticationCodesLockTheApplicationForTheirAddressOnly) 
     const char* address;
     int expected;
   };
-  for (const Case& c : {Case{"127.0.0.2", wire::kErrTooManyLoginFailures}, Case{"127.0.0.3", 0}, Case{"127.0.0.1", 0}}) {
+  const Case cases[] = {{"127.0.0.2", wire::kErrTooManyLoginFailures}, {"127.0.0.3", 0}, {"127.0.0.1", 0}};
+  for (const Case& c : cases) {
     From client(c.address, front_.port());
     EXPECT_EQ(client.Authenticate(), c.expected) << c.address;
   }
