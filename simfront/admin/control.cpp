@@ -133,11 +133,12 @@ CommandResult AccountCommand(const std::string& cmd, const Flags& f, ControlEnv&
     const bool funds = f.Switch("funds");
     if (hash.empty() || !(funds ? env.store.SetFundPasswordHash(broker, investor, hash) &&
                                       env.store.SetLockout("funds", broker + "/" + investor, {})
-                                : env.store.SetPasswordHash(broker, investor, hash)))
+                                : env.store.SetPasswordHash(broker, investor, hash) &&
+                                      env.store.DeleteLockouts("login", broker + "/" + investor + "@", "") >= 0))
       return Fail("store: " + env.store.last_error());
     env.log.Info("ctl: %s password of %s/%s reset", funds ? "funds" : "login", broker.c_str(), investor.c_str());
     return Done(std::string(funds ? "funds" : "login") + " password of " + broker + "/" + investor +
-                " reset" + (funds ? "; funds-password lock cleared" : "; failed-login lock cleared"));
+                " reset" + (funds ? "; funds-password lock cleared" : "; failed-login locks cleared"));
   }
   double amount = 0;
   if (!ParseAmount(f.Get("amount"), &amount)) return Fail(cmd + ": --amount wants a positive number");
@@ -171,6 +172,96 @@ CommandResult ListSessions(ControlEnv& env) {
     out += line;
   });
   return Done(out);
+}
+
+// "what@address" of the per-address locks; the others hold for every address ("*").
+std::pair<std::string, std::string> SplitLockKey(const std::string& kind, const std::string& key) {
+  const std::size_t at = key.rfind('@');
+  if ((kind != "app" && kind != "login") || at == std::string::npos) return {key, "*"};
+  return {key.substr(0, at), key.substr(at + 1)};
+}
+
+// "-" when not locked.
+std::string LockedUntil(std::int64_t until) {
+  char when[32] = "-";
+  const std::time_t t = static_cast<std::time_t>(until);
+  tm local{};
+  if (until > std::time(nullptr) && localtime_r(&t, &local) != nullptr)
+    std::strftime(when, sizeof(when), "%Y-%m-%d %H:%M:%S", &local);
+  return when;
+}
+
+std::string LockLine(const std::string& kind, const std::string& what, const std::string& address,
+                     const std::string& failures, const std::string& until) {
+  char line[384];
+  std::snprintf(line, sizeof(line), "%-8s %-24s %-24s %-9s %s\n", kind.c_str(), what.c_str(), address.c_str(),
+                failures.c_str(), until.c_str());
+  return line;
+}
+
+bool Counted(const Store::Lockout& l) { return l.failures != 0 || l.locked_until != 0; }
+
+CommandResult ListLocks(ControlEnv& env) {
+  const Rows<Store::LockRow> rows = env.store.ListLocks();
+  if (!rows.ok) return Fail("store: " + env.store.last_error());
+  std::string out = LockLine("KIND", "WHAT", "ADDRESS", "FAILURES", "LOCKED UNTIL");
+  const std::int64_t now = std::time(nullptr);
+  for (const Store::LockRow& r : rows) {
+    if (r.lock.failures == 0 && r.lock.locked_until <= now) continue;  // kept only to count addresses
+    if (r.kind == "app" && r.key.find('@') == std::string::npos) continue;  // an older front's, not honoured
+    const auto [what, address] = SplitLockKey(r.kind, r.key);
+    out += LockLine(r.kind == "login" ? "account" : r.kind, what, address, std::to_string(r.lock.failures),
+                    LockedUntil(r.lock.locked_until));
+  }
+  // An address is refused until its allowance of failures has one again.
+  for (const Front::SpentAddress& a : env.front.SpentAddresses())
+    out += LockLine("address", "-", a.host, std::to_string(a.failures),
+                    LockedUntil(a.refused_ms > 0 ? now + (a.refused_ms + 999) / 1000 : 0));
+  return Done(out);
+}
+
+// Addresses as the front writes them in its keys: IPv6 ones in brackets.
+std::string LockAddress(const std::string& a) {
+  return a.find(':') != std::string::npos && a.front() != '[' ? "[" + a + "]" : a;
+}
+
+CommandResult Unlock(const Flags& f, ControlEnv& env) {
+  const std::string address = f.Has("address") ? LockAddress(f.Get("address")) : std::string();
+  const std::string suffix = address.empty() ? std::string() : "@" + address;
+  int cleared = 0;
+  std::string what;
+  if (f.Has("app")) {
+    const std::string app = f.Get("app");
+    what = "application " + app;
+    cleared = env.store.DeleteLockouts("app", app + "@", suffix);
+    if (address.empty() && Counted(env.store.FindLockout("app", app)))
+      cleared += env.store.SetLockout("app", app, {}) ? 1 : 0;  // a lock of every address, from an older front
+  } else if (f.Has("investor")) {
+    const std::string broker = f.Get("broker", kDemoBroker), investor = f.Get("investor");
+    const std::optional<InvestorRow> inv = env.store.FindInvestor(broker, investor);
+    if (!inv) return Fail("no account " + broker + "/" + investor);
+    const std::string account = broker + "/" + investor;
+    if (f.Switch("funds")) {
+      what = "funds password of " + account;
+      cleared = Counted(env.store.FindLockout("funds", account)) ? 1 : 0;
+      if (!env.store.SetLockout("funds", account, {})) cleared = -1;
+    } else {
+      what = "account " + account;
+      cleared = env.store.DeleteLockouts("login", account + "@", suffix);
+      if (address.empty() && (inv->failed_logins != 0 || inv->locked_until != 0))
+        cleared += env.store.SetLoginFailures(broker, investor, 0, 0) ? 1 : 0;
+    }
+  } else if (!address.empty()) {
+    what = "address " + address;
+    cleared = env.store.DeleteLockouts("", "", suffix);
+    if (cleared >= 0 && env.front.ForgiveAddress(address)) ++cleared;
+  } else {
+    return Fail("unlock: --app ID, --investor ID [--broker 9999] [--funds], or --address A alone");
+  }
+  if (cleared < 0) return Fail("store: " + env.store.last_error());
+  if (!address.empty() && what.rfind("address", 0) != 0) what += " from " + address;
+  env.log.Info("ctl: unlocked %s (%d count(s) or lock(s))", what.c_str(), cleared);
+  return Done(what + ": " + std::to_string(cleared) + " count(s) or lock(s) cleared");
 }
 
 CommandResult Disconnect(const Flags& f, ControlEnv& env) {
@@ -331,6 +422,10 @@ const char* ControlUsage() {
          "  deposit --investor ID [--broker 9999] --amount N\n"
          "  withdraw --investor ID [--broker 9999] --amount N\n"
          "  list-sessions\n"
+         "  locks                           (failures counted and locks: application and account per\n"
+         "                                   address, account for every address, funds password, address)\n"
+         "  unlock --app ID [--address A] | --investor ID [--broker 9999] [--funds | --address A]\n"
+         "       | --address A              (--address alone: every count and lock of that address)\n"
          "  disconnect --investor ID [--broker 9999]\n"
          "  bulletin --exchange SHFE|DCE|CZCE|CFFEX|INE|GFEX --content TEXT [--abstract TEXT] [--urgent]\n"
          "  notice --content TEXT [--broker 9999] [--investor ID]   (no --investor: every investor of the broker)\n"
@@ -394,6 +489,8 @@ CommandResult ExecuteCommand(const std::vector<std::string>& args, ControlEnv& e
   if (cmd == "add-account" || cmd == "reset-password" || cmd == "deposit" || cmd == "withdraw")
     return AccountCommand(cmd, f, env);
   if (cmd == "list-sessions") return ListSessions(env);
+  if (cmd == "locks") return ListLocks(env);
+  if (cmd == "unlock") return Unlock(f, env);
   if (cmd == "disconnect") return Disconnect(f, env);
   if (cmd == "bulletin") return Bulletin(f, env);
   if (cmd == "notice") return Notice(f, env);

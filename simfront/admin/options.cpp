@@ -1,5 +1,6 @@
 #include "simfront/admin/options.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <cerrno>
@@ -14,6 +15,36 @@ bool ParseUnsigned(const std::string& s, unsigned long max, unsigned long* out) 
   if (errno != 0 || v > max) return false;
   *out = v;
   return true;
+}
+
+// "N,A": failures and distinct addresses, both at least 1.
+bool ParseAccountLock(const std::string& s, Options* o) {
+  const std::size_t comma = s.find(',');
+  unsigned long n = 0, a = 0;
+  if (comma == std::string::npos || !ParseUnsigned(s.substr(0, comma), 1000000, &n) ||
+      !ParseUnsigned(s.substr(comma + 1), 1000, &a) || n == 0 || a == 0)
+    return false;
+  o->account_lock_failures = static_cast<unsigned>(n);
+  o->account_lock_addresses = static_cast<unsigned>(a);
+  return true;
+}
+
+bool ParseSeconds(const std::string& s, double* out) {
+  char* end = nullptr;
+  const double d = std::strtod(s.c_str(), &end);
+  if (s.empty() || end == s.c_str() || *end != '\0' || !(d >= 0 && d <= 86400)) return false;
+  *out = d;
+  return true;
+}
+
+std::vector<std::string> SplitList(const std::string& s) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at < s.size();) {
+    const std::size_t comma = std::min(s.find(',', at), s.size());
+    if (comma > at) out.push_back(s.substr(at, comma - at));
+    at = comma + 1;
+  }
+  return out;
 }
 
 }  // namespace
@@ -37,8 +68,18 @@ const char* UsageText() {
          "  --heartbeat SEC        heartbeat interval; a link silent 4x as long is closed (default 5)\n"
          "  --client-rate N        requests per second a client's SDK may send (default 100; 0 = no limit)\n"
          "  --query-rate N         queries per second per session before error 90 (default 50; 0 = no limit)\n"
-         "  --max-login-failures N failed logins before the account is locked (default 5)\n"
-         "  --lockout SEC          how long a locked account stays locked (default 300)\n"
+         "  --max-login-failures N failed logins (or authentication codes) from one address before\n"
+         "                         that address is locked out of the account (or application) (default 5)\n"
+         "  --lockout SEC          how long a lock lasts (default 300)\n"
+         "  --account-lock N,A     failed logins of an account, since its last success, from at least\n"
+         "                         A addresses, before it is locked for every address (default 50,3)\n"
+         "  --login-timeout SEC    a connection not logged in this long after its start (or its\n"
+         "                         logout) is closed (default 30; 0 = never)\n"
+         "  --connections-per-address N\n"
+         "                         connections one address may hold at once (default 64; 0 = no share)\n"
+         "  --exempt-addresses LIST\n"
+         "                         comma-separated addresses without a share (default 127.0.0.1,::1;\n"
+         "                         none = every address has its share)\n"
          "  --kdf-iterations N     PBKDF2 cost of newly stored passwords (default 100000)\n"
          "  --sync normal|full     normal (default): each batch of changes is written to the system\n"
          "                         before any client sees it, surviving a kill -9 of the front; full:\n"
@@ -100,6 +141,12 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error, bool* h
       o->max_login_failures = static_cast<unsigned>(n);
     } else if (a == "--lockout" && ParseUnsigned(v, 86400 * 365, &n)) {
       o->lockout_sec = static_cast<unsigned>(n);
+    } else if (a == "--account-lock" && ParseAccountLock(v, o)) {
+    } else if (a == "--login-timeout" && ParseSeconds(v, &o->login_timeout_sec)) {
+    } else if (a == "--connections-per-address" && ParseUnsigned(v, 1000000, &n)) {
+      o->connections_per_address = static_cast<unsigned>(n);
+    } else if (a == "--exempt-addresses") {
+      o->exempt_addresses = SplitList(v == "none" ? std::string() : v);
     } else if (a == "--sync" && (v == "full" || v == "normal")) {
       o->sync_full = v == "full";
     } else if (a == "--max-backlog-kb" && ParseUnsigned(v, 4u << 20, &n) && n >= 16) {

@@ -3,6 +3,7 @@
 #include <openssl/crypto.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 
@@ -19,18 +20,24 @@ using wire::GetText;
 using wire::SetText;
 
 constexpr const char* kSysVersion = "orvex_simfront 1.0";
-// Authentications, logins and funds passwords: a peer address may fail this many, then one a
-// second more, with this many at most being checked at once; a connection is closed at its
-// fifth failure.
+// Authentications, logins and old passwords: a peer address may fail this many, then one a
+// second more; a connection is closed at its fifth failure. Checks are never refused for
+// their number: beyond the workers they queue, and the addresses take turns (see HashPool).
 constexpr double kPeerFailures = 20;
-constexpr int kPeerInFlight = 16;
 constexpr std::int64_t kPeerFailureRefillMs = 1000;
 constexpr int kConnectionFailures = 5;
+// Lock kinds and their keys: "funds" broker/investor; "app" app@address; "login"
+// broker/investor@address. The account's own count and lock (every address) are its row's.
 constexpr const char* kFundsLock = "funds";
 constexpr const char* kAppLock = "app";
+constexpr const char* kLoginLock = "login";
 
 // The address of "host:port" or "[host]:port".
 std::string HostOf(const std::string& peer) { return peer.substr(0, peer.rfind(':')); }
+std::string AccountKey(const std::string& broker, const std::string& user) { return broker + "/" + user; }
+// A lock of one address only: what a guesser elsewhere does cannot lock the owner out.
+std::string PairKey(const std::string& what, const Session& s) { return what + "@" + HostOf(s.peer); }
+bool Locked(const Store::Lockout& l) { return l.locked_until > std::time(nullptr); }
 
 }  // namespace
 
@@ -70,7 +77,7 @@ void Front::VerifyOffLoop(Session& s, const Reply& r, std::string secret, std::s
     Reply answer(*found, type, request_id, ref);
     then(*found, answer, job->match, job->fresh_hash);
   };
-  if (pool_ != nullptr) return pool_->Submit(std::move(work), std::move(done));
+  if (pool_ != nullptr) return pool_->Submit(host, std::move(work), std::move(done));
   work();
   AttemptDone(host, !job->match);
   s.waiting = false;
@@ -87,7 +94,7 @@ bool Front::TakeAttempt(const Session& s) {
   }
   auto [it, fresh] = peers_.try_emplace(HostOf(s.peer), PeerAllowance{kPeerFailures, now, 0});
   PeerAllowance& a = it->second;
-  if (Refilled(a, now) < 1 || a.in_flight >= kPeerInFlight) {
+  if (Refilled(a, now) < 1) {
     log_.Warn("attempt from %s refused: too many failed attempts from that address", s.peer.c_str());
     return false;
   }
@@ -121,12 +128,65 @@ Store::Lockout Front::NextFailure(int failures) const {
   return {failures + 1, 0};
 }
 
+std::vector<Front::SpentAddress> Front::SpentAddresses() {
+  std::vector<SpentAddress> out;
+  const std::int64_t now = NowMs();
+  for (auto& [host, a] : peers_) {
+    const double left = Refilled(a, now);
+    if (left >= kPeerFailures) continue;
+    const auto refused = left < 1 ? static_cast<std::int64_t>(std::ceil((1 - left) * kPeerFailureRefillMs)) : 0;
+    out.push_back({host, static_cast<int>(std::ceil(kPeerFailures - left)), refused});
+  }
+  return out;
+}
+
+bool Front::ForgiveAddress(const std::string& host) {
+  auto it = peers_.find(host);
+  if (it == peers_.end()) return false;
+  it->second.failures_left = kPeerFailures;
+  return true;
+}
+
+bool Front::LoginLocked(const Session& s, const std::string& broker, const std::string& user,
+                        const std::optional<InvestorRow>& inv) {
+  if (!inv) return false;
+  if (inv->locked_until > std::time(nullptr)) return true;
+  return Locked(store_.FindLockout(kLoginLock, PairKey(AccountKey(broker, user), s)));
+}
+
+// A wrong login password from the session's address: the (account, address) pair is locked
+// at --max-login-failures; the account for every address only at a much higher count coming
+// from several addresses. True when the attempt locked anything.
+bool Front::CountLoginFailure(Session& s, const InvestorRow& inv) {
+  const std::string account = AccountKey(inv.broker, inv.investor);
+  const int before = store_.FindLockout(kLoginLock, PairKey(account, s)).failures;
+  const Store::Lockout pair = NextFailure(before);
+  store_.SetLockout(kLoginLock, PairKey(account, s), pair);
+  const int failures = inv.failed_logins + 1;
+  const int addresses = store_.CountLockouts(kLoginLock, account + "@");
+  const bool all = failures >= static_cast<int>(options_.account_lock_failures) &&
+                   addresses >= static_cast<int>(options_.account_lock_addresses);
+  const std::int64_t until = all ? static_cast<std::int64_t>(std::time(nullptr)) + options_.lockout_sec : 0;
+  store_.SetLoginFailures(inv.broker, inv.investor, all ? 0 : failures, all ? until : inv.locked_until);
+  log_.Warn("wrong login password for %s from %s (%d from that address, %d from %d address(es))%s", account.c_str(),
+            s.peer.c_str(), before + 1, failures, addresses,
+            all ? ", account locked for every address" : pair.locked_until ? ", locked for that address" : "");
+  Failed(s, "login password");
+  return all || pair.locked_until != 0;
+}
+
+void Front::LoginSucceeded(const Session& s, const InvestorRow& inv) {
+  const std::string pair = PairKey(AccountKey(inv.broker, inv.investor), s);
+  if (store_.FindLockout(kLoginLock, pair).failures != 0) store_.SetLockout(kLoginLock, pair, {});
+  if (inv.failed_logins != 0 || inv.locked_until != 0) store_.SetLoginFailures(inv.broker, inv.investor, 0, 0);
+}
+
 
 // ---- sessions ---------------------------------------------------------------------------------
 
 void Front::ReqAuthenticate(Session& s, CThostFtdcReqAuthenticateField& q, Reply& r) {
   const std::string app = GetText(q.AppID);
-  if (store_.FindLockout(kAppLock, app).locked_until > std::time(nullptr)) {
+  if (Locked(store_.FindLockout(kAppLock, PairKey(app, s)))) {
     log_.Warn("authentication refused: app '%s' is locked (from %s)", app.c_str(), s.peer.c_str());
     return r.Error(wire::kErrTooManyLoginFailures);
   }
@@ -144,16 +204,17 @@ void Front::ReqAuthenticate(Session& s, CThostFtdcReqAuthenticateField& q, Reply
   a.AppType = THOST_FTDC_APP_TYPE_Investor;
   VerifyOffLoop(s, r, GetText(q.AuthCode), hash.value_or(dummy_hash_), "",
                 [this, app, known = hash.has_value(), a](Session& s, Reply& r, bool match, const std::string&) {
-                  Store::Lockout lock = store_.FindLockout(kAppLock, app);
+                  const std::string key = PairKey(app, s);
+                  Store::Lockout lock = store_.FindLockout(kAppLock, key);
                   if (!match || !known) {
                     if (known) lock = NextFailure(lock.failures);
-                    if (known) store_.SetLockout(kAppLock, app, lock);
+                    if (known) store_.SetLockout(kAppLock, key, lock);
                     Failed(s, "authentication");
                     log_.Warn("authentication refused: app '%s' from %s%s", app.c_str(), s.peer.c_str(),
-                              lock.locked_until ? ", app locked" : "");
+                              lock.locked_until ? ", app locked for that address" : "");
                     return r.Error(lock.locked_until ? wire::kErrTooManyLoginFailures : wire::kErrAuthFailed);
                   }
-                  if (lock.failures != 0) store_.SetLockout(kAppLock, app, {});
+                  if (lock.failures != 0) store_.SetLockout(kAppLock, key, {});
                   s.authenticated = true;
                   s.app_id = app;
                   r.Ok(a);
@@ -165,8 +226,8 @@ void Front::ReqUserLogin(Session& s, CThostFtdcReqUserLoginField& q, Reply& r) {
   if (s.logged_in) return r.Error(wire::kErrDuplicateLogin);
   const std::string broker = GetText(q.BrokerID), user = GetText(q.UserID);
   std::optional<InvestorRow> inv = store_.FindInvestor(broker, user);
-  if (inv && inv->locked_until > std::time(nullptr)) {
-    log_.Warn("login refused: %s/%s is locked", broker.c_str(), user.c_str());
+  if (LoginLocked(s, broker, user, inv)) {
+    log_.Warn("login refused: %s/%s is locked (from %s)", broker.c_str(), user.c_str(), s.peer.c_str());
     return r.Error(wire::kErrTooManyLoginFailures);
   }
   if (!TakeAttempt(s)) {
@@ -187,20 +248,12 @@ void Front::FinishLogin(Session& s, Reply& r, const std::string& broker, const s
   std::optional<InvestorRow> inv = store_.FindInvestor(broker, user);
   // The password may have been reset while it was checked: only the hash checked counts.
   if (!inv || !match || inv->password_hash != verified_hash) {
-    bool lock = false;
-    if (inv) {
-      const Store::Lockout next = NextFailure(inv->failed_logins);
-      lock = next.locked_until != 0;
-      store_.SetLoginFailures(broker, user, next.failures, next.locked_until);
-      log_.Warn("login refused: wrong password for %s/%s from %s (failure %d)%s", broker.c_str(), user.c_str(),
-                s.peer.c_str(), inv->failed_logins + 1, lock ? ", account locked" : "");
-    } else {
-      log_.Warn("login refused: unknown user %s/%s from %s", broker.c_str(), user.c_str(), s.peer.c_str());
-    }
+    if (inv) return r.Error(CountLoginFailure(s, *inv) ? wire::kErrTooManyLoginFailures : wire::kErrInvalidLogin);
+    log_.Warn("login refused: unknown user %s/%s from %s", broker.c_str(), user.c_str(), s.peer.c_str());
     Failed(s, "login");
-    return r.Error(lock ? wire::kErrTooManyLoginFailures : wire::kErrInvalidLogin);
+    return r.Error(wire::kErrInvalidLogin);
   }
-  if (inv->failed_logins != 0 || inv->locked_until != 0) store_.SetLoginFailures(broker, user, 0, 0);
+  LoginSucceeded(s, *inv);
   s.logged_in = true;
   s.broker = broker;
   s.investor = user;
@@ -237,6 +290,7 @@ void Front::ReqUserLogout(Session& s, CThostFtdcUserLogoutField& q, Reply& r) {
   SetText(a.BrokerID, s.broker);
   SetText(a.UserID, s.investor);
   s.logged_in = false;
+  s.anonymous_since_ms = NowMs();
   s.replay[0].pending = s.replay[1].pending = false;
   s.broker.clear();
   s.investor.clear();
@@ -252,8 +306,8 @@ void Front::ReqTradingAccountPasswordUpdate(Session& s, CThostFtdcTradingAccount
 }
 
 // Either password of the session's own investor. The old one is checked on a hash worker; wrong
-// old funds passwords are counted like failed logins and lock the funds password (the login
-// password has its own lock, at login).
+// old funds passwords are counted like failed logins and lock the funds password; wrong old
+// login passwords count as failed logins, with their locks.
 template <class Q>
 void Front::ChangePassword(Session& s, Reply& r, Q& q, const char* owner, Secret secret) {
   if (!Own(s, q.BrokerID, nullptr, r)) return;
@@ -265,11 +319,11 @@ void Front::ChangePassword(Session& s, Reply& r, Q& q, const char* owner, Secret
   std::string oldPw = GetText(q.OldPassword), newPw = GetText(q.NewPassword);
   Wipe(q.OldPassword);
   Wipe(q.NewPassword);
-  if (funds && store_.FindLockout(kFundsLock, key).locked_until > std::time(nullptr)) {
-    log_.Warn("funds password change refused for %s: locked", key.c_str());
+  if (funds ? Locked(store_.FindLockout(kFundsLock, key)) : LoginLocked(s, s.broker, s.investor, inv)) {
+    log_.Warn("%s change refused for %s: locked", funds ? "funds password" : "password", key.c_str());
     return r.Error(wire::kErrTooManyLoginFailures, &q, sizeof(q));
   }
-  if (funds && !TakeAttempt(s)) {
+  if (!TakeAttempt(s)) {
     Failed(s, "refused at once");
     return r.Error(wire::kErrTooManyLoginFailures, &q, sizeof(q));
   }
@@ -279,13 +333,14 @@ void Front::ChangePassword(Session& s, Reply& r, Q& q, const char* owner, Secret
   VerifyOffLoop(s, r, oldPw, funds ? inv->fund_password_hash : inv->password_hash,
                 rule == wire::kErrNone ? newPw : std::string(),
                 [this, q, rule, key, funds](Session& s, Reply& r, bool match, const std::string& fresh) {
-                  const Store::Lockout lock = funds ? CountFundsAttempt(s, key, match) : Store::Lockout{};
-                  int error = match ? rule : lock.locked_until ? wire::kErrTooManyLoginFailures : wire::kErrOldPasswordMismatch;
+                  const bool locked = funds ? CountFundsAttempt(s, key, match).locked_until != 0
+                                            : CountOldLoginPassword(s, match);
+                  int error = match ? rule : locked ? wire::kErrTooManyLoginFailures : wire::kErrOldPasswordMismatch;
                   if (error == wire::kErrNone && !StorePasswordHash(s, funds, fresh)) error = wire::kErrBadField;
                   const char* what = funds ? "funds password" : "password";
                   if (error != wire::kErrNone) {
                     log_.Warn("%s change refused for %s: error %d%s", what, key.c_str(), error,
-                              lock.locked_until ? ", funds password locked" : "");
+                              locked ? ", locked" : "");
                     return r.Error(error, &q, sizeof(q));
                   }
                   log_.Info("%s changed for %s", what, key.c_str());
@@ -298,6 +353,17 @@ void Front::ChangePassword(Session& s, Reply& r, Q& q, const char* owner, Secret
 bool Front::StorePasswordHash(const Session& s, bool funds, const std::string& hash) {
   if (hash.empty()) return false;
   return funds ? store_.SetFundPasswordHash(s.broker, s.investor, hash) : store_.SetPasswordHash(s.broker, s.investor, hash);
+}
+
+// A checked old login password: a wrong one is a failed login. True when it locked anything.
+bool Front::CountOldLoginPassword(Session& s, bool match) {
+  const std::optional<InvestorRow> inv = store_.FindInvestor(s.broker, s.investor);
+  if (!inv) return false;
+  if (match) {
+    LoginSucceeded(s, *inv);
+    return false;
+  }
+  return CountLoginFailure(s, *inv);
 }
 
 // A checked old funds password: a wrong one counts towards the lock, a right one clears the count.

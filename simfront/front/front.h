@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "sdk/protocol/errors.h"
 #include "sdk/protocol/wire.h"
@@ -95,6 +96,17 @@ class Front : public EngineSink {
   bool ContinueAnswer(Session& s);
   static bool Answering(const Session& s) { return static_cast<bool>(s.answer); }
 
+  // Addresses that have spent some of their allowance of failures: how many it counts, and for
+  // how long the address is refused (0: not refused).
+  struct SpentAddress {
+    std::string host;
+    int failures;
+    std::int64_t refused_ms;
+  };
+  std::vector<SpentAddress> SpentAddresses();
+  // Gives an address its whole allowance back; false when it had spent none.
+  bool ForgiveAddress(const std::string& host);
+
   const std::string& trading_day() const { return engine_.trading_day(); }
   const Universe& universe() const { return universe_; }
   Engine& engine() { return engine_; }
@@ -134,6 +146,12 @@ class Front : public EngineSink {
   template <class Q>
   void ChangePassword(Session& s, Reply& r, Q& q, const char* owner, Secret secret);
   Store::Lockout CountFundsAttempt(Session& s, const std::string& key, bool match);
+  // Login locks: of the account for every address, and of the account for the session's address.
+  bool LoginLocked(const Session& s, const std::string& broker, const std::string& user,
+                   const std::optional<InvestorRow>& inv);
+  bool CountLoginFailure(Session& s, const InvestorRow& inv);
+  void LoginSucceeded(const Session& s, const InvestorRow& inv);
+  bool CountOldLoginPassword(Session& s, bool match);
   bool StorePasswordHash(const Session& s, bool funds, const std::string& hash);
 
   template <class Q, class R>

@@ -19,13 +19,14 @@ HashPool::~HashPool() {
     std::lock_guard<std::mutex> lock(mu_);
     stopping_ = true;
     queued_.clear();
+    turns_.clear();
   }
   ready_.notify_all();
   for (auto& t : threads_) t.join();
   if (event_fd_ >= 0) ::close(event_fd_);
 }
 
-void HashPool::Submit(std::function<void()> work, std::function<void()> done) {
+void HashPool::Submit(const std::string& key, std::function<void()> work, std::function<void()> done) {
   if (threads_.empty()) {  // no workers: the caller's thread does it all
     work();
     done();
@@ -33,7 +34,9 @@ void HashPool::Submit(std::function<void()> work, std::function<void()> done) {
   }
   {
     std::lock_guard<std::mutex> lock(mu_);
-    queued_.push_back({std::move(work), std::move(done)});
+    std::deque<Job>& q = queued_[key];
+    if (q.empty()) turns_.push_back(key);
+    q.push_back({std::move(work), std::move(done)});
   }
   ready_.notify_one();
 }
@@ -43,10 +46,9 @@ void HashPool::Worker() {
   setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
   std::unique_lock<std::mutex> lock(mu_);
   for (;;) {
-    ready_.wait(lock, [&] { return stopping_ || !queued_.empty(); });
+    ready_.wait(lock, [&] { return stopping_ || !turns_.empty(); });
     if (stopping_) return;
-    Job job = std::move(queued_.front());
-    queued_.pop_front();
+    Job job = TakeNext();
     lock.unlock();
     job.work();
     lock.lock();
@@ -54,6 +56,18 @@ void HashPool::Worker() {
     const std::uint64_t one = 1;
     [[maybe_unused]] ssize_t w = ::write(event_fd_, &one, sizeof(one));
   }
+}
+
+HashPool::Job HashPool::TakeNext() {
+  const std::string key = std::move(turns_.front());
+  turns_.pop_front();
+  auto it = queued_.find(key);
+  Job job = std::move(it->second.front());
+  it->second.pop_front();
+  // A key with more jobs goes to the back of the turns: the others are served first.
+  if (it->second.empty()) queued_.erase(it);
+  else turns_.push_back(key);
+  return job;
 }
 
 void HashPool::RunCompleted() {

@@ -33,6 +33,16 @@ constexpr std::size_t kMaxControlRequest = 256u << 10;
 constexpr int kTickMs = 100;
 constexpr int kIdleCommitMs = 2;
 
+// The address alone, without brackets or port.
+std::string AddressOf(const sockaddr_storage& a) {
+  char host[INET6_ADDRSTRLEN] = "?";
+  if (a.ss_family == AF_INET)
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&a)->sin_addr, host, sizeof(host));
+  if (a.ss_family == AF_INET6)
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&a)->sin6_addr, host, sizeof(host));
+  return host;
+}
+
 std::string PeerName(const sockaddr_storage& a) {
   char host[INET6_ADDRSTRLEN] = "?";
   int port = 0;
@@ -274,6 +284,7 @@ void Server::DropDoomed() {
   for (int fd : doomed_) {
     auto it = sessions_.find(fd);
     if (it == sessions_.end()) continue;
+    ReleaseSlot(it->second->address);
     epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
     ::close(fd);
     sessions_.erase(it);
@@ -346,6 +357,12 @@ void Server::Accept(const Listener& l) {
       WarnShed("--max-connections reached");
       continue;
     }
+    const std::string address = AddressOf(peer);
+    if (!TakeSlot(address)) {
+      ::close(fd);
+      WarnShed("an address at its --connections-per-address");
+      continue;
+    }
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
     auto s = std::make_unique<Session>();
@@ -353,7 +370,8 @@ void Server::Accept(const Listener& l) {
     s->front_id = l.front_id;
     s->peer = PeerName(peer);
     s->serial = ++next_serial_;
-    s->accepted_ms = s->last_recv_ms = s->last_send_ms = NowMs();
+    s->address = address;
+    s->accepted_ms = s->last_recv_ms = s->last_send_ms = s->anonymous_since_ms = NowMs();
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.fd = fd;
@@ -361,6 +379,22 @@ void Server::Accept(const Listener& l) {
     log_.Info("connection from %s on front %d", s->peer.c_str(), l.front_id);
     sessions_[fd] = std::move(s);
   }
+}
+
+// One address may hold its share of the connections, unless it is exempt.
+bool Server::TakeSlot(const std::string& address) {
+  const std::vector<std::string>& exempt = options_.exempt_addresses;
+  if (options_.connections_per_address == 0 || std::find(exempt.begin(), exempt.end(), address) != exempt.end())
+    return true;
+  unsigned& held = slots_[address];
+  if (held >= options_.connections_per_address) return false;
+  ++held;
+  return true;
+}
+
+void Server::ReleaseSlot(const std::string& address) {
+  auto it = slots_.find(address);
+  if (it != slots_.end() && --it->second == 0) slots_.erase(it);
 }
 
 void Server::WatchWrites(Session& s, bool on) {
@@ -499,6 +533,7 @@ void Server::Tick() {
   last_tick_ms_ = NowMs();
   const auto beat = static_cast<std::int64_t>(options_.heartbeat_sec * 1000);
   const auto timeout = beat * 4;
+  const auto anonymous = static_cast<std::int64_t>(options_.login_timeout_sec * 1000);
   for (auto& [fd, s] : sessions_) {
     // The Hello is due within the timeout of the connection's start, however it trickles in.
     if (!s->hello_done && last_tick_ms_ - s->accepted_ms >= timeout) {
@@ -509,6 +544,11 @@ void Server::Tick() {
     const std::int64_t heard = Front::Answering(*s) ? std::max(s->last_recv_ms, s->last_send_ms) : s->last_recv_ms;
     if (last_tick_ms_ - heard >= timeout && !s->waiting) {
       Close(*s, "heartbeat timeout");
+      continue;
+    }
+    // Heartbeats alone do not keep a slot: a connection has its time to log in.
+    if (anonymous > 0 && !s->logged_in && !s->waiting && last_tick_ms_ - s->anonymous_since_ms >= anonymous) {
+      Close(*s, "not logged in in time");
       continue;
     }
     if (s->hello_done && s->out.empty() && last_tick_ms_ - s->last_send_ms >= beat) {
@@ -583,7 +623,7 @@ void Server::OnControlEvent(int fd, std::uint32_t events) {
   const unsigned kdf = options_.kdf_iterations ? options_.kdf_iterations : kDefaultKdfIterations;
   const std::uint64_t serial = c.serial;
   front_.hash_pool()->Submit(
-      [job, password, hashes, kdf]() mutable {
+      "control", [job, password, hashes, kdf]() mutable {
         for (std::size_t i = 0; i < hashes; ++i) job->push_back(HashSecret(password, kdf));
         OPENSSL_cleanse(password.data(), password.size());
       },

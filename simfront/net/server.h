@@ -83,6 +83,10 @@ class Server : private Sessions {
   void RunControl(int fd, std::vector<std::string> args, std::vector<std::string> hashes);
   void AnswerControl(int fd, const CommandResult& result);
   void WatchWrites(Session& s, bool on);
+  // A connection of `address` within its share (see --connections-per-address); ReleaseSlot
+  // when it is dropped.
+  bool TakeSlot(const std::string& address);
+  void ReleaseSlot(const std::string& address);
 
   const Options& options_;
   Store& store_;
@@ -96,6 +100,7 @@ class Server : private Sessions {
   std::vector<Listener> listeners_;
   SessionMap sessions_;
   std::map<int, ControlConn> controls_;
+  std::map<std::string, unsigned> slots_;  // connections held per address, exempt ones aside
   std::vector<int> doomed_;  // sessions to close at the end of the current batch
   std::int64_t last_tick_ms_ = 0;
   int spare_fd_ = -1;        // given up to take a connection when descriptors run out

@@ -18,6 +18,7 @@ struct Session {
   std::uint64_t serial = 0;  // tells this connection from a later one on the same descriptor
   int front_id = 0;
   std::string peer;  // address of the client
+  std::string address;  // the peer without its port
   std::string out;   // frames not yet written
   std::size_t out_sent = 0;
   bool watching_writes = false;  // EPOLLOUT asked for: the socket did not take everything
@@ -34,6 +35,8 @@ struct Session {
   bool reads_paused = false;
   int failures = 0;      // failed authentications, logins and funds passwords on this connection
 
+  // Since the connection's start or its logout: closed when not logged in within --login-timeout.
+  std::int64_t anonymous_since_ms = 0;
   bool hello_done = false;
   wire::HelloBody hello{};
 

@@ -522,6 +522,28 @@ bool Store::SetLockout(const std::string& kind, const std::string& key, const Lo
   return s.Text(kind).Text(key).Int(l.failures).Int(l.locked_until).Run();
 }
 
+int Store::CountLockouts(const std::string& kind, const std::string& prefix) {
+  Stmt s(Prepared("SELECT count(*) FROM lockouts WHERE kind = ? AND substr(key, 1, length(?)) = ?"));
+  s.Text(kind).Text(prefix).Text(prefix);
+  return s.Row() ? static_cast<int>(s.ColInt(0)) : 0;
+}
+
+int Store::DeleteLockouts(const std::string& kind, const std::string& prefix, const std::string& suffix) {
+  Stmt s(Prepared("DELETE FROM lockouts WHERE (?1 = '' OR kind = ?1) AND substr(key, 1, length(?2)) = ?2 "
+                  "AND (?3 = '' OR substr(key, -length(?3)) = ?3)"));
+  return s.Text(kind).Text(prefix).Text(suffix).Run() ? sqlite3_changes(db_) : -1;
+}
+
+Rows<Store::LockRow> Store::ListLocks() {
+  Stmt s(Prepared("SELECT kind, key, failures, locked_until FROM lockouts "
+                  "UNION ALL SELECT 'account', broker || '/' || investor, failed_logins, locked_until "
+                  "FROM investors WHERE failed_logins != 0 OR locked_until != 0 ORDER BY 1, 2"));
+  Rows<LockRow> v;
+  while (s.Row()) v.push_back({s.ColText(0), s.ColText(1), {static_cast<int>(s.ColInt(2)), s.ColInt(3)}});
+  v.ok = s.Complete();
+  return v;
+}
+
 std::optional<std::string> Store::FindAppAuthHash(const std::string& app_id) {
   Stmt s(Prepared("SELECT auth_code_hash FROM app_auth WHERE app_id = ?"));
   s.Text(app_id);

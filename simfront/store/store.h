@@ -149,6 +149,18 @@ class Store {
   };
   Lockout FindLockout(const std::string& kind, const std::string& key);
   bool SetLockout(const std::string& kind, const std::string& key, const Lockout& l);
+  // Rows of `kind` whose key starts with `prefix`.
+  int CountLockouts(const std::string& kind, const std::string& prefix);
+  // Deletes the rows of `kind` (empty: any) whose key starts with `prefix` and ends with
+  // `suffix`; how many, or -1 on a failure.
+  int DeleteLockouts(const std::string& kind, const std::string& prefix, const std::string& suffix);
+  // Every count and lock: the lockouts, then the investors' failed logins (kind "account").
+  struct LockRow {
+    std::string kind;
+    std::string key;
+    Lockout lock;
+  };
+  Rows<LockRow> ListLocks();
 
   std::optional<std::string> FindAppAuthHash(const std::string& app_id);
   bool SetAppAuth(const std::string& app_id, const std::string& auth_code_hash);
