@@ -285,8 +285,10 @@ FlowSpool::FlowSpool(std::string path, int fd, char* map) : path_(std::move(path
     held_first_seq_ = HeadSeq(map_, kFirstSeqAt);
     held_last_seq_ = HeadSeq(map_, kLastSeqAt);
   } else {
+    // Once: the store notes the spool in use next, and the mark should not trail that note.
     std::memcpy(map_ + kMarkAt, kMark, sizeof(kMark));
     std::memset(map_ + kFirstSeqAt, 0, kSpoolHead - kFirstSeqAt);
+    ::msync(map_, kSpoolHead, MS_SYNC);
   }
   // Each page's first write after mapping costs a fault of several microseconds: taken here.
   const long page = ::sysconf(_SC_PAGESIZE);
