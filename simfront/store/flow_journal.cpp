@@ -139,12 +139,15 @@ bool DecodeRecord(const std::string& bytes, std::size_t at, FlowRow* row, std::s
 
 }  // namespace
 
-JournalScan ScanFlowRecords(const std::string& bytes) {
+JournalScan ScanFlowRecords(const std::string& bytes, const std::function<bool(std::int64_t)>& belongs) {
   JournalScan scan;
   std::size_t at = 0;
   FlowRow row;
   std::size_t end = 0;
-  while (at < bytes.size() && DecodeRecord(bytes, at, &row, &end)) {
+  const auto record_at = [&](std::size_t k) {
+    return DecodeRecord(bytes, k, &row, &end) && (!belongs || belongs(row.seq));
+  };
+  while (at < bytes.size() && record_at(at)) {
     scan.last_seq_before = row.seq;
     scan.rows.push_back(std::move(row));
     at = end;
@@ -152,7 +155,7 @@ JournalScan ScanFlowRecords(const std::string& bytes) {
   scan.bad_at = at;
   // Past bad bytes, every offset may start a record: a CRC-checked record there is no accident.
   for (std::size_t k = at + 1; k < bytes.size();) {
-    if (!DecodeRecord(bytes, k, &row, &end)) {
+    if (!record_at(k)) {
       ++k;
       continue;
     }
@@ -195,7 +198,11 @@ JournalScan FlowJournal::ReadAll() const {
   return ScanFlowRecords(bytes);
 }
 
-void FlowJournal::Add(const FlowRow& row) { AppendFlowRecord(pending_, row); }
+void FlowJournal::Add(const FlowRow& row) {
+  if (pending_.empty()) pending_first_seq_ = row.seq;
+  pending_last_seq_ = row.seq;
+  AppendFlowRecord(pending_, row);
+}
 
 bool FlowJournal::Write(bool sync) {
   if (broken_) return false;
@@ -225,10 +232,32 @@ bool FlowJournal::Clear() {
 
 namespace {
 constexpr std::size_t kSpoolHead = FlowSpool::kHeadBytes;
+// The head: the held length, the mark, the held batch's first and last sequence numbers. A file
+// without the mark is all zeros or cut short, or was written before the mark was (it is added).
+constexpr std::size_t kMarkAt = 8, kFirstSeqAt = 16, kLastSeqAt = 24;
+constexpr char kMark[8] = {'o', 'r', 'v', 'x', 's', 'p', 'l', '1'};
 std::atomic_ref<std::uint64_t> SpoolLength(char* map) {
   return std::atomic_ref<std::uint64_t>(*reinterpret_cast<std::uint64_t*>(map));
 }
+std::int64_t HeadSeq(const char* map, std::size_t at) {
+  std::int64_t seq = 0;
+  std::memcpy(&seq, map + at, sizeof(seq));
+  return seq;
+}
 }  // namespace
+
+FlowSpool::Found FlowSpool::Inspect(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? Found::kMissing : Found::kHeadless;
+  struct stat st {};
+  char mark[sizeof(kMark)] = {};
+  const bool stated = ::fstat(fd, &st) == 0;
+  const bool marked = ::pread(fd, mark, sizeof(mark), kMarkAt) == static_cast<ssize_t>(sizeof(mark)) &&
+                      std::memcmp(mark, kMark, sizeof(mark)) == 0;
+  ::close(fd);
+  if (stated && st.st_size == 0) return Found::kEmpty;
+  return marked && st.st_size >= static_cast<off_t>(kSpoolHead) ? Found::kWithHead : Found::kHeadless;
+}
 
 std::unique_ptr<FlowSpool> FlowSpool::Open(const std::string& path, std::string* error) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -252,6 +281,15 @@ FlowSpool::FlowSpool(std::string path, int fd, char* map) : path_(std::move(path
   const std::uint64_t held = std::min<std::uint64_t>(SpoolLength(map_).load(), kBytes - kSpoolHead);
   held_at_open_.assign(map_ + kSpoolHead, held);
   held_ = held > 0;
+  if (std::memcmp(map_ + kMarkAt, kMark, sizeof(kMark)) == 0) {
+    held_first_seq_ = HeadSeq(map_, kFirstSeqAt);
+    held_last_seq_ = HeadSeq(map_, kLastSeqAt);
+  } else {
+    // Once: the store notes the spool in use next, and the mark should not trail that note.
+    std::memcpy(map_ + kMarkAt, kMark, sizeof(kMark));
+    std::memset(map_ + kFirstSeqAt, 0, kSpoolHead - kFirstSeqAt);
+    ::msync(map_, kSpoolHead, MS_SYNC);
+  }
   // Each page's first write after mapping costs a fault of several microseconds: taken here.
   const long page = ::sysconf(_SC_PAGESIZE);
   for (std::size_t at = 0; at < kBytes; at += static_cast<std::size_t>(page > 0 ? page : 4096)) {
@@ -265,8 +303,10 @@ FlowSpool::~FlowSpool() {
   ::close(fd_);
 }
 
-bool FlowSpool::Hold(const std::string& records) {
+bool FlowSpool::Hold(const std::string& records, std::int64_t first_seq, std::int64_t last_seq) {
   if (held_ || records.empty() || records.size() > kBytes - kSpoolHead) return false;
+  std::memcpy(map_ + kFirstSeqAt, &first_seq, sizeof(first_seq));
+  std::memcpy(map_ + kLastSeqAt, &last_seq, sizeof(last_seq));
   std::memcpy(map_ + kSpoolHead, records.data(), records.size());
   // The length last: a death in between leaves the previous state, nothing held.
   SpoolLength(map_).store(records.size(), std::memory_order_release);

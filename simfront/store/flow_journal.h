@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ class FlowJournal {
   // Write fails.
   void Add(const FlowRow& row);
   bool has_pending() const { return !pending_.empty(); }
+  // Sequence numbers of the first and last pending rows.
+  std::int64_t pending_first_seq() const { return pending_first_seq_; }
+  std::int64_t pending_last_seq() const { return pending_last_seq_; }
   const std::string& pending() const { return pending_; }
   void DropPending() { pending_.clear(); }
   bool Write(bool sync);
@@ -56,6 +60,8 @@ class FlowJournal {
   int fd_;
   std::uint64_t size_;
   std::string pending_;
+  std::int64_t pending_first_seq_ = 0;
+  std::int64_t pending_last_seq_ = 0;
   bool broken_ = false;
 };
 
@@ -63,11 +69,17 @@ class FlowJournal {
 // are copied into this small file, kept mapped and faulted in, before its returns are sent, and
 // written to the journal after. A memory copy instead of a write() on every order's way; either
 // way the records are in the page cache before a client sees them, so the death of the process
-// loses none. The file holds one batch: its length, then its records.
+// loses none. The file holds one batch: a head (its length, the file's mark, the sequence numbers
+// of its first and last rows), then its records.
 class FlowSpool {
  public:
   static constexpr std::size_t kBytes = 1u << 20;
-  static constexpr std::size_t kHeadBytes = 64;  // the held length; the records from here
+  static constexpr std::size_t kHeadBytes = 64;  // the head; the records from here
+
+  // What is at a spool's path, before it is opened: a spool with its head, or one that cannot
+  // say whether it held a batch.
+  enum class Found { kWithHead, kMissing, kEmpty, kHeadless };
+  static Found Inspect(const std::string& path);
   ~FlowSpool();
   FlowSpool(const FlowSpool&) = delete;
   FlowSpool& operator=(const FlowSpool&) = delete;
@@ -79,12 +91,18 @@ class FlowSpool {
 
   // Copies the records in, then marks them held. False when they do not fit, or when records
   // are held already (they are not in the journal or the database yet).
-  bool Hold(const std::string& records);
+  bool Hold(const std::string& records, std::int64_t first_seq, std::int64_t last_seq);
   bool held() const { return held_; }
   // The held records are somewhere else now.
   void Release();
   // The records held when the file was opened: what a start must put back.
   const std::string& HeldAtOpen() const { return held_at_open_; }
+  // Whether a row of that number can belong to the batch held at open: bytes past the batch's
+  // end, counted in by a damaged length, hold rows of batches before it.
+  bool HeldAtOpenHas(std::int64_t seq) const {
+    return held_last_seq_ == 0 || (seq >= held_first_seq_ && seq <= held_last_seq_);
+  }
+  std::int64_t held_last_seq() const { return held_last_seq_; }
 
  private:
   FlowSpool(std::string path, int fd, char* map);
@@ -93,6 +111,8 @@ class FlowSpool {
   char* map_;
   bool held_ = false;
   std::string held_at_open_;
+  std::int64_t held_first_seq_ = 0;  // 0: a head written before it kept them
+  std::int64_t held_last_seq_ = 0;
 };
 
 // Record codec, shared with the tests. Records are checked with the IEEE CRC-32.
@@ -101,7 +121,7 @@ std::string EncodeFlowRecord(const FlowRow& row);
 // Decodes the records of `bytes` up to the first incomplete or damaged one.
 std::vector<FlowRow> DecodeFlowRecords(const std::string& bytes);
 // Decodes every whole record of `bytes`: up to the first bad byte, then whatever whole records
-// can be found past it.
-JournalScan ScanFlowRecords(const std::string& bytes);
+// can be found past it. A record whose sequence number `belongs` refuses counts as bad bytes.
+JournalScan ScanFlowRecords(const std::string& bytes, const std::function<bool(std::int64_t)>& belongs = {});
 
 }  // namespace orvex::sim

@@ -1,9 +1,12 @@
 #include "simfront/store/store.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -215,12 +218,61 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error, 
     return nullptr;
   }
   s->journal_ = FlowJournal::Open(path + ".flow", error);
-  if (s->journal_) s->spool_ = FlowSpool::Open(path + ".flow.spool", error);
+  if (!s->journal_) return nullptr;
+  const std::string spool = path + ".flow.spool";
+  if (!s->SpoolCanSay(spool)) {
+    *error = "flow journal: " + s->error_;
+    return nullptr;
+  }
+  s->spool_ = FlowSpool::Open(spool, error);
   if (!s->spool_ || !s->RecoverJournal()) {
     if (s->spool_) *error = "flow journal: " + s->error_;
     return nullptr;
   }
   return s;
+}
+
+namespace {
+// Meta key: the store has kept batches in a spool with a head, or refused the start over it.
+constexpr const char* kSpoolMeta = "flow_spool";
+constexpr const char* kSpoolInUse = "in use";
+constexpr const char* kSpoolRefused = "refused";
+}  // namespace
+
+// A spool the store has used that is gone, empty or without its head cannot tell whether it
+// held a sent batch: the start is refused, as for a damaged one, until the operator moves the
+// file away (a missing one gets an empty stand-in to move). A missing spool after such a
+// refusal is the operator's doing; a spool from before the head is taken as it is.
+bool Store::SpoolCanSay(const std::string& path) {
+  const std::optional<std::string> meta = GetMeta(kSpoolMeta);
+  if (!meta) return true;
+  const FlowSpool::Found found = FlowSpool::Inspect(path);
+  if (found == FlowSpool::Found::kWithHead || (found == FlowSpool::Found::kMissing && *meta == kSpoolRefused))
+    return true;
+  std::int64_t last = LastFlowSeq();
+  for (const FlowRow& r : journal_->ReadAll().rows) last = std::max(last, r.seq);
+  static constexpr struct {
+    FlowSpool::Found found;
+    const char* what;
+  } kWhat[] = {
+      {FlowSpool::Found::kMissing, "is missing"},
+      {FlowSpool::Found::kEmpty, "is empty"},
+      {FlowSpool::Found::kHeadless, "has lost its head (cut short or overwritten)"},
+  };
+  const char* what = "";
+  for (const auto& w : kWhat) if (w.found == found) what = w.what;
+  error_ = path + " " + what + ", where this store kept sent batches on their way to the journal: flow rows after " +
+           std::to_string(last) + " may be lost. ";
+  if (found == FlowSpool::Found::kMissing) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    error_ += fd >= 0 ? "An empty file now stands in its place: move it away to start without it."
+                      : "No empty file could stand in its place (" + std::string(std::strerror(errno)) + ").";
+  } else {
+    error_ += "Inspect it, then move it away to start without it.";
+  }
+  SetMeta(kSpoolMeta, kSpoolRefused);
+  return false;
 }
 
 namespace {
@@ -247,7 +299,7 @@ bool Store::RecoverJournal() {
   const JournalScan scan = journal_->ReadAll();
   // A batch held by the spool was sent; the journal may hold it too (a row goes in once).
   const std::string& held = spool_->HeldAtOpen();
-  const JournalScan spooled = ScanFlowRecords(held);
+  const JournalScan spooled = ScanFlowRecords(held, [this](std::int64_t seq) { return spool_->HeldAtOpenHas(seq); });
   if (!scan.rows.empty() || !spooled.rows.empty()) {
     if (!Exec("BEGIN IMMEDIATE")) return false;
     for (const JournalScan* rows : {&scan, &spooled}) {
@@ -272,9 +324,16 @@ bool Store::RecoverJournal() {
   }
   // Its records were whole before it was marked held: anything less is damage, never a torn write.
   if (spooled.bad_at != held.size()) {
+    // A length past the batch's end: the batch is whole, the bytes after it are older batches'.
+    const bool whole = !spooled.damaged() && spool_->held_last_seq() != 0 &&
+                       spooled.last_seq_before == spool_->held_last_seq();
     error_ = spool_->path() + " is damaged at byte " + std::to_string(spooled.bad_at) + " of the " +
-             std::to_string(held.size()) + " it holds: " + LostRows(spooled) +
+             std::to_string(held.size()) + " it holds: " +
+             (whole ? "its length is wrong: the batch it held (flow rows up to " + std::to_string(spooled.last_seq_before) +
+                          ") is whole and now in the database. "
+                    : LostRows(spooled)) +
              "Inspect it, then move it away to start without it.";
+    SetMeta(kSpoolMeta, kSpoolRefused);
     return false;
   }
   last_seq_ = LastFlowSeq();
@@ -283,6 +342,8 @@ bool Store::RecoverJournal() {
     return false;
   }
   spool_->Release();
+  // Under --sync full no batch is ever held: a spool lost there loses nothing.
+  if (!power_safe_ && GetMeta(kSpoolMeta) != kSpoolInUse && !SetMeta(kSpoolMeta, kSpoolInUse)) return false;
   return true;
 }
 
@@ -356,7 +417,7 @@ bool Store::Secure() {
   if (!InTransaction()) return true;
   const std::int64_t others = sqlite3_total_changes64(db_) - changes_at_begin_ - flow_inserts_;
   // Flow rows only: held by the spool now, written to the journal once sent (WriteSpooled).
-  if (others == 0 && !power_safe_ && journal_->has_pending() && spool_->Hold(journal_->pending())) {
+  if (others == 0 && !power_safe_ && journal_->has_pending() && spool_->Hold(journal_->pending(), journal_->pending_first_seq(), journal_->pending_last_seq())) {
     spooled_batch_ = true;
     return true;
   }

@@ -231,6 +231,8 @@ class Store {
   PreparedStatement Prepared(const char* sql);  // keyed by the address of a constant SQL text
   bool InsertFlow(const FlowRow& row, bool if_missing);
   bool RecoverJournal();
+  // False, with the refusal in error_, when the spool at `path` cannot say what it held.
+  bool SpoolCanSay(const std::string& path);
   // Puts the rows appended in this transaction, and journaled rows whose commit failed, into the
   // database; rows it cannot insert wait for the next call.
   void InsertPending();

@@ -349,6 +349,90 @@ TEST_F(StoreTest, ADamagedSpoolRefusesTheStartUntilMovedAway) {
   EXPECT_EQ(PrivateSeqs(*store), (std::vector<std::int64_t>{1, 3}));
 }
 
+// A spool that cannot say what it held (gone, empty, zeroed, its head cut), or whose length runs
+// past its batch into older ones, where a sent batch was held: the start is refused, naming only
+// rows that may really be lost, again at the next start, and the front starts once the file is
+// moved away (a missing one gets an empty stand-in to move, which the next start finds empty).
+// After that, the spool is watched again.
+TEST_F(StoreTest, ASpoolThatCannotSayWhatItHeldRefusesTheStartUntilMovedAway) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> damage;
+    const char* says;
+    std::vector<std::int64_t> kept;  // once the loss is accepted
+  } cases[] = {
+      {"deleted", [](const std::string& p) { fs::remove(p); }, "is missing, where this store kept sent batches on "
+       "their way to the journal: flow rows after 3 may be lost", {1, 2, 3}},
+      {"emptied", [](const std::string& p) { fs::resize_file(p, 0); }, "is empty", {1, 2, 3}},
+      {"zeroed", [](const std::string& p) { Overwrite(p, 0, std::string(FlowSpool::kBytes, '\0')); },
+       "has lost its head", {1, 2, 3}},
+      {"head cut", [](const std::string& p) { fs::resize_file(p, 12); }, "has lost its head", {1, 2, 3}},
+      // Rows 2 and 3 of the batch before are still whole past the held one.
+      {"length past the batch", [](const std::string& p) { Overwrite(p, 0, std::string("\x00\x10\x00\x00", 4)); },
+       "its length is wrong: the batch it held (flow rows up to 4) is whole", {1, 2, 3, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    const std::string db = dir.Sub("front.db");
+    const std::string spool = db + ".flow.spool";
+    std::string error;
+    {
+      auto store = Store::Open(db, &error, false);
+      ASSERT_TRUE(store) << error;
+      ASSERT_TRUE(store->Begin());
+      for (int n = 0; n < 3; ++n) {
+        FlowRow r = Row(n);
+        r.body.resize(300, 'y');
+        store->AppendFlow(r);
+      }
+      ASSERT_TRUE(store->Secure());
+      ASSERT_TRUE(store->WriteSpooled());  // in the journal; the spool's bytes stay behind
+      ASSERT_TRUE(store->Begin());
+      store->AppendFlow(Row(3));
+      ASSERT_TRUE(store->Secure());  // held, sent, then the front dies
+    }
+    c.damage(spool);
+    for (int start = 0; start < 2; ++start) {
+      EXPECT_FALSE(Store::Open(db, &error, false));
+      if (start == 0) {
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+      }
+      EXPECT_NE(error.find("move it away to start without it"), std::string::npos) << error;
+      EXPECT_EQ(error.find("before"), std::string::npos) << "no row of an older batch is named: " << error;
+    }
+    fs::rename(spool, dir.Sub("inspected.spool"));
+    {
+      auto store = Store::Open(db, &error, false);
+      ASSERT_TRUE(store) << error;
+      EXPECT_EQ(PrivateSeqs(*store), c.kept);
+    }
+    fs::remove(spool);
+    EXPECT_FALSE(Store::Open(db, &error, false)) << "a spool lost after the loss was accepted";
+  }
+}
+
+// A spool written before it had a head (and a store that never noted one) is read as it is.
+TEST_F(StoreTest, ASpoolFromBeforeTheHeadIsTakenAsItIs) {
+  const std::string db = dir_.Sub("front.db");
+  {
+    auto store = OpenStore();
+    ASSERT_TRUE(store->Begin());
+    for (int n = 0; n < 2; ++n) store->AppendFlow(Row(n));
+    ASSERT_TRUE(store->Secure());
+  }
+  Overwrite(db + ".flow.spool", 8, std::string(FlowSpool::kHeadBytes - 8, '\0'));
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+  const int r = sqlite3_exec(h, "DELETE FROM meta WHERE key = 'flow_spool'", nullptr, nullptr, nullptr);
+  sqlite3_close(h);
+  ASSERT_EQ(r, SQLITE_OK);
+  auto store = OpenStore();
+  ASSERT_TRUE(store);
+  EXPECT_EQ(PrivateSeqs(*store), (std::vector<std::int64_t>{1, 2}));
+}
+
 // Rows wait for the database until the batch is sent, but every read of the flow sees them.
 TEST_F(StoreTest, ReadsOfTheFlowSeeRowsOfTheOpenBatch) {
   auto store = OpenStore();

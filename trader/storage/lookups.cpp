@@ -1,5 +1,7 @@
 #include "trader/storage/lookups.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -59,6 +61,12 @@ int HandOut(MallocBuffer& buf, std::size_t n, std::size_t recordSize, std::size_
   return static_cast<int>(n);
 }
 
+// Where the file's first hole starts, or `size` where the file system cannot tell.
+std::int64_t DataBeforeFirstHole(int fd, std::int64_t size) {
+  const off_t hole = ::lseek(fd, 0, SEEK_HOLE);
+  return hole < 0 ? size : static_cast<std::int64_t>(hole);
+}
+
 int Lookup(std::string_view dataDir, RecordKind kind, const Filter& filter, void** out) {
   if (out == nullptr) return 0;
   *out = nullptr;
@@ -81,6 +89,9 @@ int Lookup(std::string_view dataDir, RecordKind kind, const Filter& filter, void
     const std::int64_t expected =
         static_cast<std::int64_t>(kHeaderSize) + static_cast<std::int64_t>(count) * static_cast<std::int64_t>(rs);
     if (io::FileSize(fd.get()) != expected) return 0;
+    // A sparse file's size costs nothing: records are allocated for only when the file holds
+    // data for all of them, up to its first hole.
+    if (DataBeforeFirstHole(fd.get(), expected) < expected) return 0;
     const std::size_t total = static_cast<std::size_t>(count) * rs;
 
     MallocBuffer buf;

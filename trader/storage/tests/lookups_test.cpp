@@ -1,5 +1,7 @@
 #include "trader/storage/lookups.h"
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -217,6 +219,39 @@ INSTANTIATE_TEST_SUITE_P(Files, LookupInvalidFileTest,
                            return std::string(KindInfo(std::get<0>(info.param)).headerName + 6) +
                                   std::get<1>(info.param).name;
                          });
+
+// A header that claims far more records than the file holds data for is refused before anything
+// is allocated for them: whether the size disagrees, or a sparse file is sized to the claim.
+TEST(LookupTest, AClaimTheFileHoldsNoDataForAllocatesNothing) {
+  constexpr std::int32_t kClaimed = 400000;  // 240 MB of instruments
+  const auto rs = static_cast<std::uintmax_t>(KindInfo(I).recordSize);
+  const struct {
+    const char* what;
+    std::uintmax_t size;
+  } cases[] = {
+      {"sparse, sized to the claim", kHeaderSize + kClaimed * rs},
+      {"small", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string path = dir.Sub("instrument_info.dat");
+    std::string file = RawFile(I, FixtureRecords().at(I));
+    testing::PutLe(file, 60, kClaimed, 4);
+    WriteFile(path, file);
+    if (c.size != 0) std::filesystem::resize_file(path, c.size);
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    for (const char* product : {static_cast<const char*>(nullptr), "cu"}) {
+      void* out = reinterpret_cast<void*>(0x1);
+      EXPECT_EQ(LookupInstruments(dir.path(), nullptr, product, nullptr, &out), 0);
+      EXPECT_EQ(out, nullptr);
+    }
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024) << "KB more at the peak";
+  }
+}
 
 TEST(LookupTest, HeaderNameComparedOnItsOwnLengthOnly) {
   // Readers compare the name's own bytes; what follows in the 32-byte field is not looked at.

@@ -1,0 +1,558 @@
+// A quiet client's latency while other addresses abuse one orvex_simfront. The quiet client (our
+// SDK stand-in, from 127.0.0.1) places an order every 10 ms and times its first return; first
+// alone, then while, in turn, one address
+//   - loops correct authentications (127.0.0.3, 16 connections, a new one each time),
+//   - holds idle connections (127.0.0.4, 400 of them, Hello sent, then silence),
+//   - runs the heaviest legal query at the query rate (127.0.0.5: ReqQryOrder of a day of
+//     10,000 orders, 50 a second, the front's default limit; logs in again when cut off),
+//   - floods wrong authentication codes (127.0.0.2, 16 connections; last, as it locks the
+//     application ID for every later authentication).
+// The abusers are raw protocol clients (sdk/protocol's framing) bound to their own loopback
+// address, as the SDK stand-in cannot choose its source address. Each phase is reported as a
+// ratio to the quiet baseline of the same run; the quiet client alone again at the end shows how
+// far the shared machine itself moved meanwhile.
+//
+// Everything shares the machine, unpinned: the front (event loop and two hashing workers), the
+// quiet client and the abusers' threads; on two cores the abusers' own CPU use is in the figures.
+//
+//   orvex_abuse_bench [--long]     5 s a phase (about 45 s in all), or 30 s with --long
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ThostFtdcTraderApi.h"
+#include "bench/common/bench_front.h"
+#include "bench/common/figures.h"
+#include "sdk/protocol/wire.h"
+#include "simfront/market/calendar.h"
+#include "simfront/market/refdata.h"
+
+namespace {
+
+namespace wire = orvex::wire;
+namespace sim = orvex::sim;
+using Clock = std::chrono::steady_clock;
+using Ms = std::chrono::milliseconds;
+
+constexpr std::uint64_t kSeed = 20260101;
+constexpr const char* kAppId = "retfcz_isvbbp_vhwx";
+constexpr const char* kAuthCode = "5829173640281937";
+constexpr const char* kQuietPassword = "bench-pass-1";  // the demo account's, set by BenchFront
+constexpr const char* kHeavyInvestor = "500001";
+constexpr const char* kHeavyPassword = "abuse-pass-1";
+constexpr int kBigDayOrders = 10000;
+constexpr int kQueryRate = 50;
+constexpr auto kQuietGap = Ms(10);
+constexpr auto kRoundTripLimit = std::chrono::seconds(10);
+
+// ---- a raw protocol client bound to a source address ----
+
+class RawLink {
+ public:
+  enum class Got { kFrame, kTimeout, kClosed };
+
+  RawLink() = default;
+  RawLink(const RawLink&) = delete;
+  RawLink& operator=(const RawLink&) = delete;
+  ~RawLink() { Close(); }
+
+  // Connects from `source` and exchanges Hello; false on any failure.
+  bool Open(const std::string& source, const sockaddr_in& front) {
+    Close();
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    if (fd_ < 0 || ::inet_pton(AF_INET, source.c_str(), &from.sin_addr) != 1 ||
+        ::bind(fd_, reinterpret_cast<const sockaddr*>(&from), sizeof(from)) != 0 ||
+        ::connect(fd_, reinterpret_cast<const sockaddr*>(&front), sizeof(front)) != 0) {
+      Close();
+      return false;
+    }
+    const int one = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    wire::HelloBody h{};
+    h.min_version = h.max_version = wire::kProtocolVersion;
+    h.private_resume = h.public_resume = THOST_TERT_QUICK;
+    wire::SetText(h.client_version, "abuse bench");
+    if (!SendFrame(wire::kHello, &h, sizeof(h), 0)) return false;
+    wire::Frame f;
+    while (Next(&f, 5000) == Got::kFrame)
+      if (f.header.type == wire::kHelloAck) return true;
+    Close();
+    return false;
+  }
+
+  bool open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    reader_.Clear();
+  }
+
+  template <class T>
+  bool Send(std::uint16_t type, const T& body, int request_id) {
+    return SendFrame(type, &body, sizeof(body), request_id);
+  }
+
+  // The next whole frame, waiting up to `ms` for it.
+  Got Next(wire::Frame* f, int ms) {
+    const auto deadline = Clock::now() + Ms(ms);
+    for (;;) {
+      if (fd_ < 0) return Got::kClosed;
+      const wire::Check c = reader_.Next(f);
+      if (c == wire::Check::kOk) return Got::kFrame;
+      if (c != wire::Check::kNeedMore) {
+        Close();
+        return Got::kClosed;
+      }
+      const auto left = std::chrono::duration_cast<Ms>(deadline - Clock::now()).count();
+      if (left <= 0) return Got::kTimeout;
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+      char* at = reader_.Reserve(64 * 1024);
+      const ssize_t n = ::recv(fd_, at, 64 * 1024, 0);
+      if (n <= 0) {
+        Close();
+        return Got::kClosed;
+      }
+      reader_.Commit(static_cast<std::size_t>(n));
+    }
+  }
+
+  // Waits for the last frame answering request `id`; its error ID, or -1 if none came.
+  int Answer(int id, int ms) {
+    wire::Frame f;
+    while (Next(&f, ms) == Got::kFrame)
+      if (f.header.request_id == id && (f.header.flags & wire::kLast) != 0) return f.header.error_id;
+    return -1;
+  }
+
+ private:
+  bool SendFrame(std::uint16_t type, const void* body, std::size_t size, int request_id) {
+    out_.clear();
+    wire::AppendFrame(out_, type, 0, request_id, static_cast<std::uint32_t>(request_id), nullptr, body, size);
+    std::size_t done = 0;
+    while (fd_ >= 0 && done < out_.size()) {
+      const ssize_t n = ::send(fd_, out_.data() + done, out_.size() - done, MSG_NOSIGNAL);
+      if (n <= 0) {
+        Close();
+        return false;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    return fd_ >= 0;
+  }
+
+  int fd_ = -1;
+  wire::FrameReader reader_{wire::Sender::kFront};
+  std::string out_;
+};
+
+CThostFtdcReqAuthenticateField Authentication(const std::string& investor, const char* code) {
+  CThostFtdcReqAuthenticateField a{};
+  wire::SetText(a.BrokerID, "9999");
+  wire::SetText(a.UserID, investor);
+  wire::SetText(a.AppID, kAppId);
+  wire::SetText(a.AuthCode, code);
+  return a;
+}
+
+// Authenticates, logs in and confirms the statement on an open link.
+bool LogIn(RawLink& link, const std::string& investor, const std::string& password) {
+  CThostFtdcReqUserLoginField login{};
+  wire::SetText(login.BrokerID, "9999");
+  wire::SetText(login.UserID, investor);
+  wire::SetText(login.Password, password);
+  CThostFtdcSettlementInfoConfirmField confirm{};
+  wire::SetText(confirm.BrokerID, "9999");
+  wire::SetText(confirm.InvestorID, investor);
+  return link.Send(wire::kReqAuthenticate, Authentication(investor, kAuthCode), 1) && link.Answer(1, 10000) == 0 &&
+         link.Send(wire::kReqUserLogin, login, 2) && link.Answer(2, 10000) == 0 &&
+         link.Send(wire::kReqSettlementInfoConfirm, confirm, 3) && link.Answer(3, 10000) == 0;
+}
+
+// ---- the abusers ----
+
+// Threads that run until stopped; each abuser counts what it got done.
+class Abuser {
+ public:
+  virtual ~Abuser() { Stop(); }
+  virtual const char* name() const = 0;
+  virtual std::string Done() const = 0;  // what it achieved, for the report
+
+  void Start(const sockaddr_in& front, int threads) {
+    stop_ = false;
+    for (int k = 0; k < threads; ++k) threads_.emplace_back([this, front, k] { Run(front, k); });
+  }
+  void Stop() {
+    stop_ = true;
+    for (auto& t : threads_) t.join();
+    threads_.clear();
+  }
+
+ protected:
+  virtual void Run(const sockaddr_in& front, int thread) = 0;
+  std::atomic<bool> stop_{false};
+
+ private:
+  std::vector<std::thread> threads_;
+};
+
+// Wrong authentication codes for the real application ID, as fast as the answers come.
+class WrongCodes : public Abuser {
+ public:
+  const char* name() const override { return "wrong authentication codes (127.0.0.2, 16 connections)"; }
+  std::string Done() const override {
+    return std::to_string(answered_.load()) + " answered (" + std::to_string(refused75_.load()) + " with error 75), " +
+           std::to_string(connections_.load()) + " connections";
+  }
+
+ protected:
+  void Run(const sockaddr_in& front, int) override {
+    RawLink link;
+    for (int id = 1; !stop_; ++id) {
+      if (!link.open()) {
+        if (!link.Open("127.0.0.2", front)) continue;
+        ++connections_;
+      }
+      if (!link.Send(wire::kReqAuthenticate, Authentication("100001", "0000000000000000"), id)) continue;
+      const int error = link.Answer(id, 1000);
+      if (error < 0) continue;
+      ++answered_;
+      if (error == 75) ++refused75_;
+    }
+  }
+
+ private:
+  std::atomic<long> answered_{0}, refused75_{0}, connections_{0};
+};
+
+// Correct authentications, each on a new connection.
+class RightCodes : public Abuser {
+ public:
+  const char* name() const override { return "correct authentications (127.0.0.3, 16 connections)"; }
+  std::string Done() const override {
+    return std::to_string(accepted_.load()) + " accepted, " + std::to_string(refused_.load()) + " refused";
+  }
+
+ protected:
+  void Run(const sockaddr_in& front, int) override {
+    RawLink link;
+    while (!stop_) {
+      if (!link.Open("127.0.0.3", front)) continue;
+      if (!link.Send(wire::kReqAuthenticate, Authentication("100001", kAuthCode), 1)) continue;
+      const int error = link.Answer(1, 1000);
+      if (error == 0) ++accepted_;
+      else if (error > 0) ++refused_;
+      link.Close();
+    }
+  }
+
+ private:
+  std::atomic<long> accepted_{0}, refused_{0};
+};
+
+// Connections that say Hello and nothing more; one the front closes is opened again.
+class IdleHolder : public Abuser {
+ public:
+  static constexpr int kConnections = 400;
+  const char* name() const override { return "idle connections (127.0.0.4, 400 held)"; }
+  std::string Done() const override {
+    return std::to_string(held_.load()) + " held at the end, " + std::to_string(opened_.load()) + " opened";
+  }
+
+ protected:
+  void Run(const sockaddr_in& front, int) override {
+    std::vector<std::unique_ptr<RawLink>> links(kConnections);
+    for (auto& l : links) l = std::make_unique<RawLink>();
+    while (!stop_) {
+      long held = 0;
+      for (auto& l : links) {
+        if (stop_) break;
+        if (l->open()) {
+          pollfd p{l->fd(), POLLIN, 0};
+          char b[4096];
+          if (::poll(&p, 1, 0) > 0 && ::recv(l->fd(), b, sizeof(b), MSG_DONTWAIT) == 0) l->Close();
+        }
+        if (!l->open() && l->Open("127.0.0.4", front)) ++opened_;
+        held += l->open() ? 1 : 0;
+      }
+      held_ = held;
+      std::this_thread::sleep_for(Ms(100));
+    }
+  }
+
+ private:
+  std::atomic<long> held_{0}, opened_{0};
+};
+
+// ReqQryOrder of a big day at the query rate, its answers read as fast as they come.
+class HeavyQuery : public Abuser {
+ public:
+  const char* name() const override { return "ReqQryOrder of 10,000 orders, 50/s (127.0.0.5)"; }
+  std::string Done() const override {
+    return std::to_string(sent_.load()) + " sent, " + std::to_string(answered_.load()) + " answered whole, " +
+           std::to_string(refused_.load()) + " refused, " + std::to_string(records_.load()) + " frames read, " +
+           std::to_string(logins_.load()) + " logins";
+  }
+
+ protected:
+  void Run(const sockaddr_in& front, int) override {
+    RawLink link;
+    CThostFtdcQryOrderField q{};
+    wire::SetText(q.BrokerID, "9999");
+    wire::SetText(q.InvestorID, kHeavyInvestor);
+    auto next = Clock::now();
+    for (int id = 100; !stop_;) {
+      if (!link.open()) {
+        if (!link.Open("127.0.0.5", front) || !LogIn(link, kHeavyInvestor, kHeavyPassword)) {
+          link.Close();
+          continue;
+        }
+        ++logins_;
+      }
+      if (const auto now = Clock::now(); now >= next) {
+        // At the rate from now on: time lost to a login is not made up in a burst.
+        next = std::max(next, now - Ms(1000 / kQueryRate)) + Ms(1000 / kQueryRate);
+        if (link.Send(wire::kReqQryOrder, q, ++id)) ++sent_;
+        continue;
+      }
+      wire::Frame f;
+      const int wait = static_cast<int>(std::chrono::duration_cast<Ms>(next - Clock::now()).count());
+      if (link.Next(&f, std::max(wait, 0)) != RawLink::Got::kFrame) continue;
+      ++records_;
+      if ((f.header.flags & wire::kLast) == 0) continue;
+      if (f.header.type == wire::kRspQryOrder && f.header.error_id == 0) ++answered_;
+      if (f.header.error_id != 0) ++refused_;
+    }
+  }
+
+ private:
+  std::atomic<long> sent_{0}, answered_{0}, refused_{0}, records_{0}, logins_{0};
+};
+
+// Places the heavy account's day: orders that never trade, a window of them in flight.
+bool PlaceBigDay(const sockaddr_in& front, const sim::Instrument& rb) {
+  RawLink link;
+  if (!link.Open("127.0.0.5", front) || !LogIn(link, kHeavyInvestor, kHeavyPassword)) return false;
+  int sent = 0, done = 0;
+  while (done < kBigDayOrders) {
+    while (sent < kBigDayOrders && sent - done < 500) {
+      ++sent;
+      if (!link.Send(wire::kReqOrderInsert, orvex::bench::Unfilled(rb, sent, kHeavyInvestor), 1000 + sent)) return false;
+    }
+    wire::Frame f;
+    if (link.Next(&f, 10000) != RawLink::Got::kFrame) return false;
+    if (f.header.type == wire::kRspOrderInsert) return false;  // refused
+    if (f.header.type == wire::kOnRtnOrder && f.body != nullptr) {
+      CThostFtdcOrderField o;
+      std::memcpy(&o, f.body, sizeof(o));
+      if (o.OrderStatus == THOST_FTDC_OST_Canceled) ++done;
+    }
+  }
+  return true;
+}
+
+// ---- the quiet client ----
+
+// One order at a time through the SDK stand-in, timed to its first return.
+class Quiet : public CThostFtdcTraderSpi {
+ public:
+  explicit Quiet(const sim::Instrument& rb) : rb_(rb) {}
+  ~Quiet() override {
+    if (api_ != nullptr) api_->Release();
+  }
+
+  bool Open(const std::string& address, const std::string& flow_dir) {
+    api_ = CThostFtdcTraderApi::CreateFtdcTraderApi(flow_dir.c_str(), true);
+    api_->RegisterSpi(this);
+    api_->SubscribePrivateTopic(THOST_TERT_QUICK);
+    api_->SubscribePublicTopic(THOST_TERT_QUICK);
+    std::string addr = address;
+    api_->RegisterFront(addr.data());
+    api_->Init();
+    if (!Await(1)) return false;
+    CThostFtdcReqAuthenticateField auth = Authentication("100001", kAuthCode);
+    CThostFtdcReqUserLoginField login{};
+    wire::SetText(login.BrokerID, "9999");
+    wire::SetText(login.UserID, "100001");
+    wire::SetText(login.Password, kQuietPassword);
+    CThostFtdcSettlementInfoConfirmField confirm{};
+    return api_->ReqAuthenticate(&auth, 1) == 0 && Await(2) && api_->ReqUserLogin(&login, 2) == 0 && Await(3) &&
+           api_->ReqSettlementInfoConfirm(&confirm, 3) == 0 && Await(4) && error_ == 0;
+  }
+
+  // Microseconds to the order's first return; the limit when none came within it.
+  double RoundTrip(bool* timed_out) {
+    std::unique_lock<std::mutex> lock(mu_);
+    CThostFtdcInputOrderField q = orvex::bench::Unfilled(rb_, ++ref_);
+    const auto sent = Clock::now();
+    returned_ = false;
+    *timed_out = api_->ReqOrderInsert(&q, 0) != 0 || !cv_.wait_for(lock, kRoundTripLimit, [&] { return returned_; });
+    return std::chrono::duration<double, std::micro>(Clock::now() - sent).count();
+  }
+
+  void OnFrontConnected() override { Bump(nullptr); }
+  void OnRspAuthenticate(CThostFtdcRspAuthenticateField*, CThostFtdcRspInfoField* i, int, bool) override { Bump(i); }
+  void OnRspUserLogin(CThostFtdcRspUserLoginField*, CThostFtdcRspInfoField* i, int, bool) override { Bump(i); }
+  void OnRspSettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField*, CThostFtdcRspInfoField* i, int,
+                                  bool) override {
+    Bump(i);
+  }
+  void OnRtnOrder(CThostFtdcOrderField* o) override {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (o->OrderStatus != THOST_FTDC_OST_Unknown || std::atoll(o->OrderRef) != ref_) return;
+    returned_ = true;
+    cv_.notify_all();
+  }
+
+ private:
+  void Bump(CThostFtdcRspInfoField* i) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (i != nullptr && i->ErrorID != 0) error_ = i->ErrorID;
+    ++answers_;
+    cv_.notify_all();
+  }
+  bool Await(int n) {
+    std::unique_lock<std::mutex> lock(mu_);
+    return cv_.wait_for(lock, std::chrono::seconds(30), [&] { return answers_ >= n; });
+  }
+
+  const sim::Instrument& rb_;
+  CThostFtdcTraderApi* api_ = nullptr;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  int answers_ = 0;
+  int error_ = 0;
+  long long ref_ = 0;
+  bool returned_ = false;
+};
+
+struct Figures {
+  double median_us = 0, p99_us = 0;
+  std::size_t samples = 0, timed_out = 0;
+};
+
+Figures Measure(Quiet& quiet, std::chrono::seconds length) {
+  std::vector<double> us;
+  Figures f;
+  for (const auto end = Clock::now() + length; Clock::now() < end;) {
+    bool timed_out = false;
+    us.push_back(quiet.RoundTrip(&timed_out));
+    f.timed_out += timed_out ? 1 : 0;
+    std::this_thread::sleep_for(kQuietGap);
+  }
+  f.samples = us.size();
+  f.median_us = orvex::bench::Percentile(us, 0.5);
+  f.p99_us = orvex::bench::Percentile(us, 0.99);
+  return f;
+}
+
+bool FrontAddress(const std::string& url, sockaddr_in* out) {
+  const auto colon = url.rfind(':');
+  if (colon == std::string::npos) return false;
+  *out = {};
+  out->sin_family = AF_INET;
+  out->sin_port = htons(static_cast<std::uint16_t>(std::atoi(url.c_str() + colon + 1)));
+  return ::inet_pton(AF_INET, "127.0.0.1", &out->sin_addr) == 1;
+}
+
+void RaiseFileLimit() {
+  rlimit r{};
+  if (::getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur < r.rlim_max) {
+    r.rlim_cur = r.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &r);
+  }
+}
+
+int Run(std::chrono::seconds phase) {
+  RaiseFileLimit();
+  orvex::bench::BenchFront front({"--tick-ms", "0", "--query-rate", std::to_string(kQueryRate)});
+  const sim::Universe universe = sim::BuildUniverse(sim::TradingDayAt(std::time(nullptr)), kSeed);
+  const sim::Instrument* rb = orvex::bench::Rebar(universe);
+  sockaddr_in address{};
+  if (front.address().empty() || rb == nullptr || !FrontAddress(front.address(), &address)) {
+    std::fprintf(stderr, "the front did not start\n");
+    return 1;
+  }
+  if (!front.Ctl({"add-account", "--investor", kHeavyInvestor}, kHeavyPassword) || !PlaceBigDay(address, *rb)) {
+    std::fprintf(stderr, "cannot place the heavy account's day\n");
+    return 1;
+  }
+  Quiet quiet(*rb);
+  if (!quiet.Open(front.address(), front.dir() + "/quiet")) {
+    std::fprintf(stderr, "the quiet client cannot log in\n");
+    return 1;
+  }
+  std::printf("%u CPUs, threads unpinned; %lld s a phase; quiet client: an order's first return, one every %lld ms\n",
+              std::thread::hardware_concurrency(), static_cast<long long>(phase.count()),
+              static_cast<long long>(kQuietGap.count()));
+  Measure(quiet, std::chrono::seconds(2));  // warm-up: the big day's commits settle
+  const Figures base = Measure(quiet, phase);
+  std::printf("%-56s median %8.0f us  p99 %8.0f us  (%zu orders)\n", "quiet alone (baseline)", base.median_us,
+              base.p99_us, base.samples);
+
+  const struct {
+    std::unique_ptr<Abuser> abuser;
+    int threads;
+  } phases[] = {
+      {std::make_unique<RightCodes>(), 16},
+      {std::make_unique<IdleHolder>(), 1},
+      {std::make_unique<HeavyQuery>(), 1},
+      {std::make_unique<WrongCodes>(), 16},
+  };
+  bool all_within = true;
+  for (const auto& p : phases) {
+    p.abuser->Start(address, p.threads);
+    std::this_thread::sleep_for(Ms(1000));  // the abuse under way
+    const Figures f = Measure(quiet, phase);
+    p.abuser->Stop();
+    const double median = base.median_us > 0 ? f.median_us / base.median_us : 0;
+    const double p99 = base.p99_us > 0 ? f.p99_us / base.p99_us : 0;
+    all_within = all_within && median <= 3 && p99 <= 3 && f.timed_out == 0;
+    std::printf("%-56s median %8.0f us = %6.2fx  p99 %8.0f us = %6.2fx  (%zu orders, %zu without a return in %lld s)\n",
+                p.abuser->name(), f.median_us, median, f.p99_us, p99, f.samples, f.timed_out,
+                static_cast<long long>(std::chrono::seconds(kRoundTripLimit).count()));
+    std::printf("%-56s   the abuser: %s\n", "", p.abuser->Done().c_str());
+    std::this_thread::sleep_for(Ms(1000));  // the front settles
+  }
+  // How much the machine itself moved meanwhile (it is shared): the baseline's spread.
+  const Figures again = Measure(quiet, phase);
+  std::printf("%-56s median %8.0f us = %6.2fx  p99 %8.0f us = %6.2fx  (%zu orders)\n", "quiet alone again, at the end",
+              again.median_us, base.median_us > 0 ? again.median_us / base.median_us : 0, again.p99_us,
+              base.p99_us > 0 ? again.p99_us / base.p99_us : 0, again.samples);
+  std::printf("every phase within 3x of the baseline: %s\n", all_within ? "yes" : "no");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool longer = argc > 1 && std::strcmp(argv[1], "--long") == 0;
+  if (argc > 2 || (argc == 2 && !longer)) {
+    std::fprintf(stderr, "usage: orvex_abuse_bench [--long]\n");
+    return 2;
+  }
+  return Run(std::chrono::seconds(longer ? 30 : 5));
+}
