@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -20,8 +22,9 @@ namespace orvex::bench {
 
 class BenchFront {
  public:
-  // `extra` is added to the options of every benchmark front.
-  explicit BenchFront(const std::vector<std::string>& extra = {}) {
+  // `extra` is added to the options of every benchmark front; `cpu` >= 0 pins the front and
+  // every thread it starts to that CPU (see pinned()).
+  explicit BenchFront(const std::vector<std::string>& extra = {}, int cpu = -1) {
     char pattern[] = "/tmp/orvex-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return;
     dir_ = pattern;
@@ -37,6 +40,12 @@ class BenchFront {
     pid_ = fork();
     if (pid_ == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (cpu >= 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu, &set);
+        if (sched_setaffinity(0, sizeof(set), &set) != 0) _exit(126);
+      }
       dup2(out[1], STDOUT_FILENO);
       execv(ORVEX_SIMFRONT_BIN, argv.data());
       _exit(127);
@@ -69,6 +78,27 @@ class BenchFront {
   const std::string& dir() const { return dir_; }
   pid_t pid() const { return pid_; }
 
+  // The front's user + system CPU time so far in milliseconds (every thread of it), from
+  // /proc/<pid>/stat; negative when unknown.
+  double CpuMs() const {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid_) + "/stat").c_str(), "r");
+    if (f == nullptr) return -1;
+    char buf[1024];
+    const std::size_t n = std::fread(buf, 1, sizeof(buf) - 1, f);
+    std::fclose(f);
+    buf[n] = '\0';
+    // Fields 14 and 15 (utime, stime) follow the command name, which may hold spaces.
+    const char* p = std::strrchr(buf, ')');
+    unsigned long long utime = 0, stime = 0;
+    if (p == nullptr || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime,
+                                    &stime) != 2)
+      return -1;
+    return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+
+  // Peak resident memory of the front in KiB (VmHWM; 0 when unknown).
+  long PeakResidentKiB() const { return StatusKiB("VmHWM: %ld kB"); }
+
   // Runs `orvex_simfront ctl` on this front's data folder, the new password (if any) in its
   // environment; true when it answered OK.
   bool Ctl(const std::vector<std::string>& args, const std::string& password = "") const {
@@ -90,18 +120,20 @@ class BenchFront {
   }
 
   // Resident memory of the front in KiB (0 when unknown).
-  long ResidentKiB() const {
+  long ResidentKiB() const { return StatusKiB("VmRSS: %ld kB"); }
+
+ private:
+  long StatusKiB(const char* format) const {
     FILE* f = std::fopen(("/proc/" + std::to_string(pid_) + "/status").c_str(), "r");
     if (f == nullptr) return 0;
     char line[256];
     long kib = 0;
     while (std::fgets(line, sizeof(line), f) != nullptr)
-      if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1) break;
+      if (std::sscanf(line, format, &kib) == 1) break;
     std::fclose(f);
     return kib;
   }
 
- private:
   pid_t pid_ = -1;
   std::string dir_;
   std::string address_;

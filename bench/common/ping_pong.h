@@ -1,12 +1,14 @@
 // A raw loopback TCP ping-pong, the baseline of the network benchmarks: one request of
 // `request_bytes` out, one answer of `answer_bytes` back from an echo thread, Nagle off.
 // On a small machine the scheduler may keep both threads on one CPU, where a round trip costs
-// about half of one across CPUs; `SameCpuShare` says how often that happened.
+// about half of one across CPUs; `SameCpuShare` says how often that happened. The echo thread
+// can be pinned to a CPU (the caller pins its own thread, see placement.h).
 #pragma once
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,7 +22,8 @@ namespace orvex::bench {
 
 class LoopbackPingPong {
  public:
-  LoopbackPingPong(std::size_t request_bytes, std::size_t answer_bytes)
+  // `echo_cpu` -1: the echo thread runs where the scheduler puts it.
+  LoopbackPingPong(std::size_t request_bytes, std::size_t answer_bytes, int echo_cpu = -1)
       : request_(request_bytes), answer_(answer_bytes) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
@@ -41,6 +44,15 @@ class LoopbackPingPong {
       }
       ::close(fd);
     });
+    if (echo_cpu >= 0) {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      CPU_SET(echo_cpu, &set);
+      if (pthread_setaffinity_np(echo_.native_handle(), sizeof(set), &set) != 0) {
+        ::shutdown(listener_, SHUT_RDWR);  // not the placement asked for: no ping-pong
+        return;
+      }
+    }
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0) {
       NoDelay(fd_);

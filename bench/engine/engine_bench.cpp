@@ -33,6 +33,7 @@
 #include "bench/common/bench_front.h"
 #include "bench/common/figures.h"
 #include "bench/common/ping_pong.h"
+#include "bench/common/placement.h"
 #include "sdk/protocol/stage_trace.h"
 #include "sdk/protocol/wire.h"
 #include "simfront/market/calendar.h"
@@ -169,8 +170,19 @@ constexpr std::size_t kRequestBytes = wire::kHeaderSize + sizeof(CThostFtdcInput
 constexpr std::size_t kAnswerBytes = wire::kHeaderSize + sizeof(CThostFtdcOrderField);
 
 
+// Argument: the Placement of the two threads (the benchmark's and the echo thread).
 void RawPingPong(benchmark::State& state) {
-  orvex::bench::LoopbackPingPong ping(kRequestBytes, kAnswerBytes);
+  int near = -1, far = -1;
+  if (!orvex::bench::CpusFor(static_cast<orvex::bench::Placement>(state.range(0)), &near, &far)) {
+    state.SkipWithError("placement not available: too few CPUs allowed");
+    return;
+  }
+  orvex::bench::PinnedThread pin(near);
+  orvex::bench::LoopbackPingPong ping(kRequestBytes, kAnswerBytes, far);
+  if (!pin.ok()) {
+    state.SkipWithError("placement refused (sched_setaffinity)");
+    return;
+  }
   if (!ping.ok()) {
     state.SkipWithError("cannot set up the loopback ping-pong");
     return;
@@ -188,14 +200,15 @@ void RawPingPong(benchmark::State& state) {
   state.counters["p99_us"] = Percentile(us, 0.99);
   state.counters["one_cpu_pct"] = 100 * ping.SameCpuShare();
 }
-BENCHMARK(RawPingPong)->UseRealTime()->MinTime(1.0);
+BENCHMARK(RawPingPong)->DenseRange(0, 2)->UseRealTime()->MinTime(1.0);
 
 // ---- through the stand-in and the front -------------------------------------------------------
 
 // A front with a still market, syncing its journal as asked ("full" or "normal").
 class Front : public orvex::bench::BenchFront {
  public:
-  explicit Front(const char* sync) : BenchFront({"--tick-ms", "0", "--kdf-iterations", "1000", "--sync", sync}) {}
+  explicit Front(const char* sync, int cpu = -1)
+      : BenchFront({"--tick-ms", "0", "--kdf-iterations", "1000", "--sync", sync}, cpu) {}
 };
 
 // A counter the benchmark thread sleeps on until it passes a value.
@@ -362,13 +375,25 @@ class TraceFile {
   orvex::trace::StageTrace trace_;
 };
 
-// Arguments: 1 = --sync full, 0 = --sync normal; 1 = stamped through the stage trace. The ratios
-// come from the runs without the trace (its stamps cost about a microsecond an order).
+// Arguments: 1 = --sync full, 0 = --sync normal; 1 = stamped through the stage trace; the
+// Placement: the host process (this thread and the SDK threads it starts) on one CPU and the
+// front on the other, or both on one. The ratios come from the runs without the trace (its
+// stamps cost about a microsecond an order), each against the ping-pong of its own placement.
 void OrderFirstReturn(benchmark::State& state) {
   const char* sync = state.range(0) ? "full" : "normal";
   const bool traced = state.range(1) != 0;
+  int near = -1, far = -1;
+  if (!orvex::bench::CpusFor(static_cast<orvex::bench::Placement>(state.range(2)), &near, &far)) {
+    state.SkipWithError("placement not available: too few CPUs allowed");
+    return;
+  }
+  orvex::bench::PinnedThread pin(near);
+  if (!pin.ok()) {
+    state.SkipWithError("placement refused (sched_setaffinity)");
+    return;
+  }
   TraceFile stages(traced);
-  Front front(sync);
+  Front front(sync, far);
   BenchSpi spi;
   spi.trace = &stages.trace();
   CThostFtdcTraderApi* api = Open(front, spi);
@@ -405,7 +430,11 @@ void OrderFirstReturn(benchmark::State& state) {
   state.counters["median_us"] = Percentile(us, 0.5);
   state.counters["p99_us"] = Percentile(us, 0.99);
 }
-BENCHMARK(OrderFirstReturn)->ArgsProduct({{1, 0}, {0, 1}})->UseRealTime()->MinTime(2.0);
+BENCHMARK(OrderFirstReturn)
+    ->ArgsProduct({{1, 0}, {0}, {0, 1, 2}})
+    ->ArgsProduct({{1, 0}, {1}, {0}})
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 // Arguments: orders per burst; 1 = --sync full, 0 = --sync normal.
 void OrderBurst(benchmark::State& state) {
@@ -493,23 +522,30 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (counters_.count("IdleSessionCpu/cpu_ms_per_s"))
       std::printf("idle logged-in host process: %.3f ms of CPU per second (%.3f%% of a core)\n",
                   counters_["IdleSessionCpu/cpu_ms_per_s"], counters_["IdleSessionCpu/cpu_ms_per_s"] / 10.0);
-    const double raw = counters_["RawPingPong/median_us"];
     for (const char* sync : {"1", "0"}) {
-      const std::string k = std::string("OrderFirstReturn/") + sync + "/0";
-      const double ours = counters_[k + "/median_us"];
       const char* name = sync[0] == '1' ? "full" : "normal";
-      if (raw > 0 && ours > 0)
-        std::printf("--sync %s: first order return median %.1f us (p99 %.1f us) / raw ping-pong median %.1f us "
+      for (int p = 0; p < 3; ++p) {
+        const std::string place = std::to_string(p);
+        const std::string base = "RawPingPong/" + place;
+        const std::string k = std::string("OrderFirstReturn/") + sync + "/0/" + place;
+        const char* where = orvex::bench::PlacementName(static_cast<orvex::bench::Placement>(p));
+        const double raw = counters_[base + "/median_us"], raw99 = counters_[base + "/p99_us"];
+        const double ours = counters_[k + "/median_us"], ours99 = counters_[k + "/p99_us"];
+        if (raw <= 0 || ours <= 0) {
+          std::printf("--sync %s, %s: not measured (see the errors above)\n", name, where);
+          continue;
+        }
+        std::printf("--sync %s, %s: first order return median %.1f us (p99 %.1f us) / ping-pong median %.1f us "
                     "(p99 %.1f us): median %.2fx, p99 %.2fx\n",
-                    name, ours, counters_[k + "/p99_us"], raw, counters_["RawPingPong/p99_us"], ours / raw,
-                    counters_[k + "/p99_us"] / raw);
-      if (raw > 0 && ours > 0)
-        std::printf("    the ping-pong's two threads were on one CPU in %.0f%% of its round trips\n",
-                    counters_["RawPingPong/one_cpu_pct"]);
+                    name, where, ours, ours99, raw, raw99, ours / raw, ours99 / raw99);
+        if (p == 0)
+          std::printf("    the unpinned ping-pong's two threads were on one CPU in %.0f%% of its round trips\n",
+                      counters_[base + "/one_cpu_pct"]);
+      }
       const auto b = Breakdowns().find(name);
       if (b == Breakdowns().end()) continue;
-      std::printf("    stamped through the stage trace: median %.1f us\n",
-                  counters_[std::string("OrderFirstReturn/") + sync + "/1/median_us"]);
+      std::printf("    stamped through the stage trace (unpinned): median %.1f us\n",
+                  counters_[std::string("OrderFirstReturn/") + sync + "/1/0/median_us"]);
       std::printf("    %-32s %9s %14s\n", "stage (from the one before)", "median", "slowest 1%");
       for (const StageFigure& f : b->second)
         std::printf("    %-32s %6.1f us %11.1f us\n", f.stage.c_str(), f.median_us, f.slowest_median_us);

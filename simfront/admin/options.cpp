@@ -89,7 +89,9 @@ const char* UsageText() {
          "  --max-connections N    client connections served at once (default 512); more are closed\n"
          "                         as they come\n"
          "  --max-backlog-kb N     output waiting for one client before it is cut off as one that\n"
-         "                         does not read (default 32768 KiB; it resumes from its flow position)\n";
+         "                         does not read (default 32768 KiB; it resumes from its flow position)\n"
+         "  --max-output-kb N      output waiting for all clients together before the ones with the most\n"
+         "                         waiting are cut off (default 262144 KiB)\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options* o, std::string* error, bool* help) {
@@ -151,6 +153,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error, bool* h
       o->sync_full = v == "full";
     } else if (a == "--max-backlog-kb" && ParseUnsigned(v, 4u << 20, &n) && n >= 16) {
       o->max_backlog = static_cast<std::size_t>(n) << 10;
+    } else if (a == "--max-output-kb" && ParseUnsigned(v, 1ul << 30, &n) && n >= 16) {
+      o->max_output = static_cast<std::size_t>(n) << 10;
     } else if (a == "--max-connections" && ParseUnsigned(v, 1000000, &n) && n > 0) {
       o->max_connections = static_cast<unsigned>(n);
     } else if (a == "--tick-ms" && ParseUnsigned(v, 3600000, &n)) {

@@ -37,6 +37,7 @@ struct Options {
   unsigned tick_ms = 500;       // step of the market's random walk; 0 = a still market
   unsigned max_connections = 512;  // client connections served at once; more are closed at once
   std::size_t max_backlog = 32u << 20;  // bytes queued for one connection before it is cut off
+  std::size_t max_output = 256u << 20;  // bytes queued for all of them before the largest are cut off
 };
 
 // Defaults: 127.0.0.1 on these ports, one session store for all.

@@ -228,9 +228,13 @@ void Front::Publish(Topic topic, const std::string& broker, const std::string& i
   row.body.append(static_cast<const char*>(body), size);
   const FlowRow* stored = nullptr;
   if (store_.AppendFlow(std::move(row), &stored) == 0 || sessions_ == nullptr) return;
-  sessions_->ForEach([&](Session& s) {
+  const auto push = [&](Session& s) {
     if (Subscribed(s, *stored)) SendPush(s, *stored);
-  });
+  };
+  // A row of one investor goes to that investor's sessions only: a return is not a look at
+  // every connection.
+  if (topic == Topic::kPrivate && !investor.empty()) return sessions_->ForEachOf(broker, investor, push);
+  sessions_->ForEach(push);
 }
 
 void Front::PublishRefusal(const Session& s, std::uint16_t type, int error, const void* body, std::size_t size) {

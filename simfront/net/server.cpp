@@ -70,11 +70,99 @@ Server::Server(const Options& options, Store& store, Front& front, Log& log)
 Session* Server::Find(int fd, std::uint64_t serial) {
   auto it = sessions_.find(fd);
   if (it == sessions_.end() || it->second->serial != serial || it->second->gone) return nullptr;
-  return it->second.get();
+  // Found to be answered (a hash done): it may log in and have output.
+  Session& s = *it->second;
+  Touch(s);
+  if (!s.reindex_due) {
+    s.reindex_due = true;
+    reindex_.push_back(&s);
+  }
+  return &s;
 }
 
 void Server::ForEach(const std::function<void(Session&)>& fn) {
+  touch_all_ = true;
   for (auto& [fd, s] : sessions_) fn(*s);
+}
+
+void Server::ForEachOf(const std::string& broker, const std::string& investor,
+                       const std::function<void(Session&)>& fn) {
+  IndexPending();
+  auto it = by_investor_.find(broker + '\n' + investor);
+  if (it == by_investor_.end()) return;
+  const std::vector<Session*> of = it->second;  // `fn` may close one
+  for (Session* s : of) {
+    if (s->gone) continue;
+    Touch(*s);
+    fn(*s);
+  }
+}
+
+void Server::Touch(Session& s) {
+  if (s.in_batch || s.gone) return;
+  s.in_batch = true;
+  batch_.push_back(&s);
+}
+
+std::vector<Session*> Server::TakeBatch() {
+  std::vector<Session*> batch;
+  if (touch_all_) {
+    batch.reserve(sessions_.size());
+    for (auto& [fd, s] : sessions_) batch.push_back(s.get());
+  } else {
+    batch.swap(batch_);
+  }
+  for (Session* s : batch) s->in_batch = false;
+  batch_.clear();
+  touch_all_ = false;
+  return batch;
+}
+
+void Server::Reindex(Session& s) {
+  const std::string key = s.logged_in && !s.gone ? s.broker + '\n' + s.investor : std::string();
+  if (key == s.indexed_as) return;
+  Unindex(s);
+  if (key.empty()) return;
+  by_investor_[key].push_back(&s);
+  s.indexed_as = key;
+}
+
+void Server::Unindex(Session& s) {
+  if (s.indexed_as.empty()) return;
+  auto it = by_investor_.find(s.indexed_as);
+  if (it != by_investor_.end()) {
+    std::erase(it->second, &s);
+    if (it->second.empty()) by_investor_.erase(it);
+  }
+  s.indexed_as.clear();
+}
+
+void Server::IndexPending() {
+  for (Session* s : reindex_) {
+    s->reindex_due = false;
+    Reindex(*s);
+  }
+  reindex_.clear();
+}
+
+void Server::Count(Session& s) {
+  const std::size_t now = s.gone ? 0 : s.backlog();
+  if (now == s.counted) return;
+  if (s.counted != 0) queued_.erase({s.counted, &s});
+  output_total_ = output_total_ - s.counted + now;
+  s.counted = now;
+  if (now != 0) queued_.insert({now, &s});
+}
+
+// The per-connection cap alone lets max-connections clients that do not read hold that many caps
+// of memory; over the front-wide budget, the ones holding the most go first.
+void Server::KeepOutputBudget() {
+  while (output_total_ > options_.max_output && !queued_.empty()) {
+    Session& s = *std::prev(queued_.end())->second;
+    log_.Warn("output waiting for all clients over %zu KiB: cutting %s, %zu KiB waiting for it",
+              options_.max_output >> 10, s.peer.c_str(), s.counted >> 10);
+    Close(s, "client does not read its answers (front-wide output budget)");
+  }
 }
 
 Server::~Server() {
@@ -253,34 +341,42 @@ void Server::EndBatch(bool txn, bool idle) {
       if (s->out_sent < s->out.size()) Close(*s, "state not stored");
   }
   trace::FrontTrace().StampLatest(trace::kJournaled);
-  for (auto& [fd, s] : sessions_)
+  const std::vector<Session*> batch = TakeBatch();
+  for (Session* s : batch)
     if (s->out_sent < s->out.size()) Flush(*s);
   trace::FrontTrace().StampLatest(trace::kReturnSent);
   if (txn && !store_.WriteSpooled())
     log_.Warn("store: journal write and commit failed (%s): the flow spool keeps the returns sent",
               store_.last_error().c_str());
   replay_ready_ = false;
-  for (auto& [fd, s] : sessions_) {
+  for (Session* s : batch) {
     const bool sending = Front::Replaying(*s) || Front::Answering(*s);
     if (sending && s->backlog() < front_.replay_water() && !IsDoomed(*s)) {
       front_.ContinueReplay(*s);
       if (Front::Answering(*s) && !front_.ContinueAnswer(*s)) answered_ = true;
       Flush(*s);
-      replay_ready_ |= (Front::Replaying(*s) || Front::Answering(*s)) && s->backlog() < front_.replay_water();
+      if ((Front::Replaying(*s) || Front::Answering(*s)) && s->backlog() < front_.replay_water()) {
+        replay_ready_ = true;
+        Touch(*s);  // goes on next batch
+      }
     }
     // The cap covers everything queued: answers, pushes and heartbeats alike. A client cut off
     // here resumes from its flow position when its SDK reconnects.
     if (s->backlog() > options_.max_backlog) Close(*s, "client does not read its answers");
     if (s->closing && s->backlog() == 0) Close(*s, "too many failed attempts");
+    Count(*s);
   }
+  KeepOutputBudget();
   // Batches secured by the flow journal are committed after their returns went out, together.
   if (txn && !store_.CommitIfDue(idle))
     log_.Warn("store: commit failed (%s): the flow journal keeps the returns sent", store_.last_error().c_str());
+  IndexPending();
   DropDoomed();
   heap_.Run();
 }
 
 void Server::DropDoomed() {
+  if (!doomed_.empty()) std::erase_if(batch_, [](const Session* s) { return s->gone; });
   for (int fd : doomed_) {
     auto it = sessions_.find(fd);
     if (it == sessions_.end()) continue;
@@ -426,12 +522,15 @@ void Server::Close(Session& s, const char* why) {
   s.answer = nullptr;
   s.out.clear();
   s.out_sent = 0;
+  Count(s);
+  Unindex(s);
   doomed_.push_back(s.fd);
 }
 
 // Writes wait for the end of the batch (see Run).
 void Server::OnSessionEvent(Session& s, std::uint32_t events) {
   if (IsDoomed(s)) return;
+  if (events & EPOLLOUT) Touch(s);
   if (s.reads_paused) {
     // Hang-ups are reported whatever is watched: a paused session gone is closed now.
     if (events & (EPOLLHUP | EPOLLERR)) Close(s, "closed by the client");
@@ -455,6 +554,11 @@ void Server::ReadSession(Session& s) {
 }
 
 void Server::ProcessFrames(Session& s) {
+  Touch(s);
+  if (!s.reindex_due) {
+    s.reindex_due = true;
+    reindex_.push_back(&s);
+  }
   wire::Frame f;
   wire::Check c = wire::Check::kNeedMore;
   // A request waiting for its hash, or an answer still going out, holds the ones after it:
@@ -553,6 +657,7 @@ void Server::Tick() {
     }
     if (s->hello_done && s->out.empty() && last_tick_ms_ - s->last_send_ms >= beat) {
       wire::AppendFrame(s->out, wire::kHeartbeat, 0, 0, 0, nullptr, nullptr, 0);
+      Touch(*s);
     }
   }
 }

@@ -7,7 +7,10 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "simfront/admin/control.h"
@@ -38,6 +41,8 @@ class Server : private Sessions {
  private:
   Session* Find(int fd, std::uint64_t serial) override;
   void ForEach(const std::function<void(Session&)>& fn) override;
+  void ForEachOf(const std::string& broker, const std::string& investor,
+                 const std::function<void(Session&)>& fn) override;
 
   struct Listener {
     int fd = -1;
@@ -87,6 +92,17 @@ class Server : private Sessions {
   // when it is dropped.
   bool TakeSlot(const std::string& address);
   void ReleaseSlot(const std::string& address);
+  // To be flushed and checked when the batch ends.
+  void Touch(Session& s);
+  // The sessions the batch must look at: the ones touched, or all of them after a ForEach.
+  std::vector<Session*> TakeBatch();
+  void Reindex(Session& s);
+  void Unindex(Session& s);
+  void IndexPending();
+  // Brings the session's backlog into the front-wide total.
+  void Count(Session& s);
+  // Cuts the readers with the most queued until the front-wide total fits its budget.
+  void KeepOutputBudget();
 
   const Options& options_;
   Store& store_;
@@ -110,6 +126,12 @@ class Server : private Sessions {
   std::uint64_t next_serial_ = 0;
   bool replay_ready_ = false;  // a replay can go on without waiting for the socket
   bool answered_ = false;      // an answer has gone out: requests held behind it can be taken
+  std::vector<Session*> batch_;    // touched since the last batch ended
+  bool touch_all_ = false;         // something may have written to any session
+  std::vector<Session*> reindex_;  // sessions whose login may have changed
+  std::unordered_map<std::string, std::vector<Session*>> by_investor_;
+  std::size_t output_total_ = 0;   // every session's backlog, as counted
+  std::set<std::pair<std::size_t, Session*>> queued_;  // sessions with a backlog, by its size
 };
 
 }  // namespace orvex::sim

@@ -61,6 +61,12 @@ struct Session {
   // true while more is to come. The session's next requests wait for its end.
   std::function<bool()> answer;
 
+  // The server's bookkeeping, so that no batch looks at every connection (see server.cpp).
+  bool in_batch = false;     // to be looked at when the batch ends: it may have output
+  bool reindex_due = false;  // its login may have changed since it was indexed
+  std::string indexed_as;    // the investor it is found under; empty while not logged in
+  std::size_t counted = 0;   // its backlog as counted in the front-wide output total
+
   std::size_t backlog() const { return out.size() - out_sent; }
 };
 
@@ -71,6 +77,9 @@ class Sessions {
   virtual Session* Find(int fd, std::uint64_t serial) = 0;
   // Every session, in the order of their descriptors.
   virtual void ForEach(const std::function<void(Session&)>& fn) = 0;
+  // The sessions logged in as this investor.
+  virtual void ForEachOf(const std::string& broker, const std::string& investor,
+                         const std::function<void(Session&)>& fn) = 0;
 
  protected:
   ~Sessions() = default;

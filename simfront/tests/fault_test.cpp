@@ -11,6 +11,7 @@
 #include <cstring>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -477,6 +478,65 @@ TEST_F(StalledReaderTest, PushesToAClientThatNeverReadsStopAtTheCap) {
   EXPECT_TRUE(cut) << "still queued for the stalled client after " << sent << " orders of another session";
   EXPECT_TRUE(stalled.connection().ClosedByFront(10000));
   EXPECT_EQ(trader_->spi().Count("OnFrontDisconnected"), 0u) << "the reading session is untouched";
+}
+
+class OutputBudgetTest : public EngineTest {
+  std::vector<std::string> FrontArgs() const override {
+    return {"--tick-ms", "0", "--client-rate", "0", "--max-output-kb", "1024"};
+  }
+
+ protected:
+  // Orders of the reading session, 50 at a time, each 50 answered (placed or refused) before the
+  // next, until `stop` holds.
+  int PlaceOrders(int limit, const std::function<bool()>& stop) {
+    const Listed rb = First(*trader_, "rb");
+    int sent = 0;
+    for (; sent < limit && !stop(); sent += 50) {
+      for (int k = 0; k < 50; ++k)
+        EXPECT_EQ(Send(*trader_, Order(rb, std::to_string(next_ref_++), THOST_FTDC_D_Buy, THOST_FTDC_OF_Open,
+                                       rb.lower, 1)),
+                  0);
+      const std::string ref = std::to_string(next_ref_ - 1);
+      EXPECT_TRUE(trader_->spi().WaitFor([&](const std::vector<Callback>& calls) {
+        for (const auto& c : calls)
+          if ((c.name == "OnRtnOrder" && GetText(c.As<CThostFtdcOrderField>().OrderRef) == ref) ||
+              (c.name == "OnErrRtnOrderInsert" && GetText(c.As<CThostFtdcInputOrderField>().OrderRef) == ref))
+            return true;
+        return false;
+      })) << ref;
+    }
+    return sent;
+  }
+  static std::string LocalAddress(const RawConnection& c) {
+    sockaddr_in a{};
+    socklen_t len = sizeof(a);
+    getsockname(c.fd(), reinterpret_cast<sockaddr*>(&a), &len);
+    return "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+  }
+  int next_ref_ = 1000;
+};
+
+// Clients that stop reading hold no more than the front-wide budget together, although each is
+// under its own cap: the one with the most waiting is cut first, and the reading session goes on.
+TEST_F(OutputBudgetTest, TheStalledReaderWithTheMostWaitingIsCutFirst) {
+  RawSession early(front_.port(), 4096);
+  ASSERT_TRUE(early.ok() && early.Open());
+  PlaceOrders(1000, [] { return false; });  // `early` has these pushes more than `late`
+  RawSession late(front_.port(), 4096);
+  ASSERT_TRUE(late.ok() && late.Open());
+  const auto cut = [&] { return front_.LogText().find("front-wide output budget") != std::string::npos; };
+  const int sent = PlaceOrders(20000, cut);
+  ASSERT_TRUE(cut()) << "nothing cut after " << sent << " more orders";
+  const std::string log = front_.LogText();
+  const std::size_t first = log.find("output waiting for all clients over 1024 KiB: cutting ");
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.compare(first + 54, LocalAddress(early.connection()).size() + 1, LocalAddress(early.connection()) + ","), 0)
+      << log.substr(first, 120);
+  EXPECT_TRUE(early.connection().ClosedByFront(10000));
+  EXPECT_LT(first, log.find("cutting " + LocalAddress(late.connection()) + ",")) << "less waiting, cut later if at all";
+  EXPECT_EQ(log.find("client does not read its answers\n"), std::string::npos) << "no connection reached its own cap";
+  EXPECT_EQ(trader_->spi().Count("OnFrontDisconnected"), 0u) << "the reading session is untouched";
+  EXPECT_EQ(PlaceOrders(50, [] { return false; }), 50);
 }
 
 class ClientRateTest : public FrontTest {
