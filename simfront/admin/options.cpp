@@ -55,49 +55,183 @@ std::vector<ListenAddress> DefaultListenAddresses() {
   return v;
 }
 
+namespace {
+
+// Sets the option from its value; false when the value is refused, with `error` left empty for
+// the usual message or set to a better one.
+using Setter = bool (*)(const std::string& v, Options* o, std::string* error);
+
+// A number within [least, max] stored as T.
+template <unsigned long least, unsigned long max, class T>
+bool Within(const std::string& v, T* out) {
+  unsigned long n = 0;
+  if (!ParseUnsigned(v, max, &n) || n < least) return false;
+  *out = static_cast<T>(n);
+  return true;
+}
+
+bool SetListen(const std::string& v, Options* o, std::string* error) {
+  const std::size_t colon = v.rfind(':');
+  unsigned long port = 0;
+  if (colon == std::string::npos || colon == 0 || !ParseUnsigned(v.substr(colon + 1), 65535, &port)) {
+    *error = "--listen wants HOST:PORT, got " + v;
+    return false;
+  }
+  std::string host = v.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  o->listen.push_back({host, static_cast<int>(port)});
+  return true;
+}
+
+bool SetSeed(const std::string& v, Options* o, std::string* error) {
+  if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos) {
+    *error = "--seed wants a number";
+    return false;
+  }
+  o->seed = std::strtoull(v.c_str(), nullptr, 10);
+  return true;
+}
+
+bool SetHeartbeat(const std::string& v, Options* o, std::string* error) {
+  char* end = nullptr;
+  const double d = std::strtod(v.c_str(), &end);
+  if (end == v.c_str() || *end != '\0' || !(d >= 0.05 && d <= 3600)) {
+    *error = "--heartbeat wants seconds between 0.05 and 3600";
+    return false;
+  }
+  o->heartbeat_sec = d;
+  return true;
+}
+
+bool SetKilobytes(const std::string& v, std::size_t* out, unsigned long max) {
+  unsigned long n = 0;
+  if (!ParseUnsigned(v, max, &n) || n < 16) return false;
+  *out = static_cast<std::size_t>(n) << 10;
+  return true;
+}
+
+struct OptionRow {
+  const char* name;
+  const char* value;  // the value's placeholder in the usage
+  const char* help;   // the usage's lines, '\n' between them
+  Setter set;
+};
+
+// One row per option: its usage and how its value is taken.
+constexpr OptionRow kOptionRows[] = {
+    {"--data", "DIR", "state folder (default ./simfront-data)",
+     [](const std::string& v, Options* o, std::string*) {
+       o->data_dir = v;
+       return true;
+     }},
+    {"--listen", "HOST:PORT",
+     "listen address, repeatable; replaces the defaults\n"
+     "(127.0.0.1 on 10130, 40001, 30001, 30002, 30003); port 0 = any",
+     SetListen},
+    {"--seed", "N", "seed of everything random (default 20260101)", SetSeed},
+    {"--demo-password", "PW",
+     "password of the demo account 9999/100001 when the data folder\n"
+     "is new (else $ORVEX_SIM_PASSWORD, else orvex-sim-2026)",
+     [](const std::string& v, Options* o, std::string*) {
+       o->demo_password = v;
+       return true;
+     }},
+    {"--heartbeat", "SEC", "heartbeat interval; a link silent 4x as long is closed (default 5)", SetHeartbeat},
+    {"--client-rate", "N", "requests per second a client's SDK may send (default 100; 0 = no limit)",
+     [](const std::string& v, Options* o, std::string*) { return Within<0, 1000000>(v, &o->client_rate); }},
+    {"--query-rate", "N", "queries per second per session before error 90 (default 50; 0 = no limit)",
+     [](const std::string& v, Options* o, std::string*) { return Within<0, 1000000>(v, &o->query_rate); }},
+    {"--max-login-failures", "N",
+     "failed logins (or authentication codes) from one address before\n"
+     "that address is locked out of the account (or application) (default 5)",
+     [](const std::string& v, Options* o, std::string*) { return Within<1, 1000>(v, &o->max_login_failures); }},
+    {"--lockout", "SEC", "how long a lock lasts (default 300)",
+     [](const std::string& v, Options* o, std::string*) { return Within<0, 86400 * 365>(v, &o->lockout_sec); }},
+    {"--account-lock", "N,A",
+     "failed logins of an account, since its last success, from at least\n"
+     "A addresses, before it is locked for every address (default 50,3)",
+     [](const std::string& v, Options* o, std::string*) { return ParseAccountLock(v, o); }},
+    {"--login-timeout", "SEC",
+     "a connection not logged in this long after its start (or its\n"
+     "logout) is closed (default 30; 0 = never)",
+     [](const std::string& v, Options* o, std::string*) { return ParseSeconds(v, &o->login_timeout_sec); }},
+    {"--connections-per-address", "N", "connections one address may hold at once (default 64; 0 = no share)",
+     [](const std::string& v, Options* o, std::string*) {
+       return Within<0, 1000000>(v, &o->connections_per_address);
+     }},
+    {"--exempt-addresses", "LIST",
+     "comma-separated addresses without a share (default 127.0.0.1,::1;\n"
+     "none = every address has its share)",
+     [](const std::string& v, Options* o, std::string*) {
+       o->exempt_addresses = SplitList(v == "none" ? std::string() : v);
+       return true;
+     }},
+    {"--kdf-iterations", "N", "PBKDF2 cost of newly stored passwords (default 100000)",
+     [](const std::string& v, Options* o, std::string*) { return Within<1000, 10000000>(v, &o->kdf_iterations); }},
+    {"--sync", "normal|full",
+     "normal (default): each batch of changes is written to the system\n"
+     "before any client sees it, surviving a kill -9 of the front; full:\n"
+     "also synced to the disk, surviving a power cut, a disk sync per batch",
+     [](const std::string& v, Options* o, std::string*) {
+       if (v != "full" && v != "normal") return false;
+       o->sync_full = v == "full";
+       return true;
+     }},
+    {"--tick-ms", "N",
+     "interval of the market's random walk (default 500; 0 = prices move\n"
+     "only with trades and the ctl quote command)",
+     [](const std::string& v, Options* o, std::string*) { return Within<0, 3600000>(v, &o->tick_ms); }},
+    {"--max-connections", "N",
+     "client connections served at once (default 512); more are closed\n"
+     "as they come",
+     [](const std::string& v, Options* o, std::string*) { return Within<1, 1000000>(v, &o->max_connections); }},
+    {"--max-backlog-kb", "N",
+     "output waiting for one client before it is cut off as one that\n"
+     "does not read (default 32768 KiB; it resumes from its flow position)",
+     [](const std::string& v, Options* o, std::string*) { return SetKilobytes(v, &o->max_backlog, 4u << 20); }},
+    {"--max-output-kb", "N",
+     "output waiting for all clients together before the ones with the most\n"
+     "waiting are cut off (default 262144 KiB)",
+     [](const std::string& v, Options* o, std::string*) { return SetKilobytes(v, &o->max_output, 1ul << 30); }},
+};
+
+// The usage's option lines: the help starts in one column, below the name when it is too long.
+std::string OptionLines() {
+  constexpr std::size_t kHelpColumn = 25;
+  std::string out;
+  for (const OptionRow& r : kOptionRows) {
+    std::string lead = std::string("  ") + r.name + " " + r.value;
+    lead += lead.size() < kHelpColumn ? std::string(kHelpColumn - lead.size(), ' ')
+                                      : "\n" + std::string(kHelpColumn, ' ');
+    std::string help = r.help;
+    for (std::size_t at = 0; (at = help.find('\n', at)) != std::string::npos; at += kHelpColumn + 1)
+      help.insert(at + 1, kHelpColumn, ' ');
+    out += lead + help + "\n";
+  }
+  return out;
+}
+
+const OptionRow* FindOption(const std::string& name) {
+  for (const OptionRow& r : kOptionRows)
+    if (name == r.name) return &r;
+  return nullptr;
+}
+
+}  // namespace
+
 const char* UsageText() {
-  return "usage: orvex_simfront [options]\n"
-         "       orvex_simfront ctl --data DIR COMMAND [ARGS]   (see: orvex_simfront ctl help)\n"
-         "\n"
-         "  --data DIR             state folder (default ./simfront-data)\n"
-         "  --listen HOST:PORT     listen address, repeatable; replaces the defaults\n"
-         "                         (127.0.0.1 on 10130, 40001, 30001, 30002, 30003); port 0 = any\n"
-         "  --seed N               seed of everything random (default 20260101)\n"
-         "  --demo-password PW     password of the demo account 9999/100001 when the data folder\n"
-         "                         is new (else $ORVEX_SIM_PASSWORD, else orvex-sim-2026)\n"
-         "  --heartbeat SEC        heartbeat interval; a link silent 4x as long is closed (default 5)\n"
-         "  --client-rate N        requests per second a client's SDK may send (default 100; 0 = no limit)\n"
-         "  --query-rate N         queries per second per session before error 90 (default 50; 0 = no limit)\n"
-         "  --max-login-failures N failed logins (or authentication codes) from one address before\n"
-         "                         that address is locked out of the account (or application) (default 5)\n"
-         "  --lockout SEC          how long a lock lasts (default 300)\n"
-         "  --account-lock N,A     failed logins of an account, since its last success, from at least\n"
-         "                         A addresses, before it is locked for every address (default 50,3)\n"
-         "  --login-timeout SEC    a connection not logged in this long after its start (or its\n"
-         "                         logout) is closed (default 30; 0 = never)\n"
-         "  --connections-per-address N\n"
-         "                         connections one address may hold at once (default 64; 0 = no share)\n"
-         "  --exempt-addresses LIST\n"
-         "                         comma-separated addresses without a share (default 127.0.0.1,::1;\n"
-         "                         none = every address has its share)\n"
-         "  --kdf-iterations N     PBKDF2 cost of newly stored passwords (default 100000)\n"
-         "  --sync normal|full     normal (default): each batch of changes is written to the system\n"
-         "                         before any client sees it, surviving a kill -9 of the front; full:\n"
-         "                         also synced to the disk, surviving a power cut, a disk sync per batch\n"
-         "  --tick-ms N            interval of the market's random walk (default 500; 0 = prices move\n"
-         "                         only with trades and the ctl quote command)\n"
-         "  --max-connections N    client connections served at once (default 512); more are closed\n"
-         "                         as they come\n"
-         "  --max-backlog-kb N     output waiting for one client before it is cut off as one that\n"
-         "                         does not read (default 32768 KiB; it resumes from its flow position)\n"
-         "  --max-output-kb N      output waiting for all clients together before the ones with the most\n"
-         "                         waiting are cut off (default 262144 KiB)\n";
+  static const std::string text =
+      "usage: orvex_simfront [options]\n"
+      "       orvex_simfront ctl --data DIR COMMAND [ARGS]   (see: orvex_simfront ctl help)\n"
+      "\n" +
+      OptionLines();
+  return text.c_str();
 }
 
 bool ParseOptions(int argc, char** argv, Options* o, std::string* error, bool* help) {
   *help = false;
   for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
+    const std::string a = argv[i];
     if (a == "-h" || a == "--help") {
       *help = true;
       return true;
@@ -106,63 +240,11 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error, bool* h
       *error = "missing value after " + a;
       return false;
     }
-    std::string v = argv[++i];
-    unsigned long n = 0;
-    if (a == "--data") {
-      o->data_dir = v;
-    } else if (a == "--listen") {
-      std::size_t colon = v.rfind(':');
-      if (colon == std::string::npos || colon == 0 || !ParseUnsigned(v.substr(colon + 1), 65535, &n)) {
-        *error = "--listen wants HOST:PORT, got " + v;
-        return false;
-      }
-      std::string host = v.substr(0, colon);
-      if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-      o->listen.push_back({host, static_cast<int>(n)});
-    } else if (a == "--seed") {
-      if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos) {
-        *error = "--seed wants a number";
-        return false;
-      }
-      o->seed = std::strtoull(v.c_str(), nullptr, 10);
-    } else if (a == "--demo-password") {
-      o->demo_password = v;
-    } else if (a == "--heartbeat") {
-      char* end = nullptr;
-      double d = std::strtod(v.c_str(), &end);
-      if (end == v.c_str() || *end != '\0' || !(d >= 0.05 && d <= 3600)) {
-        *error = "--heartbeat wants seconds between 0.05 and 3600";
-        return false;
-      }
-      o->heartbeat_sec = d;
-    } else if (a == "--client-rate" && ParseUnsigned(v, 1000000, &n)) {
-      o->client_rate = static_cast<unsigned>(n);
-    } else if (a == "--query-rate" && ParseUnsigned(v, 1000000, &n)) {
-      o->query_rate = static_cast<unsigned>(n);
-    } else if (a == "--max-login-failures" && ParseUnsigned(v, 1000, &n) && n > 0) {
-      o->max_login_failures = static_cast<unsigned>(n);
-    } else if (a == "--lockout" && ParseUnsigned(v, 86400 * 365, &n)) {
-      o->lockout_sec = static_cast<unsigned>(n);
-    } else if (a == "--account-lock" && ParseAccountLock(v, o)) {
-    } else if (a == "--login-timeout" && ParseSeconds(v, &o->login_timeout_sec)) {
-    } else if (a == "--connections-per-address" && ParseUnsigned(v, 1000000, &n)) {
-      o->connections_per_address = static_cast<unsigned>(n);
-    } else if (a == "--exempt-addresses") {
-      o->exempt_addresses = SplitList(v == "none" ? std::string() : v);
-    } else if (a == "--sync" && (v == "full" || v == "normal")) {
-      o->sync_full = v == "full";
-    } else if (a == "--max-backlog-kb" && ParseUnsigned(v, 4u << 20, &n) && n >= 16) {
-      o->max_backlog = static_cast<std::size_t>(n) << 10;
-    } else if (a == "--max-output-kb" && ParseUnsigned(v, 1ul << 30, &n) && n >= 16) {
-      o->max_output = static_cast<std::size_t>(n) << 10;
-    } else if (a == "--max-connections" && ParseUnsigned(v, 1000000, &n) && n > 0) {
-      o->max_connections = static_cast<unsigned>(n);
-    } else if (a == "--tick-ms" && ParseUnsigned(v, 3600000, &n)) {
-      o->tick_ms = static_cast<unsigned>(n);
-    } else if (a == "--kdf-iterations" && ParseUnsigned(v, 10000000, &n) && n >= 1000) {
-      o->kdf_iterations = static_cast<unsigned>(n);
-    } else {
-      *error = "unknown option or bad value: " + a + " " + v;
+    const std::string v = argv[++i];
+    const OptionRow* row = FindOption(a);
+    error->clear();
+    if (row == nullptr || !row->set(v, o, error)) {
+      if (error->empty()) *error = "unknown option or bad value: " + a + " " + v;
       return false;
     }
   }

@@ -1,5 +1,5 @@
 // The front's parts on their own: secrets, password rules, GBK cutting, the control request
-// format, the trading calendar, the reference universe, the keys of the order indexes and the
+// format, the command line, the trading calendar, the reference universe, the keys of the order indexes and the
 // heap's prefaulting.
 #include <gtest/gtest.h>
 #include <linux/perf_event.h>
@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "simfront/market/calendar.h"
 #include "simfront/admin/control.h"
+#include "simfront/admin/options.h"
 #include "simfront/engine/order.h"
 #include "simfront/gbk.h"
 #include "simfront/net/heap_prefault.h"
@@ -88,6 +90,59 @@ TEST(ControlRequest, RoundTripsAnyArgumentsAndWaitsForTheWholeRequest) {
 
 // Parts that run into each other as text ("1/12" + "3" and "11/2" + "3", "AB" + "C1" and
 // "ABC" + "1") stay apart, and a key is the same however its parts came.
+// The command line: a value is taken only when its option accepts it, with the option's own
+// message where it has one.
+TEST(CommandLine, ValuesAreCheckedByTheirOption) {
+  struct Case {
+    std::vector<std::string> args;
+    bool accepted;
+    std::string error;  // when refused: the whole message, or empty for the usual one
+    std::function<bool(const Options&)> holds;
+  };
+  const std::vector<Case> cases = {
+      {{"--data", "/tmp/x", "--seed", "7"}, true, "",
+       [](const Options& o) { return o.data_dir == "/tmp/x" && o.seed == 7; }},
+      {{"--listen", "[::1]:0", "--listen", "127.0.0.1:1"}, true, "",
+       [](const Options& o) { return o.listen.size() == 2 && o.listen[0].host == "::1" && o.listen[1].port == 1; }},
+      {{"--listen", "nohost"}, false, "--listen wants HOST:PORT, got nohost", nullptr},
+      {{"--seed", "-1"}, false, "--seed wants a number", nullptr},
+      {{"--heartbeat", "0.01"}, false, "--heartbeat wants seconds between 0.05 and 3600", nullptr},
+      {{"--heartbeat", "0.5"}, true, "", [](const Options& o) { return o.heartbeat_sec == 0.5; }},
+      {{"--max-login-failures", "0"}, false, "", nullptr},
+      {{"--kdf-iterations", "999"}, false, "", nullptr},
+      {{"--max-connections", "1000"}, true, "", [](const Options& o) { return o.max_connections == 1000; }},
+      {{"--max-backlog-kb", "15"}, false, "", nullptr},
+      {{"--max-output-kb", "1024"}, true, "", [](const Options& o) { return o.max_output == (1u << 20); }},
+      {{"--account-lock", "50"}, false, "", nullptr},
+      {{"--account-lock", "9,2"}, true, "",
+       [](const Options& o) { return o.account_lock_failures == 9 && o.account_lock_addresses == 2; }},
+      {{"--exempt-addresses", "none"}, true, "", [](const Options& o) { return o.exempt_addresses.empty(); }},
+      {{"--sync", "fast"}, false, "", nullptr},
+      {{"--sync", "full", "--tick-ms", "0"}, true, "",
+       [](const Options& o) { return o.sync_full && o.tick_ms == 0; }},
+      {{"--no-such", "1"}, false, "", nullptr},
+      {{"--data"}, false, "missing value after --data", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = {"orvex_simfront"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    Options o;
+    std::string error;
+    bool help = false;
+    const std::string shown = words.size() > 1 ? words[1] + " " + (words.size() > 2 ? words[2] : "") : "";
+    const bool ok = ParseOptions(static_cast<int>(argv.size()), argv.data(), &o, &error, &help);
+    EXPECT_EQ(ok, c.accepted) << shown << ": " << error;
+    if (c.accepted && ok) {
+      EXPECT_TRUE(c.holds(o)) << shown;
+      EXPECT_FALSE(o.listen.empty()) << "the defaults fill an empty listen list";
+    } else if (!c.accepted) {
+      EXPECT_EQ(error, c.error.empty() ? "unknown option or bad value: " + shown : c.error) << shown;
+    }
+  }
+}
+
 TEST(OrderKeys, PartsKeepTheirPlaces) {
   EXPECT_NE(RefKey(1, 12, "3"), RefKey(11, 2, "3"));
   EXPECT_NE(RefKey(1, 2, "3"), RefKey(2, 1, "3"));
