@@ -384,11 +384,12 @@ constexpr bool ReportsUnderALabel(const Row<S>& r) {
   return (r.errors != Errors::AfterRecordCheck && r.errors != Errors::BeforeRecordCheck) || Labelled(r.code);
 }
 
-// A plain forwarder admits and delivers, nothing else: its row delivers the record and writes no
-// file.
+// A plain forwarder admits and delivers, nothing else: its row writes no file. (That it delivers
+// a record, a non-null info, is the rows test's: with the sanitizers on, the compiler cannot
+// compare a function's address with null in a constant expression.)
 template <class S>
 constexpr bool Forwardable(const Row<S>& r) {
-  return r.info != nullptr && r.writes == Writes::Nothing;
+  return r.writes == Writes::Nothing;
 }
 
 // The rows, each the list's code on its columns, with what the list and the columns must agree on.
@@ -400,7 +401,7 @@ constexpr bool Forwardable(const Row<S>& r) {
   static_assert((words::shape == Shape::Rtn) == (row.errors == Errors::NoBlock),                                       \
                 #callback ": a return has no error block; a response or an error return has one");                     \
   static_assert(words::body == Body::Handwritten || Forwardable(row),                                                  \
-                #callback ": a row that delivers no record or writes a file needs a handler written by hand");         \
+                #callback ": a row that writes a file needs a handler written by hand");                               \
   static_assert(ReportsUnderALabel(row), #callback ": reports errors under a code that no entry labels");
 ORVEX_RECORD_CALLBACKS(ORVEX_DELIVERY_ROW)
 #undef ORVEX_DELIVERY_ROW
