@@ -155,7 +155,7 @@ void Front::ReqQryInvestorPosition(Session& s, CThostFtdcQryInvestorPositionFiel
 }
 
 void Front::ReqQryInvestorPositionDetail(Session& s, CThostFtdcQryInvestorPositionDetailField& q, Reply& r) {
-  OwnedQuery(s, q, r, &Engine::PositionDetails);
+  StreamedQuery(s, q, r, &Engine::PositionDetails);
 }
 
 void Front::ReqQryParkedOrder(Session& s, CThostFtdcQryParkedOrderField& q, Reply& r) {
@@ -229,25 +229,29 @@ void Front::ReqQrySettlementInfoConfirm(Session& s, CThostFtdcQrySettlementInfoC
   r.Done();
 }
 
+// A statement holds a line per trade of its day: its pieces go out as the socket drains.
 void Front::ReqQrySettlementInfo(Session& s, CThostFtdcQrySettlementInfoField& q, Reply& r) {
   if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
   std::optional<StatementRow> st = store_.FindStatement(s.broker, s.investor, GetText(q.TradingDay));
-  if (st) {
-    int seq = 0;
-    for (const std::string& piece : SplitGbk(st->content, kStatementPiece)) {
-      CThostFtdcSettlementInfoField a{};
-      SetText(a.TradingDay, st->trading_day);
-      a.SettlementID = st->settlement_id;
-      SetText(a.BrokerID, s.broker);
-      SetText(a.InvestorID, s.investor);
-      a.SequenceNo = ++seq;
-      SetText(a.Content, piece);
-      SetText(a.AccountID, s.investor);
-      SetText(a.CurrencyID, "CNY");
-      r.Part(a);
+  if (!st) return r.Done();
+  CThostFtdcSettlementInfoField a{};
+  SetText(a.TradingDay, st->trading_day);
+  a.SettlementID = st->settlement_id;
+  SetText(a.BrokerID, s.broker);
+  SetText(a.InvestorID, s.investor);
+  SetText(a.AccountID, s.investor);
+  SetText(a.CurrencyID, "CNY");
+  auto more = [this, &s, r, a, pieces = SplitGbk(st->content, kStatementPiece), at = std::size_t{0}]() mutable {
+    while (at < pieces.size() && s.backlog() < replay_water()) {
+      CThostFtdcSettlementInfoField piece = a;
+      piece.SequenceNo = static_cast<int>(at + 1);
+      SetText(piece.Content, pieces[at++]);
+      r.Part(piece);
     }
-  }
-  r.Done();
+    if (at == pieces.size()) r.Done();
+    return at < pieces.size();
+  };
+  if (more()) s.answer = std::move(more);
 }
 
 // ---- investor ---------------------------------------------------------------------------------
