@@ -65,8 +65,8 @@ void Front::OwnedQuery(Session& s, const Q& q, Reply& r,
   r.Done();
 }
 
-// An answer of any size goes out in bounded memory: records are taken from the engine while the
-// session's backlog is under the replay water, the rest when the socket has drained. Most answers
+// An answer of any size goes out in bounded memory: records are taken from the engine a piece at
+// a time while the session's backlog is under the replay water, the rest when it has drained. Most answers
 // end within the request.
 template <class Q, class R>
 void Front::StreamedQuery(Session& s, const Q& q, Reply& r,
@@ -74,9 +74,10 @@ void Front::StreamedQuery(Session& s, const Q& q, Reply& r,
                                                 const std::function<bool(const R&)>&)) {
   if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
   auto more = [this, &s, q, r, query, caller = CallerOf(s), at = QueryCursor{}]() mutable {
+    const std::size_t start = s.out.size();
     const bool done = (engine_.*query)(caller, q, at, [&](const R& x) {
       r.Part(x);
-      return s.backlog() < replay_water();
+      return PieceRoom(s, start);
     });
     if (done) r.Done();
     return !done;
@@ -242,7 +243,8 @@ void Front::ReqQrySettlementInfo(Session& s, CThostFtdcQrySettlementInfoField& q
   SetText(a.AccountID, s.investor);
   SetText(a.CurrencyID, "CNY");
   auto more = [this, &s, r, a, pieces = SplitGbk(st->content, kStatementPiece), at = std::size_t{0}]() mutable {
-    while (at < pieces.size() && s.backlog() < replay_water()) {
+    const std::size_t start = s.out.size();
+    while (at < pieces.size() && PieceRoom(s, start)) {
       CThostFtdcSettlementInfoField piece = a;
       piece.SequenceNo = static_cast<int>(at + 1);
       SetText(piece.Content, pieces[at++]);
