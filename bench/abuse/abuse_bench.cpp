@@ -1,21 +1,26 @@
 // A quiet client's latency while other addresses abuse one orvex_simfront. The quiet client (our
 // SDK stand-in, from 127.0.0.1) places an order every 10 ms and times its first return; first
 // alone, then while, in turn, one address
+//   - floods wrong authentication codes (127.0.0.2, 16 connections): five lock the application
+//     for 127.0.0.2 alone, and the rest are refused at once with error 75; the correct
+//     authentications from 127.0.0.3 after it all pass, so the order of the phases is free,
 //   - loops correct authentications (127.0.0.3, 16 connections, a new one each time),
-//   - holds idle connections (127.0.0.4, 400 of them, Hello sent, then silence),
-//   - runs the heaviest legal query at the query rate (127.0.0.5: ReqQryOrder of a day of
-//     10,000 orders, 50 a second, the front's default limit; logs in again when cut off),
-//   - floods wrong authentication codes (127.0.0.2, 16 connections; last, as it locks the
-//     application ID for every later authentication).
+//   - holds idle connections (127.0.0.4: 400 tried, Hello sent, then silence; the front keeps the
+//     address's share, 64, and closes the rest as they come, which are tried again),
+//   - runs a heavy query of its own account at the query rate (127.0.0.5, 50 a second, the
+//     front's default limit; logs in again when cut off), in turn each query an investor can
+//     make heavy with its own day: ReqQryOrder (10,000 orders), ReqQryTrade (10,000 trades),
+//     ReqQryInvestorPositionDetail (20,000 open lots) and ReqQrySettlementInfo (yesterday's
+//     statement of 10,000 trades, about 2,800 pieces).
 // The abusers are raw protocol clients (sdk/protocol's framing) bound to their own loopback
 // address, as the SDK stand-in cannot choose its source address. Each phase is reported as a
-// ratio to the quiet baseline of the same run; the quiet client alone again at the end shows how
-// far the shared machine itself moved meanwhile.
+// ratio to the quiet baseline of the same run, with the front's CPU over it; the quiet client
+// alone again at the end shows how far the shared machine itself moved meanwhile.
 //
 // Everything shares the machine, unpinned: the front (event loop and two hashing workers), the
 // quiet client and the abusers' threads; on two cores the abusers' own CPU use is in the figures.
 //
-//   orvex_abuse_bench [--long]     5 s a phase (about 45 s in all), or 30 s with --long
+//   orvex_abuse_bench [--long]     5 s a phase (about 90 s in all), or 30 s with --long
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -59,7 +64,7 @@ constexpr const char* kAuthCode = "5829173640281937";
 constexpr const char* kQuietPassword = "bench-pass-1";  // the demo account's, set by BenchFront
 constexpr const char* kHeavyInvestor = "500001";
 constexpr const char* kHeavyPassword = "abuse-pass-1";
-constexpr int kBigDayOrders = 10000;
+constexpr int kBigDayOrders = 10000;  // a day; the heavy account trades two
 constexpr int kQueryRate = 50;
 constexpr auto kQuietGap = Ms(10);
 constexpr auto kRoundTripLimit = std::chrono::seconds(10);
@@ -280,7 +285,7 @@ class RightCodes : public Abuser {
 class IdleHolder : public Abuser {
  public:
   static constexpr int kConnections = 400;
-  const char* name() const override { return "idle connections (127.0.0.4, 400 held)"; }
+  const char* name() const override { return "idle connections (127.0.0.4, 400 tried)"; }
   std::string Done() const override {
     return std::to_string(held_.load()) + " held at the end, " + std::to_string(opened_.load()) + " opened";
   }
