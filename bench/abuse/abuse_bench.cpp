@@ -1,21 +1,26 @@
 // A quiet client's latency while other addresses abuse one orvex_simfront. The quiet client (our
 // SDK stand-in, from 127.0.0.1) places an order every 10 ms and times its first return; first
 // alone, then while, in turn, one address
+//   - floods wrong authentication codes (127.0.0.2, 16 connections): five lock the application
+//     for 127.0.0.2 alone, and the rest are refused at once with error 75; the correct
+//     authentications from 127.0.0.3 after it all pass, so the order of the phases is free,
 //   - loops correct authentications (127.0.0.3, 16 connections, a new one each time),
-//   - holds idle connections (127.0.0.4, 400 of them, Hello sent, then silence),
-//   - runs the heaviest legal query at the query rate (127.0.0.5: ReqQryOrder of a day of
-//     10,000 orders, 50 a second, the front's default limit; logs in again when cut off),
-//   - floods wrong authentication codes (127.0.0.2, 16 connections; last, as it locks the
-//     application ID for every later authentication).
+//   - holds idle connections (127.0.0.4: 400 tried, Hello sent, then silence; the front keeps the
+//     address's share, 64, and closes the rest as they come, which are tried again),
+//   - runs a heavy query of its own account at the query rate (127.0.0.5, 50 a second, the
+//     front's default limit; logs in again when cut off), in turn each query an investor can
+//     make heavy with its own day: ReqQryOrder (10,000 orders), ReqQryTrade (10,000 trades),
+//     ReqQryInvestorPositionDetail (20,000 open lots) and ReqQrySettlementInfo (yesterday's
+//     statement of 10,000 trades, about 2,800 pieces).
 // The abusers are raw protocol clients (sdk/protocol's framing) bound to their own loopback
 // address, as the SDK stand-in cannot choose its source address. Each phase is reported as a
-// ratio to the quiet baseline of the same run; the quiet client alone again at the end shows how
-// far the shared machine itself moved meanwhile.
+// ratio to the quiet baseline of the same run, with the front's CPU over it; the quiet client
+// alone again at the end shows how far the shared machine itself moved meanwhile.
 //
 // Everything shares the machine, unpinned: the front (event loop and two hashing workers), the
 // quiet client and the abusers' threads; on two cores the abusers' own CPU use is in the figures.
 //
-//   orvex_abuse_bench [--long]     5 s a phase (about 45 s in all), or 30 s with --long
+//   orvex_abuse_bench [--long]     5 s a phase (about 90 s in all), or 30 s with --long
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -59,7 +64,7 @@ constexpr const char* kAuthCode = "5829173640281937";
 constexpr const char* kQuietPassword = "bench-pass-1";  // the demo account's, set by BenchFront
 constexpr const char* kHeavyInvestor = "500001";
 constexpr const char* kHeavyPassword = "abuse-pass-1";
-constexpr int kBigDayOrders = 10000;
+constexpr int kBigDayOrders = 10000;  // a day; the heavy account trades two
 constexpr int kQueryRate = 50;
 constexpr auto kQuietGap = Ms(10);
 constexpr auto kRoundTripLimit = std::chrono::seconds(10);
@@ -113,6 +118,9 @@ class RawLink {
   template <class T>
   bool Send(std::uint16_t type, const T& body, int request_id) {
     return SendFrame(type, &body, sizeof(body), request_id);
+  }
+  bool SendRaw(std::uint16_t type, const std::string& body, int request_id) {
+    return SendFrame(type, body.data(), body.size(), request_id);
   }
 
   // The next whole frame, waiting up to `ms` for it.
@@ -277,7 +285,7 @@ class RightCodes : public Abuser {
 class IdleHolder : public Abuser {
  public:
   static constexpr int kConnections = 400;
-  const char* name() const override { return "idle connections (127.0.0.4, 400 held)"; }
+  const char* name() const override { return "idle connections (127.0.0.4, 400 tried)"; }
   std::string Done() const override {
     return std::to_string(held_.load()) + " held at the end, " + std::to_string(opened_.load()) + " opened";
   }
@@ -307,10 +315,37 @@ class IdleHolder : public Abuser {
   std::atomic<long> held_{0}, opened_{0};
 };
 
-// ReqQryOrder of a big day at the query rate, its answers read as fast as they come.
+// A query of the heavy account's records, as the abuser sends it.
+struct HeavyKind {
+  const char* name;
+  std::uint16_t type;
+  std::string body;  // the request structure's bytes
+};
+
+template <class Q>
+HeavyKind Heavy(const char* name, std::uint16_t type) {
+  Q q{};
+  wire::SetText(q.BrokerID, "9999");
+  wire::SetText(q.InvestorID, kHeavyInvestor);
+  return {name, type, std::string(reinterpret_cast<const char*>(&q), sizeof(q))};
+}
+
+// The queries an investor can make heavy with its own day: one record per order, trade or open
+// lot, or the previous day's statement (a line per trade, in 500-byte pieces).
+const HeavyKind kHeavyKinds[] = {
+    Heavy<CThostFtdcQryOrderField>("ReqQryOrder", wire::kReqQryOrder),
+    Heavy<CThostFtdcQryTradeField>("ReqQryTrade", wire::kReqQryTrade),
+    Heavy<CThostFtdcQryInvestorPositionDetailField>("ReqQryInvestorPositionDetail",
+                                                    wire::kReqQryInvestorPositionDetail),
+    Heavy<CThostFtdcQrySettlementInfoField>("ReqQrySettlementInfo", wire::kReqQrySettlementInfo),
+};
+
+// One heavy query at the query rate, its answers read as fast as they come.
 class HeavyQuery : public Abuser {
  public:
-  const char* name() const override { return "ReqQryOrder of 10,000 orders, 50/s (127.0.0.5)"; }
+  explicit HeavyQuery(const HeavyKind& kind)
+      : kind_(kind), name_(std::string(kind.name) + " of the big day, 50/s (127.0.0.5)") {}
+  const char* name() const override { return name_.c_str(); }
   std::string Done() const override {
     return std::to_string(sent_.load()) + " sent, " + std::to_string(answered_.load()) + " answered whole, " +
            std::to_string(refused_.load()) + " refused, " + std::to_string(records_.load()) + " frames read, " +
@@ -320,9 +355,6 @@ class HeavyQuery : public Abuser {
  protected:
   void Run(const sockaddr_in& front, int) override {
     RawLink link;
-    CThostFtdcQryOrderField q{};
-    wire::SetText(q.BrokerID, "9999");
-    wire::SetText(q.InvestorID, kHeavyInvestor);
     auto next = Clock::now();
     for (int id = 100; !stop_;) {
       if (!link.open()) {
@@ -335,7 +367,7 @@ class HeavyQuery : public Abuser {
       if (const auto now = Clock::now(); now >= next) {
         // At the rate from now on: time lost to a login is not made up in a burst.
         next = std::max(next, now - Ms(1000 / kQueryRate)) + Ms(1000 / kQueryRate);
-        if (link.Send(wire::kReqQryOrder, q, ++id)) ++sent_;
+        if (link.SendRaw(kind_.type, kind_.body, ++id)) ++sent_;
         continue;
       }
       wire::Frame f;
@@ -343,24 +375,30 @@ class HeavyQuery : public Abuser {
       if (link.Next(&f, std::max(wait, 0)) != RawLink::Got::kFrame) continue;
       ++records_;
       if ((f.header.flags & wire::kLast) == 0) continue;
-      if (f.header.type == wire::kRspQryOrder && f.header.error_id == 0) ++answered_;
+      if (f.header.type == wire::ResponseFor(kind_.type) && f.header.error_id == 0) ++answered_;
       if (f.header.error_id != 0) ++refused_;
     }
   }
 
  private:
+  const HeavyKind& kind_;
+  std::string name_;
   std::atomic<long> sent_{0}, answered_{0}, refused_{0}, records_{0}, logins_{0};
 };
 
-// Places the heavy account's day: orders that never trade, a window of them in flight.
-bool PlaceBigDay(const sockaddr_in& front, const sim::Instrument& rb) {
+// Places the heavy account's day: orders of one lot bought at the ask (which holds far more lots
+// than the day takes), so that each is an order, a trade and an open lot; a window of them in
+// flight.
+bool PlaceBigDay(const sockaddr_in& front, const sim::Instrument& rb, double ask, int first_ref) {
   RawLink link;
   if (!link.Open("127.0.0.5", front) || !LogIn(link, kHeavyInvestor, kHeavyPassword)) return false;
   int sent = 0, done = 0;
   while (done < kBigDayOrders) {
     while (sent < kBigDayOrders && sent - done < 500) {
       ++sent;
-      if (!link.Send(wire::kReqOrderInsert, orvex::bench::Unfilled(rb, sent, kHeavyInvestor), 1000 + sent)) return false;
+      CThostFtdcInputOrderField q = orvex::bench::Unfilled(rb, first_ref + sent, kHeavyInvestor);
+      q.LimitPrice = ask;
+      if (!link.Send(wire::kReqOrderInsert, q, 1000 + sent)) return false;
     }
     wire::Frame f;
     if (link.Next(&f, 10000) != RawLink::Got::kFrame) return false;
@@ -368,10 +406,24 @@ bool PlaceBigDay(const sockaddr_in& front, const sim::Instrument& rb) {
     if (f.header.type == wire::kOnRtnOrder && f.body != nullptr) {
       CThostFtdcOrderField o;
       std::memcpy(&o, f.body, sizeof(o));
-      if (o.OrderStatus == THOST_FTDC_OST_Canceled) ++done;
+      if (o.OrderStatus == THOST_FTDC_OST_AllTraded) ++done;
+      if (o.OrderStatus == THOST_FTDC_OST_Canceled) return false;  // nothing at the ask
     }
   }
   return true;
+}
+
+// Two big days: the first settled (its statement is what ReqQrySettlementInfo answers), the
+// second the day being served; the quote is set again each day as the settlement resets it.
+bool PlaceBigDays(const orvex::bench::BenchFront& front, const sockaddr_in& address, const sim::Instrument& rb) {
+  const double ask = rb.market.PreSettlementPrice;
+  const std::string id = rb.field.InstrumentID;
+  const auto quote = [&] {
+    return front.Ctl({"quote", "--instrument", id, "--last", std::to_string(ask), "--bid",
+                      std::to_string(ask - rb.field.PriceTick), "--ask", std::to_string(ask), "--volume", "1000000"});
+  };
+  return quote() && PlaceBigDay(address, rb, ask, 0) && front.Ctl({"settle"}) && quote() &&
+         PlaceBigDay(address, rb, ask, kBigDayOrders);
 }
 
 // ---- the quiet client ----
@@ -496,8 +548,9 @@ int Run(std::chrono::seconds phase) {
     std::fprintf(stderr, "the front did not start\n");
     return 1;
   }
-  if (!front.Ctl({"add-account", "--investor", kHeavyInvestor}, kHeavyPassword) || !PlaceBigDay(address, *rb)) {
-    std::fprintf(stderr, "cannot place the heavy account's day\n");
+  if (!front.Ctl({"add-account", "--investor", kHeavyInvestor, "--balance", "1000000000"}, kHeavyPassword) ||
+      !PlaceBigDays(front, address, *rb)) {
+    std::fprintf(stderr, "cannot place the heavy account's days\n");
     return 1;
   }
   Quiet quiet(*rb);
@@ -509,24 +562,31 @@ int Run(std::chrono::seconds phase) {
               std::thread::hardware_concurrency(), static_cast<long long>(phase.count()),
               static_cast<long long>(kQuietGap.count()));
   Measure(quiet, std::chrono::seconds(2));  // warm-up: the big day's commits settle
+  const double base_cpu = front.CpuMs();
   const Figures base = Measure(quiet, phase);
-  std::printf("%-56s median %8.0f us  p99 %8.0f us  (%zu orders)\n", "quiet alone (baseline)", base.median_us,
-              base.p99_us, base.samples);
+  std::printf("%-56s median %8.0f us  p99 %8.0f us  (%zu orders; the front used %.0f%% of a CPU)\n",
+              "quiet alone (baseline)", base.median_us, base.p99_us, base.samples,
+              (front.CpuMs() - base_cpu) / static_cast<double>(phase.count() * 10));
 
   const struct {
     std::unique_ptr<Abuser> abuser;
     int threads;
   } phases[] = {
+      {std::make_unique<WrongCodes>(), 16},
       {std::make_unique<RightCodes>(), 16},
       {std::make_unique<IdleHolder>(), 1},
-      {std::make_unique<HeavyQuery>(), 1},
-      {std::make_unique<WrongCodes>(), 16},
+      {std::make_unique<HeavyQuery>(kHeavyKinds[0]), 1},
+      {std::make_unique<HeavyQuery>(kHeavyKinds[1]), 1},
+      {std::make_unique<HeavyQuery>(kHeavyKinds[2]), 1},
+      {std::make_unique<HeavyQuery>(kHeavyKinds[3]), 1},
   };
   bool all_within = true;
   for (const auto& p : phases) {
     p.abuser->Start(address, p.threads);
     std::this_thread::sleep_for(Ms(1000));  // the abuse under way
+    const double cpu_before = front.CpuMs();
     const Figures f = Measure(quiet, phase);
+    const double front_cpu = (front.CpuMs() - cpu_before) / static_cast<double>(phase.count() * 10);
     p.abuser->Stop();
     const double median = base.median_us > 0 ? f.median_us / base.median_us : 0;
     const double p99 = base.p99_us > 0 ? f.p99_us / base.p99_us : 0;
@@ -534,7 +594,8 @@ int Run(std::chrono::seconds phase) {
     std::printf("%-56s median %8.0f us = %6.2fx  p99 %8.0f us = %6.2fx  (%zu orders, %zu without a return in %lld s)\n",
                 p.abuser->name(), f.median_us, median, f.p99_us, p99, f.samples, f.timed_out,
                 static_cast<long long>(std::chrono::seconds(kRoundTripLimit).count()));
-    std::printf("%-56s   the abuser: %s\n", "", p.abuser->Done().c_str());
+    std::printf("%-56s   the abuser: %s; the front used %.0f%% of a CPU\n", "", p.abuser->Done().c_str(),
+                front_cpu);
     std::this_thread::sleep_for(Ms(1000));  // the front settles
   }
   // How much the machine itself moved meanwhile (it is shared): the baseline's spread.

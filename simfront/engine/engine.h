@@ -51,6 +51,7 @@ struct QueryCursor {
   std::string day;  // empty until it begins
   std::size_t next = 0;
   std::size_t end = 0;
+  PositionKey position{};  // position details: the position `next` counts the lots of
 };
 
 // Threads: the event loop's only; nothing in it locks.
@@ -84,16 +85,16 @@ class Engine {
   int MaxOrderVolume(const Caller& c, CThostFtdcQryMaxOrderVolumeField* q);
 
   // ---- queries: one call of `out` per record, in time order ----
-  // Orders and trades go on from `at` for as long as `out` returns true; true once the answer
-  // is complete. They cost the caller's records, however many the day holds.
+  // Orders, trades and position details go on from `at` for as long as `out` returns true; true
+  // once the answer is complete. They cost the caller's records, however many the day holds.
   bool Orders(const Caller& c, const CThostFtdcQryOrderField& q, QueryCursor& at,
               const std::function<bool(const CThostFtdcOrderField&)>& out);
   bool Trades(const Caller& c, const CThostFtdcQryTradeField& q, QueryCursor& at,
               const std::function<bool(const CThostFtdcTradeField&)>& out);
   void Positions(const Caller& c, const CThostFtdcQryInvestorPositionField& q,
                  const std::function<void(const CThostFtdcInvestorPositionField&)>& out);
-  void PositionDetails(const Caller& c, const CThostFtdcQryInvestorPositionDetailField& q,
-                       const std::function<void(const CThostFtdcInvestorPositionDetailField&)>& out);
+  bool PositionDetails(const Caller& c, const CThostFtdcQryInvestorPositionDetailField& q, QueryCursor& at,
+                       const std::function<bool(const CThostFtdcInvestorPositionDetailField&)>& out);
   void ParkedOrders(const Caller& c, const CThostFtdcQryParkedOrderField& q,
                     const std::function<void(const CThostFtdcParkedOrderField&)>& out);
   void ParkedActions(const Caller& c, const CThostFtdcQryParkedOrderActionField& q,
@@ -163,6 +164,7 @@ class Engine {
   // ---- queries (engine/queries.cpp) ----
   // Starts `at` on `count` records, or false once the day it began on is over.
   bool Resume(QueryCursor& at, std::size_t count) const;
+  CThostFtdcInvestorPositionDetailField PositionDetail(const Caller& c, const Position& p, const Lot& l) const;
   // The caller's positions in instruments that match the query's instrument and exchange.
   void EachQueriedPosition(const Caller& c, const TThostFtdcInstrumentIDType& instrument,
                            const TThostFtdcExchangeIDType& exchange, const std::function<void(const Position&)>& fn);

@@ -231,44 +231,58 @@ void Engine::Positions(const Caller& c, const CThostFtdcQryInvestorPositionField
   });
 }
 
-void Engine::PositionDetails(const Caller& c, const CThostFtdcQryInvestorPositionDetailField& q,
-                             const std::function<void(const CThostFtdcInvestorPositionDetailField&)>& out) {
-  EachQueriedPosition(c, q.InstrumentID, q.ExchangeID, [&](const Position& p) {
-    const std::size_t i = p.instrument;
-    const auto& field = universe_.instruments[i].field;
-    const auto& md = market_.at(i).md;
-    const int mult = risk_.Multiple(i);
-    const ProductRates& rates = risk_.Rates(i);
-    for (const Lot& l : p.lots) {
-      if (l.volume == 0 && l.close_volume == 0) continue;
-      CThostFtdcInvestorPositionDetailField d{};
-      SetText(d.BrokerID, c.broker);
-      SetText(d.InvestorID, c.investor);
-      d.HedgeFlag = p.hedge;
-      d.Direction = p.direction;
-      SetText(d.OpenDate, l.open_date);
-      SetText(d.TradeID, l.trade_id);
-      d.Volume = l.volume;
-      d.OpenPrice = l.open_price;
-      SetText(d.TradingDay, trading_day_);
-      d.SettlementID = 1;
-      d.TradeType = THOST_FTDC_TRDT_Common;
-      std::memcpy(d.ExchangeID, field.ExchangeID, sizeof(d.ExchangeID));
-      d.CloseProfitByDate = l.close_profit_by_date;
-      d.CloseProfitByTrade = l.close_profit_by_trade;
-      d.PositionProfitByDate = (md.LastPrice - l.basis) * mult * l.volume * p.Sign();
-      d.PositionProfitByTrade = (md.LastPrice - l.open_price) * mult * l.volume * p.Sign();
-      d.Margin = Margin(rates, md.PreSettlementPrice, l.volume, mult);
-      d.ExchMargin = ExchangeMargin(rates, md.PreSettlementPrice, l.volume, mult);
-      d.MarginRateByMoney = rates.broker_margin;
-      d.LastSettlementPrice = md.PreSettlementPrice;
-      d.SettlementPrice = md.SettlementPrice > 0 ? md.SettlementPrice : md.LastPrice;
-      d.CloseVolume = l.close_volume;
-      d.CloseAmount = l.close_amount;
-      std::memcpy(d.InstrumentID, field.InstrumentID, sizeof(d.InstrumentID));
-      out(d);
+CThostFtdcInvestorPositionDetailField Engine::PositionDetail(const Caller& c, const Position& p, const Lot& l) const {
+  const std::size_t i = p.instrument;
+  const auto& field = universe_.instruments[i].field;
+  const auto& md = market_.at(i).md;
+  const int mult = risk_.Multiple(i);
+  const ProductRates& rates = risk_.Rates(i);
+  CThostFtdcInvestorPositionDetailField d{};
+  SetText(d.BrokerID, c.broker);
+  SetText(d.InvestorID, c.investor);
+  d.HedgeFlag = p.hedge;
+  d.Direction = p.direction;
+  SetText(d.OpenDate, l.open_date);
+  SetText(d.TradeID, l.trade_id);
+  d.Volume = l.volume;
+  d.OpenPrice = l.open_price;
+  SetText(d.TradingDay, trading_day_);
+  d.SettlementID = 1;
+  d.TradeType = THOST_FTDC_TRDT_Common;
+  std::memcpy(d.ExchangeID, field.ExchangeID, sizeof(d.ExchangeID));
+  d.CloseProfitByDate = l.close_profit_by_date;
+  d.CloseProfitByTrade = l.close_profit_by_trade;
+  d.PositionProfitByDate = (md.LastPrice - l.basis) * mult * l.volume * p.Sign();
+  d.PositionProfitByTrade = (md.LastPrice - l.open_price) * mult * l.volume * p.Sign();
+  d.Margin = Margin(rates, md.PreSettlementPrice, l.volume, mult);
+  d.ExchMargin = ExchangeMargin(rates, md.PreSettlementPrice, l.volume, mult);
+  d.MarginRateByMoney = rates.broker_margin;
+  d.LastSettlementPrice = md.PreSettlementPrice;
+  d.SettlementPrice = md.SettlementPrice > 0 ? md.SettlementPrice : md.LastPrice;
+  d.CloseVolume = l.close_volume;
+  d.CloseAmount = l.close_amount;
+  std::memcpy(d.InstrumentID, field.InstrumentID, sizeof(d.InstrumentID));
+  return d;
+}
+
+// A lot per record, position by position: the cursor holds the position's key and the next lot,
+// as a day's positions and lots are only ever added to.
+bool Engine::PositionDetails(const Caller& c, const CThostFtdcQryInvestorPositionDetailField& q, QueryCursor& at,
+                             const std::function<bool(const CThostFtdcInvestorPositionDetailField&)>& out) {
+  const Account* a = FindAccount(c.broker, c.investor);
+  if (a == nullptr || !Resume(at, 0)) return true;
+  for (auto it = a->positions.lower_bound(at.position); it != a->positions.end(); ++it) {
+    if (it->first != at.position) at.next = 0;
+    at.position = it->first;
+    const Position& p = it->second;
+    const auto& field = universe_.instruments[p.instrument].field;
+    if (!Match(q.InstrumentID, field.InstrumentID) || !Match(q.ExchangeID, field.ExchangeID)) continue;
+    while (at.next < p.lots.size()) {
+      const Lot& l = p.lots[at.next++];
+      if ((l.volume != 0 || l.close_volume != 0) && !out(PositionDetail(c, p, l))) return false;
     }
-  });
+  }
+  return true;
 }
 
 }  // namespace orvex::sim

@@ -209,10 +209,16 @@ bool Front::ContinueReplay(Session& s) {
   return false;
 }
 
+// One piece a turn of the event loop: a big answer costs the loop a piece's time at once, never
+// the time to fill the backlog up to the water.
 bool Front::ContinueAnswer(Session& s) {
-  while (s.answer && s.backlog() < replay_water())
-    if (!s.answer()) s.answer = nullptr;
+  if (s.answer && s.backlog() < replay_water() && !s.answer()) s.answer = nullptr;
   return Answering(s);
+}
+
+bool Front::PieceRoom(const Session& s, std::size_t start) const {
+  constexpr std::size_t kAnswerPiece = 64u << 10;
+  return s.backlog() < replay_water() && s.out.size() - start < kAnswerPiece;
 }
 
 void Front::Publish(Topic topic, const std::string& broker, const std::string& investor, std::uint16_t type,

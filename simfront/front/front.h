@@ -91,9 +91,12 @@ class Front : public EngineSink {
   static bool Replaying(const Session& s) { return s.replay[0].pending || s.replay[1].pending; }
   // Backlog under which a replaying session is given more of its flow.
   std::size_t replay_water() const;
-  // Sends more of the query answer in progress while the session's backlog is small; false
-  // once it is complete (or there is none).
+  // Sends the next piece of the query answer in progress while the session's backlog is small;
+  // false once it is complete (or there is none).
   bool ContinueAnswer(Session& s);
+  // Whether a piece of an answer begun at `start` of the session's output may take one more
+  // record: a piece is small, so that other sessions are served between pieces.
+  bool PieceRoom(const Session& s, std::size_t start) const;
   static bool Answering(const Session& s) { return static_cast<bool>(s.answer); }
 
   // Addresses that have spent some of their allowance of failures: how many it counts, and for

@@ -65,8 +65,8 @@ void Front::OwnedQuery(Session& s, const Q& q, Reply& r,
   r.Done();
 }
 
-// An answer of any size goes out in bounded memory: records are taken from the engine while the
-// session's backlog is under the replay water, the rest when the socket has drained. Most answers
+// An answer of any size goes out in bounded memory: records are taken from the engine a piece at
+// a time while the session's backlog is under the replay water, the rest when it has drained. Most answers
 // end within the request.
 template <class Q, class R>
 void Front::StreamedQuery(Session& s, const Q& q, Reply& r,
@@ -74,9 +74,10 @@ void Front::StreamedQuery(Session& s, const Q& q, Reply& r,
                                                 const std::function<bool(const R&)>&)) {
   if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
   auto more = [this, &s, q, r, query, caller = CallerOf(s), at = QueryCursor{}]() mutable {
+    const std::size_t start = s.out.size();
     const bool done = (engine_.*query)(caller, q, at, [&](const R& x) {
       r.Part(x);
-      return s.backlog() < replay_water();
+      return PieceRoom(s, start);
     });
     if (done) r.Done();
     return !done;
@@ -155,7 +156,7 @@ void Front::ReqQryInvestorPosition(Session& s, CThostFtdcQryInvestorPositionFiel
 }
 
 void Front::ReqQryInvestorPositionDetail(Session& s, CThostFtdcQryInvestorPositionDetailField& q, Reply& r) {
-  OwnedQuery(s, q, r, &Engine::PositionDetails);
+  StreamedQuery(s, q, r, &Engine::PositionDetails);
 }
 
 void Front::ReqQryParkedOrder(Session& s, CThostFtdcQryParkedOrderField& q, Reply& r) {
@@ -229,25 +230,30 @@ void Front::ReqQrySettlementInfoConfirm(Session& s, CThostFtdcQrySettlementInfoC
   r.Done();
 }
 
+// A statement holds a line per trade of its day: its pieces go out as the socket drains.
 void Front::ReqQrySettlementInfo(Session& s, CThostFtdcQrySettlementInfoField& q, Reply& r) {
   if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
   std::optional<StatementRow> st = store_.FindStatement(s.broker, s.investor, GetText(q.TradingDay));
-  if (st) {
-    int seq = 0;
-    for (const std::string& piece : SplitGbk(st->content, kStatementPiece)) {
-      CThostFtdcSettlementInfoField a{};
-      SetText(a.TradingDay, st->trading_day);
-      a.SettlementID = st->settlement_id;
-      SetText(a.BrokerID, s.broker);
-      SetText(a.InvestorID, s.investor);
-      a.SequenceNo = ++seq;
-      SetText(a.Content, piece);
-      SetText(a.AccountID, s.investor);
-      SetText(a.CurrencyID, "CNY");
-      r.Part(a);
+  if (!st) return r.Done();
+  CThostFtdcSettlementInfoField a{};
+  SetText(a.TradingDay, st->trading_day);
+  a.SettlementID = st->settlement_id;
+  SetText(a.BrokerID, s.broker);
+  SetText(a.InvestorID, s.investor);
+  SetText(a.AccountID, s.investor);
+  SetText(a.CurrencyID, "CNY");
+  auto more = [this, &s, r, a, pieces = SplitGbk(st->content, kStatementPiece), at = std::size_t{0}]() mutable {
+    const std::size_t start = s.out.size();
+    while (at < pieces.size() && PieceRoom(s, start)) {
+      CThostFtdcSettlementInfoField piece = a;
+      piece.SequenceNo = static_cast<int>(at + 1);
+      SetText(piece.Content, pieces[at++]);
+      r.Part(piece);
     }
-  }
-  r.Done();
+    if (at == pieces.size()) r.Done();
+    return at < pieces.size();
+  };
+  if (more()) s.answer = std::move(more);
 }
 
 // ---- investor ---------------------------------------------------------------------------------

@@ -240,5 +240,83 @@ TEST_F(BigAnswerTest, AnOrderListBiggerThanTheBacklogCapArrivesWholeAndInOrder) 
   EXPECT_EQ(Orders(*c).size(), static_cast<std::size_t>(kOrders));
 }
 
+// Position details and a statement many times the backlog cap go out whole, each record once and
+// in order, on a connection that stays up: a lot per trade of a big day, then a statement line
+// per trade once the day is settled.
+TEST_F(BigAnswerTest, PositionDetailsAndAStatementBiggerThanTheBacklogCapArriveWhole) {
+  constexpr int kTrades = 1500;  // details of about 8 times the 64 KiB cap
+  const Listed rb = First(*trader_, "rb");
+  const int port = front_.port();
+  trader_.reset();
+  front_.Stop();
+  {
+    std::string error;
+    auto store = sim::Store::Open(front_.data_dir() + "/simfront.db", &error, false);
+    ASSERT_TRUE(store) << error;
+    const std::string day = store->GetMeta("trading_day").value_or("");
+    ASSERT_FALSE(day.empty());
+    ASSERT_TRUE(store->Begin());
+    for (int n = 1; n <= kTrades; ++n) {
+      CThostFtdcTradeField t{};
+      SetText(t.BrokerID, "9999");
+      SetText(t.InvestorID, "100001");
+      SetText(t.InstrumentID, rb.id);
+      SetText(t.ExchangeID, rb.exchange);
+      SetText(t.TradeID, std::to_string(n));
+      SetText(t.OrderSysID, std::to_string(n));
+      SetText(t.TradingDay, day);
+      SetText(t.TradeDate, day);
+      SetText(t.TradeTime, "09:00:00");
+      t.Direction = THOST_FTDC_D_Buy;
+      t.OffsetFlag = THOST_FTDC_OF_Open;
+      t.HedgeFlag = THOST_FTDC_HF_Speculation;
+      t.Price = rb.pre_settlement;
+      t.Volume = 1;
+      sim::FlowRow row;
+      row.topic = sim::Topic::kPrivate;
+      row.broker = "9999";
+      row.investor = "100001";
+      row.trading_day = day;
+      row.type = wire::kOnRtnTrade;
+      row.body.assign(reinterpret_cast<const char*>(&t), sizeof(t));
+      ASSERT_GT(store->AppendFlow(row), 0);
+    }
+    ASSERT_TRUE(store->Commit());
+  }
+  ASSERT_TRUE(front_.Start(FrontArgs(), port));
+  auto c = NewClient(THOST_TERT_QUICK, THOST_TERT_QUICK);
+  ASSERT_TRUE(c->Open());
+
+  CThostFtdcQryInvestorPositionDetailField qd{};
+  const auto details = c->Call([&](auto* api, int id) { return api->ReqQryInvestorPositionDetail(&qd, id); },
+                               "OnRspQryInvestorPositionDetail");
+  ASSERT_TRUE(details) << "the connection was cut or the answer stopped";
+  ASSERT_EQ(details->size(), static_cast<std::size_t>(kTrades));
+  for (int n = 1; n <= kTrades; ++n) {
+    const Callback& k = (*details)[static_cast<std::size_t>(n - 1)];
+    ASSERT_EQ(GetText(k.As<CThostFtdcInvestorPositionDetailField>().TradeID), std::to_string(n));
+    ASSERT_EQ(k.last, n == kTrades) << n;
+  }
+
+  ASSERT_EQ(front_.Ctl({"settle"}).exit_code, 0);
+  c = NewClient(THOST_TERT_QUICK, THOST_TERT_QUICK);
+  ASSERT_TRUE(c->Open());
+  CThostFtdcQrySettlementInfoField qs{};
+  const auto statement = c->Call([&](auto* api, int id) { return api->ReqQrySettlementInfo(&qs, id); },
+                                 "OnRspQrySettlementInfo");
+  ASSERT_TRUE(statement) << "the connection was cut or the answer stopped";
+  ASSERT_GT(statement->size() * sizeof(CThostFtdcSettlementInfoField), std::size_t{3} << 16);  // 3 times the cap
+  std::string content;
+  for (std::size_t k = 0; k < statement->size(); ++k) {
+    const auto& piece = (*statement)[k].As<CThostFtdcSettlementInfoField>();
+    ASSERT_EQ(piece.SequenceNo, static_cast<int>(k + 1));
+    ASSERT_EQ((*statement)[k].last, k + 1 == statement->size()) << k;
+    content += piece.Content;
+  }
+  EXPECT_NE(sim::GbkToUtf8(content).find("共" + std::to_string(kTrades) + "条"), std::string::npos)
+      << "the statement's count of trades";
+  EXPECT_EQ(c->spi().Count("OnFrontDisconnected"), 0u);
+}
+
 }  // namespace
 }  // namespace orvex::test
