@@ -78,7 +78,7 @@ class ManySessionsTest : public FrontTest {
   // Each link of `placing` places an order that is taken and one that is refused; what every
   // link was sent, once each has what it should, and what came just after.
   std::vector<Seen> Round(int base, const std::vector<std::size_t>& placing) {
-    std::vector<Seen> seen(kLinks);
+    std::vector<Seen> seen(crowd_->size());
     std::map<std::string, std::size_t> per_investor;
     for (std::size_t k : placing) {
       ++per_investor[InvestorOf(k)];
@@ -107,7 +107,7 @@ class ManySessionsTest : public FrontTest {
       }
       return true;
     };
-    EXPECT_TRUE(crowd_->PumpUntil(complete, std::chrono::seconds(60), record)) << "returns missing";
+    EXPECT_TRUE(crowd_->PumpUntil(complete, std::chrono::seconds(30), record)) << "returns missing";
     for (int i = 0; i < 20; ++i) crowd_->Pump(10, record);  // anything misrouted comes with the rest
     return seen;
   }
@@ -153,20 +153,26 @@ TEST_F(ManySessionsTest, EachSessionGetsItsOwnAnswersAndItsOwnInvestorsReturnsOn
 }
 
 // Half of every investor's sessions closed, and every session of the first five investors: the
-// rest still place orders and get their returns, and the closed ones are no one's.
+// rest still place orders and get their returns. Sessions that log in after them, in the place of
+// those closed, get none of the closed ones' investors' returns but their own investor's.
 TEST_F(ManySessionsTest, ClosingHalfTheConnectionsLeavesTheOtherHalfServed) {
   ExpectOwn(2000000, AllLinks(), Round(2000000, AllLinks()));
-  std::vector<std::size_t> kept;
+  std::vector<std::size_t> placing;
   for (std::size_t k = 0; k < kLinks; ++k) {
     if ((k / kInvestors) % 2 == 1 || k % kInvestors < 5) {
       crowd_->Close(k);
     } else {
-      kept.push_back(k);
+      placing.push_back(k);
     }
   }
-  ASSERT_GE(kept.size(), kLinks * 2 / 5);
-  ExpectOwn(4000000, kept, Round(4000000, kept));
-  for (std::size_t k : kept) EXPECT_FALSE(crowd_->cut(k)) << "link " << k << " cut by the front";
+  ASSERT_GE(placing.size(), kLinks * 2 / 5);
+  const std::size_t later = kInvestors * 4;
+  ASSERT_TRUE(crowd_->Connect(later));
+  std::string why;
+  ASSERT_TRUE(crowd_->LogIn(kLinks, kLinks + later, InvestorOf, kPassword, 16, std::chrono::seconds(60), &why)) << why;
+  for (std::size_t k = kLinks; k < kLinks + later; ++k) placing.push_back(k);
+  ExpectOwn(4000000, placing, Round(4000000, placing));
+  for (std::size_t k : placing) EXPECT_FALSE(crowd_->cut(k)) << "link " << k << " cut by the front";
 }
 
 }  // namespace
