@@ -4,33 +4,39 @@
 // first return arrives) for a few seconds: the front's throughput (first returns per second), the
 // median and 99th percentile first return, the front's CPU time (user + system, from
 // /proc/<pid>/stat) per order answered and its resident memory per logged-in connection. With
-// 1,000 sessions a steady phase follows: one order per second per session, spread evenly, for the
-// first returns of a lightly loaded front and whether any session starves. Ratios to the
-// one-session figures are printed at the end.
+// 1,000 sessions a steady phase follows: one order per second per session, spread evenly over the
+// second, for the first returns of a lightly loaded front and whether any session starves: each
+// session's own 99th percentile (over one sample a second of the phase) against the median of
+// all sessions.
 //
-// Client and front share the machine, unpinned: with two cores, the sessions' own threads (two
-// per session) compete with the front, which the latencies include.
+// The sessions are raw protocol clients (sdk/tests/crowd.h) driven from one thread, as a front
+// sees them from as many separate machines: a thousand SDK instances would put two thousand
+// client threads on the front's two cores, and the latencies would measure their scheduling.
+// Placement: the front (event loop and hashing workers) pinned to the first CPU allowed, the
+// driving thread to the second (both unpinned on a single CPU).
+//
+//   orvex_load_bench [--steady-seconds=N] [--dump-steady=FILE]
+//     N seconds of steady phase (default 40: 40 samples per session); FILE gets every sample of
+//     it as "session,sent_ms,us" (to see whether slow returns come together, i.e. the front
+//     stalled, or one session at a time); benchmark flags as usual
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <semaphore>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "ThostFtdcTraderApi.h"
 #include "bench/common/bench_front.h"
 #include "bench/common/figures.h"
+#include "bench/common/placement.h"
 #include "sdk/protocol/wire.h"
+#include "sdk/tests/crowd.h"
 #include "simfront/market/calendar.h"
 #include "simfront/market/refdata.h"
 
@@ -40,216 +46,157 @@ namespace wire = orvex::wire;
 namespace sim = orvex::sim;
 using orvex::bench::Percentile;
 using orvex::bench::Rebar;
+using orvex::test::Crowd;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint64_t kSeed = 20260101;
 constexpr auto kRun = std::chrono::seconds(3);
-constexpr auto kSteady = std::chrono::seconds(10);
-constexpr auto kStormLimit = std::chrono::seconds(60);
+constexpr auto kStormLimit = std::chrono::seconds(120);
 constexpr const char* kPassword = "load-pass-1";
 // The front checks at most 16 secrets at once for one address (more are refused with error 75);
 // every session of the bench comes from 127.0.0.1.
-constexpr int kLoginsInFlight = 16;
-using LoginGate = std::counting_semaphore<kLoginsInFlight>;
+constexpr std::size_t kLoginsInFlight = 16;
+int steady_seconds = 40;
+std::string steady_dump;  // --dump-steady=FILE: every steady sample as "session,sent_ms,us"
 
-// One session. It logs in by itself once started (each answer sends the next request); orders go
-// out one after another from its callback thread when pipelining, or one at a time when asked.
-class Session : public CThostFtdcTraderSpi {
+std::string InvestorOf(std::size_t k) { return std::to_string(500001 + k); }
+
+// The sessions' orders: one in flight per session at most, each timed from its send to its
+// first return (OnRtnOrder, status unknown).
+class Orders {
  public:
-  Session(std::string investor, const sim::Instrument& rb) : investor_(std::move(investor)), rb_(rb) {}
-  ~Session() override {
-    if (api_ != nullptr) api_->Release();
-  }
+  Orders(Crowd& crowd, const sim::Instrument& rb) : crowd_(crowd), rb_(rb), links_(crowd.size()) {}
 
-  // Connects; authentication, login and confirmation follow from the callbacks, once the gate
-  // lets this session in.
-  void Open(const std::string& address, const std::string& flow_dir, LoginGate* gate) {
-    gate_ = gate;
-    api_ = CThostFtdcTraderApi::CreateFtdcTraderApi(flow_dir.c_str(), true);
-    api_->RegisterSpi(this);
-    api_->SubscribePrivateTopic(THOST_TERT_QUICK);
-    api_->SubscribePublicTopic(THOST_TERT_QUICK);
-    std::string addr = address;
-    api_->RegisterFront(addr.data());
-    api_->Init();
+  void Send(std::size_t k) {
+    Link& l = links_[k];
+    if (l.outstanding) return;
+    l.outstanding = true;
+    l.sent_at = Clock::now();
+    if (!crowd_.Send(k, wire::kReqOrderInsert, orvex::bench::Unfilled(rb_, ++l.ref, InvestorOf(k)), 0))
+      failed_ = true;
   }
-  bool ready() const { return ready_; }
-  int error() const { return error_; }
-
-  void StartPipelining() {
+  void OnFrame(std::size_t k, const wire::Frame& f) {
+    if (f.header.type == wire::kRspOrderInsert || f.header.type == wire::kOnErrRtnOrderInsert) failed_ = true;
+    if (f.header.type != wire::kOnRtnOrder) return;
+    const auto* o = reinterpret_cast<const CThostFtdcOrderField*>(f.body);
+    Link& l = links_[k];
+    if (o->OrderStatus != THOST_FTDC_OST_Unknown || !l.outstanding || std::atoll(o->OrderRef) != l.ref) return;
+    l.us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - l.sent_at).count());
+    l.sent.push_back(l.sent_at);
+    l.outstanding = false;
+    if (pipelining_) Send(k);
+  }
+  // Pumps for `d`, every session sending its next order as soon as the last is answered.
+  void Pipeline(Clock::duration d) {
     pipelining_ = true;
-    SendNext();
+    for (std::size_t k = 0; k < links_.size(); ++k) Send(k);
+    PumpFor(d);
+    pipelining_ = false;
   }
-  void StopPipelining() { pipelining_ = false; }
-  // One order, unless the last one is still unanswered.
-  void SendOne() {
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      if (outstanding_) return;
+  // One order a second per session, the sessions spread evenly over the second.
+  void Steady(std::chrono::seconds d) {
+    const auto t0 = Clock::now();
+    const auto gap = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / links_.size();
+    const auto on = [this](std::size_t k, const wire::Frame& f) { OnFrame(k, f); };
+    for (auto round = t0; round < t0 + d; round += std::chrono::seconds(1)) {
+      for (std::size_t k = 0; k < links_.size();) {
+        const auto due = round + gap * k;
+        const auto now = Clock::now();
+        if (now >= due) {
+          Send(k++);
+          continue;
+        }
+        crowd_.Pump(due - now >= std::chrono::milliseconds(1) ? 1 : 0, on);
+      }
     }
-    SendNext();
   }
-  // Latencies in microseconds since the last call, once quiet.
-  std::vector<double> TakeLatencies() {
-    std::lock_guard<std::mutex> lock(mu_);
-    return std::exchange(us_, {});
+  void PumpFor(Clock::duration d) {
+    const auto until = Clock::now() + d;
+    while (Clock::now() < until) crowd_.Pump(1, [this](std::size_t k, const wire::Frame& f) { OnFrame(k, f); });
+  }
+  // Latencies in microseconds per session since the last call.
+  std::vector<std::vector<double>> Take() {
+    std::vector<std::vector<double>> v;
+    for (Link& l : links_) {
+      v.push_back(std::exchange(l.us, {}));
+      l.sent.clear();
+    }
+    return v;
+  }
+  // Writes the samples not yet taken as "session,sent_ms,us", sent_ms from `t0`.
+  void Dump(const std::string& path, Clock::time_point t0) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    for (std::size_t k = 0; f != nullptr && k < links_.size(); ++k)
+      for (std::size_t i = 0; i < links_[k].us.size(); ++i)
+        std::fprintf(f, "%zu,%.3f,%.1f\n", k,
+                     std::chrono::duration<double, std::milli>(links_[k].sent[i] - t0).count(), links_[k].us[i]);
+    if (f != nullptr) std::fclose(f);
+    for (Link& l : links_) l.sent.clear();
   }
   bool failed() const { return failed_; }
 
-  void OnFrontConnected() override {
-    if (ready_ || holding_) return;
-    gate_->acquire();
-    holding_ = true;
-    CThostFtdcReqAuthenticateField auth{};
-    wire::SetText(auth.BrokerID, "9999");
-    wire::SetText(auth.AppID, "retfcz_isvbbp_vhwx");
-    wire::SetText(auth.AuthCode, "5829173640281937");
-    if (api_->ReqAuthenticate(&auth, 1) != 0) Fail(-1);
-  }
-  void OnRspAuthenticate(CThostFtdcRspAuthenticateField*, CThostFtdcRspInfoField* i, int, bool) override {
-    if (!Passed(i)) return;
-    CThostFtdcReqUserLoginField login{};
-    wire::SetText(login.BrokerID, "9999");
-    wire::SetText(login.UserID, investor_);
-    wire::SetText(login.Password, kPassword);
-    if (api_->ReqUserLogin(&login, 2) != 0) Fail(-1);
-  }
-  void OnRspUserLogin(CThostFtdcRspUserLoginField*, CThostFtdcRspInfoField* i, int, bool) override {
-    if (!Passed(i)) return;
-    LeaveGate();
-    CThostFtdcSettlementInfoConfirmField confirm{};
-    if (api_->ReqSettlementInfoConfirm(&confirm, 3) != 0) Fail(-1);
-  }
-  void OnRspSettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField*, CThostFtdcRspInfoField* i, int,
-                                  bool) override {
-    if (Passed(i)) ready_ = true;
-  }
-  void OnRspOrderInsert(CThostFtdcInputOrderField*, CThostFtdcRspInfoField*, int, bool) override { failed_ = true; }
-  void OnRtnOrder(CThostFtdcOrderField* o) override {
-    if (o->OrderStatus != THOST_FTDC_OST_Unknown) return;
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      if (std::atoll(o->OrderRef) != ref_) return;
-      us_.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent_at_).count());
-      outstanding_ = false;
-    }
-    if (pipelining_) SendNext();
-  }
-
  private:
-  bool Passed(CThostFtdcRspInfoField* i) {
-    if (i != nullptr && i->ErrorID != 0) Fail(i->ErrorID);
-    return error_ == 0;
-  }
-  void Fail(int error) {
-    error_ = error;
-    LeaveGate();
-  }
-  void LeaveGate() {
-    if (holding_.exchange(false)) gate_->release();
-  }
-  void SendNext() {
-    CThostFtdcInputOrderField q;
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      q = orvex::bench::Unfilled(rb_, ++ref_, investor_);
-      outstanding_ = true;
-      sent_at_ = Clock::now();
-    }
-    if (api_->ReqOrderInsert(&q, 0) != 0) failed_ = true;
-  }
-
-  std::string investor_;
+  struct Link {
+    long long ref = 0;
+    bool outstanding = false;
+    Clock::time_point sent_at;
+    std::vector<double> us;
+    std::vector<Clock::time_point> sent;  // of each of `us`
+  };
+  Crowd& crowd_;
   const sim::Instrument& rb_;
-  CThostFtdcTraderApi* api_ = nullptr;
-  LoginGate* gate_ = nullptr;
-  std::atomic<bool> holding_{false};  // a place at the gate
-  std::atomic<bool> ready_{false};
-  std::atomic<int> error_{0};
-  std::atomic<bool> pipelining_{false};
-  std::atomic<bool> failed_{false};
-  std::mutex mu_;  // the order in flight and the latencies
-  long long ref_ = 0;
-  bool outstanding_ = false;
-  Clock::time_point sent_at_;
-  std::vector<double> us_;
+  std::vector<Link> links_;
+  bool pipelining_ = false;
+  bool failed_ = false;
 };
 
-using SessionList = std::vector<std::unique_ptr<Session>>;
-
-// Every session connects at once; true when all are logged in and confirmed within the limit.
-bool LoginStorm(SessionList& sessions, const orvex::bench::BenchFront& front, std::string* why) {
-  static LoginGate gate(kLoginsInFlight);
-  for (std::size_t k = 0; k < sessions.size(); ++k)
-    sessions[k]->Open(front.address(), front.dir() + "/flow" + std::to_string(k), &gate);
-  const auto deadline = Clock::now() + kStormLimit;
-  for (auto& s : sessions) {
-    while (!s->ready() && s->error() == 0 && Clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!s->ready()) {
-      *why = s->error() != 0 ? "a login failed with error " + std::to_string(s->error())
-                             : "the login storm did not end in time";
-      return false;
-    }
-  }
-  return true;
-}
-
-// Each session sends one order a second, the sessions spread evenly over the second.
-void SteadyOrders(SessionList& sessions) {
-  const auto t0 = Clock::now();
-  const auto gap = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / sessions.size();
-  for (auto round = t0; round < t0 + kSteady; round += std::chrono::seconds(1)) {
-    for (std::size_t k = 0; k < sessions.size(); ++k) {
-      std::this_thread::sleep_until(round + gap * k);
-      sessions[k]->SendOne();
-    }
-  }
+std::vector<double> Flatten(const std::vector<std::vector<double>>& per) {
+  std::vector<double> all;
+  for (const auto& v : per) all.insert(all.end(), v.begin(), v.end());
+  return all;
 }
 
 // Arguments: number of sessions; 1 = a steady phase after the pipelined one.
 void ConcurrentSessions(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  orvex::bench::BenchFront front({"--tick-ms", "0", "--kdf-iterations", "1000", "--max-connections", "1100"});
+  const auto n = static_cast<std::size_t>(state.range(0));
+  int front_cpu = -1, driver_cpu = -1;
+  orvex::bench::CpusFor(orvex::bench::Placement::kCrossCpu, &front_cpu, &driver_cpu);
+  orvex::bench::BenchFront front({"--tick-ms", "0", "--kdf-iterations", "1000", "--max-connections", "1100"},
+                                 front_cpu);
+  orvex::bench::PinnedThread pinned(driver_cpu);
   const sim::Universe universe = sim::BuildUniverse(sim::TradingDayAt(std::time(nullptr)), kSeed);
   const sim::Instrument* rb = Rebar(universe);
   if (front.address().empty() || rb == nullptr) {
     state.SkipWithError("the front did not start");
     return;
   }
-  SessionList sessions;
-  for (int k = 0; k < n; ++k) {
-    const std::string investor = std::to_string(500001 + k);
-    if (!front.Ctl({"add-account", "--investor", investor}, kPassword)) {
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!front.Ctl({"add-account", "--investor", InvestorOf(k)}, kPassword)) {
       state.SkipWithError("cannot add an account");
       return;
     }
-    sessions.push_back(std::make_unique<Session>(investor, *rb));
   }
   const long rss_none = front.ResidentKiB();
+  Crowd crowd(std::atoi(front.address().substr(front.address().rfind(':') + 1).c_str()));
   const auto storm_start = Clock::now();
   std::string why;
-  if (!LoginStorm(sessions, front, &why)) {
-    state.SkipWithError(why.c_str());
+  if (!crowd.Connect(n) || !crowd.LogIn(0, n, InvestorOf, kPassword, kLoginsInFlight, kStormLimit, &why)) {
+    state.SkipWithError(("login storm: " + (why.empty() ? std::string("cannot connect") : why)).c_str());
     return;
   }
   state.counters["storm_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - storm_start).count();
   const long rss_all = front.ResidentKiB();
+  Orders orders(crowd, *rb);
   std::vector<double> us;
   for (auto _ : state) {
     const double cpu0 = front.CpuMs();
     const auto t0 = Clock::now();
-    for (auto& s : sessions) s->StartPipelining();
-    std::this_thread::sleep_for(kRun);
-    for (auto& s : sessions) s->StopPipelining();
+    orders.Pipeline(kRun);
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the last returns come in
+    orders.PumpFor(std::chrono::milliseconds(300));  // the last returns come in
     const double cpu1 = front.CpuMs();
-    for (auto& s : sessions) {
-      if (s->failed()) state.SkipWithError("an order was refused");
-      const auto v = s->TakeLatencies();
-      us.insert(us.end(), v.begin(), v.end());
-    }
+    us = Flatten(orders.Take());
+    if (orders.failed()) state.SkipWithError("an order was refused");
     state.SetIterationTime(seconds);
     state.counters["orders_per_s"] = static_cast<double>(us.size()) / seconds;
     if (cpu0 >= 0 && cpu1 >= 0 && !us.empty())
@@ -258,26 +205,33 @@ void ConcurrentSessions(benchmark::State& state) {
   state.counters["median_us"] = Percentile(us, 0.5);
   state.counters["p99_us"] = Percentile(us, 0.99);
   if (rss_none > 0 && rss_all > 0)
-    state.counters["front_kib_per_session"] = static_cast<double>(rss_all - rss_none) / n;
+    state.counters["front_kib_per_session"] = static_cast<double>(rss_all - rss_none) / static_cast<double>(n);
   if (state.range(1) != 0) {
-    SteadyOrders(sessions);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    std::vector<double> all, own_p99;
-    for (auto& s : sessions) {
-      const auto v = s->TakeLatencies();
-      all.insert(all.end(), v.begin(), v.end());
+    const auto steady_start = Clock::now();
+    orders.Steady(std::chrono::seconds(steady_seconds));
+    orders.PumpFor(std::chrono::milliseconds(300));
+    if (!steady_dump.empty()) orders.Dump(steady_dump, steady_start);
+    const auto per = orders.Take();
+    const std::vector<double> all = Flatten(per);
+    std::vector<double> own_p99, own_median;
+    std::size_t fewest = all.size();
+    for (const auto& v : per) {
       own_p99.push_back(Percentile(v, 0.99));
+      own_median.push_back(Percentile(v, 0.5));
+      fewest = std::min(fewest, v.size());
     }
     const double median = Percentile(all, 0.5);
     state.counters["steady_orders"] = static_cast<double>(all.size());
+    state.counters["steady_fewest_per_session"] = static_cast<double>(fewest);
     state.counters["steady_median_us"] = median;
     state.counters["steady_p99_us"] = Percentile(all, 0.99);
+    state.counters["worst_session_median_us"] = *std::max_element(own_median.begin(), own_median.end());
     state.counters["worst_session_p99_us"] = *std::max_element(own_p99.begin(), own_p99.end());
     state.counters["sessions_over_3x"] =
         static_cast<double>(std::count_if(own_p99.begin(), own_p99.end(), [&](double p) { return p > 3 * median; }));
   }
+  if (orders.failed()) state.SkipWithError("an order was refused");
   state.counters["front_peak_kib"] = static_cast<double>(front.PeakResidentKiB());
-  sessions.clear();
 }
 BENCHMARK(ConcurrentSessions)
     ->Args({1, 0})
@@ -317,19 +271,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
                   n, get(m + "/storm_ms"), get(m + "/front_peak_kib"), get(m + "/front_kib_per_session"));
     }
     if (get("1000/steady_orders") > 0)
-      std::printf("1000 sessions, 1 order/s each: %.0f orders, first return median %.0f us, p99 %.0f us; worst "
-                  "session's own p99 %.0f us = %.2fx the median of all (sessions over 3x: %.0f)\n",
-                  get("1000/steady_orders"), get("1000/steady_median_us"), get("1000/steady_p99_us"),
-                  get("1000/worst_session_p99_us"), get("1000/worst_session_p99_us") / get("1000/steady_median_us"),
-                  get("1000/sessions_over_3x"));
+      std::printf("1000 sessions, 1 order/s each: %.0f orders (at least %.0f per session), first return median "
+                  "%.0f us, p99 %.0f us; worst session's own median %.0f us, own p99 %.0f us = %.2fx the median "
+                  "of all (sessions over 3x: %.0f)\n",
+                  get("1000/steady_orders"), get("1000/steady_fewest_per_session"), get("1000/steady_median_us"),
+                  get("1000/steady_p99_us"), get("1000/worst_session_median_us"), get("1000/worst_session_p99_us"),
+                  get("1000/worst_session_p99_us") / get("1000/steady_median_us"), get("1000/sessions_over_3x"));
   }
 
  private:
   std::map<std::string, double> counters_;
 };
 
-// Two threads and a socket per session, and the front's descriptors: the soft limit goes up to
-// the hard one.
+// A socket per session: the soft limit goes up to the hard one.
 void RaiseDescriptorLimit() {
   rlimit fds{};
   if (getrlimit(RLIMIT_NOFILE, &fds) != 0 || fds.rlim_cur >= fds.rlim_max) return;
@@ -341,5 +295,17 @@ void RaiseDescriptorLimit() {
 
 int main(int argc, char** argv) {
   RaiseDescriptorLimit();
+  // Our own flag, taken out before the benchmark library reads the rest.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--steady-seconds=", 17) == 0) {
+      steady_seconds = std::max(1, std::atoi(argv[i] + 17));
+    } else if (std::strncmp(argv[i], "--dump-steady=", 14) == 0) {
+      steady_dump = argv[i] + 14;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
   return orvex::bench::RunWithReporter<RatioReporter>(argc, argv);
 }
