@@ -53,8 +53,8 @@ constexpr std::uint64_t kSeed = 20260101;
 constexpr auto kRun = std::chrono::seconds(3);
 constexpr auto kStormLimit = std::chrono::seconds(120);
 constexpr const char* kPassword = "load-pass-1";
-// The front checks at most 16 secrets at once for one address (more are refused with error 75);
-// every session of the bench comes from 127.0.0.1.
+// Logins kept in flight during the storm: the front queues checks beyond its two hashing workers,
+// so more in flight only lengthens the queue, not the storm.
 constexpr std::size_t kLoginsInFlight = 16;
 int steady_seconds = 40;
 std::string steady_dump;  // --dump-steady=FILE: every steady sample as "session,sent_ms,us"
