@@ -73,11 +73,15 @@ void Front::StreamedQuery(Session& s, const Q& q, Reply& r,
                           bool (Engine::*query)(const Caller&, const Q&, QueryCursor&,
                                                 const std::function<bool(const R&)>&)) {
   if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
-  auto more = [this, &s, q, r, query, caller = CallerOf(s), at = QueryCursor{}]() mutable {
+  // The engine and the front are captured as plain pointers: with `this` captured, GCC 12's vptr
+  // check takes the nested lambda's access for one on the closure and stops a sanitized build.
+  Engine* engine = &engine_;
+  const Front* front = this;
+  auto more = [engine, front, &s, q, r, query, caller = CallerOf(s), at = QueryCursor{}]() mutable {
     const std::size_t start = s.out.size();
-    const bool done = (engine_.*query)(caller, q, at, [&](const R& x) {
+    const bool done = (engine->*query)(caller, q, at, [&](const R& x) {
       r.Part(x);
-      return PieceRoom(s, start);
+      return front->PieceRoom(s, start);
     });
     if (done) r.Done();
     return !done;
@@ -242,9 +246,10 @@ void Front::ReqQrySettlementInfo(Session& s, CThostFtdcQrySettlementInfoField& q
   SetText(a.InvestorID, s.investor);
   SetText(a.AccountID, s.investor);
   SetText(a.CurrencyID, "CNY");
-  auto more = [this, &s, r, a, pieces = SplitGbk(st->content, kStatementPiece), at = std::size_t{0}]() mutable {
+  const Front* front = this;  // as in StreamedQuery
+  auto more = [front, &s, r, a, pieces = SplitGbk(st->content, kStatementPiece), at = std::size_t{0}]() mutable {
     const std::size_t start = s.out.size();
-    while (at < pieces.size() && PieceRoom(s, start)) {
+    while (at < pieces.size() && front->PieceRoom(s, start)) {
       CThostFtdcSettlementInfoField piece = a;
       piece.SequenceNo = static_cast<int>(at + 1);
       SetText(piece.Content, pieces[at++]);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <set>
@@ -18,6 +20,14 @@
 
 namespace orvex::test {
 namespace {
+
+// A frame's structure, copied out: a body sits in the read buffer without its structure's alignment.
+template <class S>
+S BodyOf(const wire::Frame& f) {
+  S s{};
+  std::memcpy(&s, f.body, std::min(sizeof(S), static_cast<std::size_t>(f.body_size)));
+  return s;
+}
 
 constexpr std::size_t kInvestors = 50;
 constexpr std::size_t kPerInvestor = 20;
@@ -87,17 +97,17 @@ class ManySessionsTest : public FrontTest {
     }
     const auto record = [&](std::size_t k, const wire::Frame& f) {
       Seen& s = seen[k];
-      if (f.header.type == wire::kRspOrderInsert && f.body != nullptr)
-        s.answers.insert(reinterpret_cast<const CThostFtdcInputOrderField*>(f.body)->OrderRef);
+      if (f.body == nullptr) return;
+      if (f.header.type == wire::kRspOrderInsert) s.answers.insert(BodyOf<CThostFtdcInputOrderField>(f).OrderRef);
       if (f.header.type == wire::kOnRtnOrder) {
-        const auto* o = reinterpret_cast<const CThostFtdcOrderField*>(f.body);
-        s.orders.insert(o->OrderRef);
-        if (o->InvestorID != InvestorOf(k)) s.foreign.push_back(std::string("order of ") + o->InvestorID);
+        const auto o = BodyOf<CThostFtdcOrderField>(f);
+        s.orders.insert(o.OrderRef);
+        if (o.InvestorID != InvestorOf(k)) s.foreign.push_back(std::string("order of ") + o.InvestorID);
       }
       if (f.header.type == wire::kOnErrRtnOrderInsert) {
-        const auto* o = reinterpret_cast<const CThostFtdcInputOrderField*>(f.body);
-        s.refusals.insert(o->OrderRef);
-        if (o->InvestorID != InvestorOf(k)) s.foreign.push_back(std::string("refusal of ") + o->InvestorID);
+        const auto o = BodyOf<CThostFtdcInputOrderField>(f);
+        s.refusals.insert(o.OrderRef);
+        if (o.InvestorID != InvestorOf(k)) s.foreign.push_back(std::string("refusal of ") + o.InvestorID);
       }
     };
     const auto complete = [&] {
