@@ -1,5 +1,8 @@
 #include "demo/ui/order_entry.h"
 
+#include <optional>
+#include <utility>
+
 #include <QButtonGroup>
 #include <QLabel>
 
@@ -74,6 +77,8 @@ void OrderEntry::Build() {
   connect(closeType_, &QComboBox::activated, this, [this] { ApplyDerivedPrice(); });
   connect(priceUp_, &QPushButton::clicked, this, [this] { StepPrice(true); });
   connect(priceDown_, &QPushButton::clicked, this, [this] { StepPrice(false); });
+  // A price the trader types or steps after 设定 stands: the new contract's market does not replace it.
+  connect(price_, &QLineEdit::textEdited, this, [this] { limitPriceDue_ = false; });
   connect(volumeUp, &QPushButton::clicked, this,
           [this] { SetVolume(VolumeStepUp(ReadVolume(VolumeText()).value_or(0))); });
   connect(volumeDown, &QPushButton::clicked, this,
@@ -126,6 +131,7 @@ bool OrderEntry::SetCurrentInstrument(const QString& code, bool interactive) {
     }
     return false;
   }
+  if (id != state.CurrentInstrument()) limitPriceDue_ = true;
   state.SetCurrentInstrument(id);
   code_->setText(QString::fromStdString(id));
   ctx_.quote->SetInstrument(*record, QString::fromStdString(ctx_.core.Names().OfProduct(FieldText(record->ProductID))));
@@ -167,6 +173,7 @@ void OrderEntry::ApplyDerivedPrice() {
 }
 
 void OrderEntry::StepPrice(bool up) {
+  limitPriceDue_ = false;
   const auto typed = ReadPrice(PriceText());
   if (!typed) return;
   const Quote q = CurrentQuote();
@@ -174,7 +181,19 @@ void OrderEntry::StepPrice(bool up) {
   price_->setText(QString::fromStdString(client::PriceText(price, q.tick)));
 }
 
-void OrderEntry::MarketUpdated() { ApplyDerivedPrice(); }
+void OrderEntry::MarketUpdated() {
+  ApplyStartingLimitPrice();
+  ApplyDerivedPrice();
+}
+
+// A limit price typed for the previous contract means nothing for this one: the box starts from
+// the new contract's last price (its bid or ask before a first trade).
+void OrderEntry::ApplyStartingLimitPrice() {
+  if (!std::exchange(limitPriceDue_, false) || PriceType() != PriceType::Limit) return;
+  const Quote q = CurrentQuote();
+  const std::optional<double> start = q.last ? q.last : q.bid ? q.bid : q.ask;
+  if (start) price_->setText(QString::fromStdString(client::PriceText(*start, q.tick)));
+}
 
 void OrderEntry::OnSizing(Sizing sizing) { SetVolume(SizedVolume(referenceVolume_, sizing)); }
 

@@ -48,6 +48,7 @@ class OrderEntry : public QWidget {
   void OnSizing(Sizing sizing);
   void OnOrder(EntryButton button);
   void ApplyDerivedPrice();
+  void ApplyStartingLimitPrice();
   void StepPrice(bool up);
   void EnablePriceBox();
 
@@ -66,6 +67,8 @@ class OrderEntry : public QWidget {
   QRadioButton* half_ = nullptr;
   QRadioButton* third_ = nullptr;
   int referenceVolume_ = 0;
+  // A new contract was set: the limit box takes its price from the contract's first market.
+  bool limitPriceDue_ = false;
 };
 
 }  // namespace orvex::client::ui

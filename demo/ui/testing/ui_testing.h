@@ -110,10 +110,12 @@ inline bool Click(QWidget* root, const QString& name) {
   return true;
 }
 
+// Fills the named box as a user's typing does (the box reports the edit).
 inline bool Type(QWidget* root, const QString& name, const QString& text) {
   auto* box = Find<QLineEdit>(root, name);
   if (box == nullptr) return false;
   box->setText(text);
+  emit box->textEdited(text);
   return true;
 }
 

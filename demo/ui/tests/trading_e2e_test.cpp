@@ -119,6 +119,29 @@ TEST_F(TradingE2E, ShfeRowsAndStopsCloseTheLotsTheyShow) {
   EXPECT_TRUE(client_->Prompts().informs.empty());
 }
 
+// A limit price typed for one contract is not carried to the next: 设定 gives the box the new
+// contract's price, unless the trader types one before its market arrives.
+TEST_F(TradingE2E, ANewContractStartsTheLimitBoxAtItsOwnPrice) {
+  const std::string current = client_->Current();
+  const std::string other = Listed("FG");
+  ASSERT_NE(other, current);
+  Choose(&W(), "组合框_限价价格类别", "限价");
+  Type(&W(), "编辑框_限价报单价格", "1.5");
+  Type(&W(), "编辑框_限价名称代码", QString::fromStdString(other));
+  Click(&W(), "按钮_报限价合约设定");
+  ASSERT_TRUE(WaitFor([&] { return FieldText(W().Quote()->Market().InstrumentID) == other; }));
+  const auto& market = W().Quote()->Market();
+  const double tick = W().Quote()->Instrument().PriceTick;
+  EXPECT_EQ(testing::Find<QLineEdit>(&W(), "编辑框_限价报单价格")->text().toStdString(),
+            client::PriceText(market.LastPrice, tick));
+
+  Type(&W(), "编辑框_限价名称代码", QString::fromStdString(current));
+  Click(&W(), "按钮_报限价合约设定");
+  Type(&W(), "编辑框_限价报单价格", "2.5");
+  ASSERT_TRUE(WaitFor([&] { return FieldText(W().Quote()->Market().InstrumentID) == current; }));
+  EXPECT_EQ(testing::Find<QLineEdit>(&W(), "编辑框_限价报单价格")->text(), "2.5") << "the typed price stands";
+}
+
 // The conditional form sends for the contract in its own box, not the current one.
 TEST_F(TradingE2E, ConditionalOrderGoesOutForItsOwnContract) {
   const std::string current = client_->Current();
