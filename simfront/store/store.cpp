@@ -67,6 +67,10 @@ constexpr std::uint64_t kJournalClearBytes = 16u << 20;
 // it waits, so groups are large enough for that to be one request in several hundred.
 constexpr std::size_t kRowsPerCommit = 2048;
 constexpr std::int64_t kCommitAgeMs = 200;
+// Pages of the write-ahead log at which the checkpointer is asked (SQLite's own default), and at
+// which a commit copies the log itself.
+constexpr int kCheckpointPages = 1000;
+constexpr int kCheckpointInCommitPages = 16 * kCheckpointPages;
 
 }  // namespace
 
@@ -102,10 +106,10 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error, 
   }
   std::unique_ptr<Store> s(new Store(db, power_safe));
   sqlite3_busy_timeout(db, 5000);
-  // Only this process opens the database (the data folder is locked), so it holds the file lock
-  // for good instead of taking and dropping it around every transaction.
-  if (!s->Exec("PRAGMA locking_mode=EXCLUSIVE") || !s->Exec("PRAGMA journal_mode=WAL") ||
-      !s->Exec(power_safe ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL")) {
+  // Only this process opens the database (the data folder is locked); it does so twice, for
+  // serving and for the checkpointer, so the locking mode stays the shared one.
+  const char* synchronous = power_safe ? "FULL" : "NORMAL";
+  if (!s->Exec("PRAGMA journal_mode=WAL") || !s->Exec((std::string("PRAGMA synchronous=") + synchronous).c_str())) {
     *error = s->error_;
     return nullptr;
   }
@@ -121,6 +125,9 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error, 
     *error = s->error_;
     return nullptr;
   }
+  s->checkpointer_ = Checkpointer::Open(path, synchronous, error);
+  if (!s->checkpointer_) return nullptr;
+  sqlite3_wal_hook(db, &Store::AfterCommit, s.get());
   s->journal_ = FlowJournal::Open(path + ".flow", error);
   if (!s->journal_) return nullptr;
   const std::string spool = path + ".flow.spool";
@@ -137,6 +144,8 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error, 
 }
 
 Store::~Store() {
+  sqlite3_wal_hook(db_, nullptr, nullptr);
+  checkpointer_.reset();  // the last connection to close checkpoints what is left
   for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
   sqlite3_close(db_);
 }
@@ -273,6 +282,25 @@ bool Store::Commit() {
   for (FlowRow& r : txn_rows_) unsaved_rows_.push_back(std::move(r));
   txn_rows_.clear();
   return false;
+}
+
+// Replaces SQLite's own checkpoint in the commit. The thread is asked at SQLite's usual size; the
+// commit copies the log itself only when the thread lets it grow far beyond (commits racing its
+// copies): the only writer is here, so that copy finishes.
+int Store::AfterCommit(void* store, sqlite3* db, const char* name, int pages) {
+  auto* self = static_cast<Store*>(store);
+  self->log_pages_ = pages;
+  if (pages >= kCheckpointInCommitPages) {
+    if (sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK)
+      ++self->checkpoints_in_commit_;
+  } else if (pages >= kCheckpointPages && self->checkpointer_) {
+    self->checkpointer_->Nudge();
+  }
+  return SQLITE_OK;
+}
+
+Store::CheckpointCounts Store::checkpoints() const {
+  return {checkpointer_ ? checkpointer_->done() : 0, checkpoints_in_commit_, log_pages_};
 }
 
 std::optional<std::string> Store::GetMeta(const std::string& key) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "simfront/store/checkpointer.h"
 #include "simfront/store/flow_journal.h"
 #include "simfront/store/flow_row.h"
 
@@ -219,6 +220,15 @@ class Store {
   // A settled account: the new balance carried forward, the day's cash movements cleared.
   bool CarryBalance(const std::string& broker, const std::string& investor, double balance);
 
+  // Checkpoints of the write-ahead log: run by the checkpointer's thread, and run inside a commit
+  // because the log outgrew what the thread keeps up with.
+  struct CheckpointCounts {
+    std::uint64_t background = 0;
+    std::uint64_t in_commit = 0;
+    int log_pages = 0;  // in the log after the last commit
+  };
+  CheckpointCounts checkpoints() const;
+
   const std::string& last_error() const { return error_; }
   // SQLite found the database damaged ("malformed"): nothing more may be served from it.
   bool damaged() const { return damaged_; }
@@ -236,6 +246,8 @@ class Store {
   // Puts the rows appended in this transaction, and journaled rows whose commit failed, into the
   // database; rows it cannot insert wait for the next call.
   void InsertPending();
+  // After each commit, with the pages in the write-ahead log.
+  static int AfterCommit(void* store, sqlite3* db, const char* name, int pages);
 
   sqlite3* db_;
   const bool power_safe_;
@@ -244,6 +256,9 @@ class Store {
   bool damaged_ = false;
   std::unique_ptr<FlowJournal> journal_;
   std::unique_ptr<FlowSpool> spool_;
+  std::unique_ptr<Checkpointer> checkpointer_;  // closed before db_
+  std::uint64_t checkpoints_in_commit_ = 0;
+  int log_pages_ = 0;
   bool spooled_batch_ = false;  // this batch is held by the spool, not yet in the journal
   std::int64_t last_seq_ = 0;
   std::int64_t began_ms_ = 0;

@@ -64,9 +64,10 @@ class RawConnection {
   bool connected_ = false;
 };
 
-std::string Hello() {
+std::string Hello(std::uint8_t private_resume = THOST_TERT_RESTART) {
   wire::HelloBody h{};
   h.min_version = h.max_version = wire::kProtocolVersion;
+  h.private_resume = private_resume;
   std::string s;
   wire::AppendFrame(s, wire::kHello, 0, 0, 0, nullptr, &h, sizeof(h));
   return s;
@@ -85,9 +86,10 @@ std::string RawHeader(std::uint16_t type, std::uint16_t flags, std::uint32_t len
 // A client speaking the wire protocol by hand: any bytes in any request.
 class RawSession {
  public:
-  explicit RawSession(int port, int receive_buffer = 0) : conn_(port, receive_buffer) {
+  explicit RawSession(int port, int receive_buffer = 0, std::uint8_t private_resume = THOST_TERT_RESTART)
+      : conn_(port, receive_buffer) {
     if (!conn_.connected()) return;
-    conn_.Send(Hello());
+    conn_.Send(Hello(private_resume));
     wire::Frame f;
     ok_ = Next(&f) && f.header.type == wire::kHelloAck && f.body != nullptr;
   }
@@ -521,19 +523,23 @@ class OutputBudgetTest : public EngineTest {
 TEST_F(OutputBudgetTest, TheStalledReaderWithTheMostWaitingIsCutFirst) {
   RawSession early(front_.port(), 4096);
   ASSERT_TRUE(early.ok() && early.Open());
-  PlaceOrders(1000, [] { return false; });  // `early` has these pushes more than `late`
-  RawSession late(front_.port(), 4096);
+  // `early` has these pushes more than `late`, which asks for new ones only: a replay of the day
+  // would give it the same.
+  PlaceOrders(1000, [] { return false; });
+  RawSession late(front_.port(), 4096, THOST_TERT_QUICK);
   ASSERT_TRUE(late.ok() && late.Open());
   const auto cut = [&] { return front_.LogText().find("front-wide output budget") != std::string::npos; };
   const int sent = PlaceOrders(20000, cut);
   ASSERT_TRUE(cut()) << "nothing cut after " << sent << " more orders";
   const std::string log = front_.LogText();
-  const std::size_t first = log.find("output waiting for all clients over 1024 KiB: cutting ");
+  const std::string cutting = "output waiting for all clients over 1024 KiB: cutting ";
+  const std::size_t first = log.find(cutting);
   ASSERT_NE(first, std::string::npos) << log;
-  EXPECT_EQ(log.compare(first + 54, LocalAddress(early.connection()).size() + 1, LocalAddress(early.connection()) + ","), 0)
+  const std::string early_address = LocalAddress(early.connection()) + ",";
+  EXPECT_EQ(log.compare(first + cutting.size(), early_address.size(), early_address), 0)
       << log.substr(first, 120);
   EXPECT_TRUE(early.connection().ClosedByFront(10000));
-  EXPECT_LT(first, log.find("cutting " + LocalAddress(late.connection()) + ",")) << "less waiting, cut later if at all";
+  EXPECT_GT(log.find(cutting + LocalAddress(late.connection()) + ","), first) << "less waiting, cut later if at all";
   EXPECT_EQ(log.find("client does not read its answers\n"), std::string::npos) << "no connection reached its own cap";
   EXPECT_EQ(trader_->spi().Count("OnFrontDisconnected"), 0u) << "the reading session is untouched";
   EXPECT_EQ(PlaceOrders(50, [] { return false; }), 50);

@@ -2,6 +2,7 @@
 // records only, and an answer bigger than the backlog cap goes out whole as the socket drains.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,35 @@ TEST_F(QueryTest, EachInvestorsQueriesAnswerItsOwnRecordsAndFiltersHold) {
 class BigAnswerTest : public QueryTest {
  protected:
   std::vector<std::string> FrontArgs() const override { return {"--tick-ms", "0", "--max-backlog-kb", "64"}; }
+  // Stops the front, adds `count` rows of `type` to investor 100001's private flow of the day
+  // (row n's structure made by `make`), and starts the front again on its port.
+  template <class T>
+  void RestartWithRows(std::uint16_t type, int count, const std::function<T(int n, const std::string& day)>& make) {
+    const int port = front_.port();
+    trader_.reset();
+    front_.Stop();
+    {
+      std::string error;
+      auto store = sim::Store::Open(front_.data_dir() + "/simfront.db", &error, false);
+      ASSERT_TRUE(store) << error;
+      const std::string day = store->GetMeta("trading_day").value_or("");
+      ASSERT_FALSE(day.empty());
+      ASSERT_TRUE(store->Begin());
+      for (int n = 1; n <= count; ++n) {
+        const T f = make(n, day);
+        sim::FlowRow row;
+        row.topic = sim::Topic::kPrivate;
+        row.broker = "9999";
+        row.investor = "100001";
+        row.trading_day = day;
+        row.type = type;
+        row.body.assign(reinterpret_cast<const char*>(&f), sizeof(f));
+        ASSERT_GT(store->AppendFlow(row), 0);
+      }
+      ASSERT_TRUE(store->Commit());
+    }
+    ASSERT_TRUE(front_.Start(FrontArgs(), port));
+  }
 };
 
 // An order list many times the backlog cap goes out whole, each record once and in order, on a
@@ -165,47 +195,27 @@ class BigAnswerTest : public QueryTest {
 TEST_F(BigAnswerTest, AnOrderListBiggerThanTheBacklogCapArrivesWholeAndInOrder) {
   constexpr int kOrders = 1500;  // about 14 times the 64 KiB cap
   const Listed rb = First(*trader_, "rb");
-  const int port = front_.port();
-  trader_.reset();
-  front_.Stop();
-  {
-    std::string error;
-    auto store = sim::Store::Open(front_.data_dir() + "/simfront.db", &error, false);
-    ASSERT_TRUE(store) << error;
-    const std::string day = store->GetMeta("trading_day").value_or("");
-    ASSERT_FALSE(day.empty());
-    ASSERT_TRUE(store->Begin());
-    for (int n = 1; n <= kOrders; ++n) {
-      CThostFtdcOrderField f{};
-      SetText(f.BrokerID, "9999");
-      SetText(f.InvestorID, "100001");
-      SetText(f.InstrumentID, rb.id);
-      SetText(f.ExchangeID, rb.exchange);
-      SetText(f.OrderRef, std::to_string(n));
-      SetText(f.OrderSysID, std::to_string(n));
-      SetText(f.TradingDay, day);
-      SetText(f.InsertTime, "09:00:00");
-      f.FrontID = 1;
-      f.SessionID = 1;
-      f.BrokerOrderSeq = n;
-      f.Direction = THOST_FTDC_D_Buy;
-      f.CombOffsetFlag[0] = THOST_FTDC_OF_Open;
-      f.CombHedgeFlag[0] = THOST_FTDC_HF_Speculation;
-      f.LimitPrice = rb.lower;
-      f.VolumeTotalOriginal = 1;
-      f.OrderStatus = THOST_FTDC_OST_Canceled;
-      sim::FlowRow row;
-      row.topic = sim::Topic::kPrivate;
-      row.broker = "9999";
-      row.investor = "100001";
-      row.trading_day = day;
-      row.type = wire::kOnRtnOrder;
-      row.body.assign(reinterpret_cast<const char*>(&f), sizeof(f));
-      ASSERT_GT(store->AppendFlow(row), 0);
-    }
-    ASSERT_TRUE(store->Commit());
-  }
-  ASSERT_TRUE(front_.Start(FrontArgs(), port));
+  ASSERT_NO_FATAL_FAILURE(RestartWithRows<CThostFtdcOrderField>(wire::kOnRtnOrder, kOrders, [&](int n, const std::string& day) {
+    CThostFtdcOrderField f{};
+    SetText(f.BrokerID, "9999");
+    SetText(f.InvestorID, "100001");
+    SetText(f.InstrumentID, rb.id);
+    SetText(f.ExchangeID, rb.exchange);
+    SetText(f.OrderRef, std::to_string(n));
+    SetText(f.OrderSysID, std::to_string(n));
+    SetText(f.TradingDay, day);
+    SetText(f.InsertTime, "09:00:00");
+    f.FrontID = 1;
+    f.SessionID = 1;
+    f.BrokerOrderSeq = n;
+    f.Direction = THOST_FTDC_D_Buy;
+    f.CombOffsetFlag[0] = THOST_FTDC_OF_Open;
+    f.CombHedgeFlag[0] = THOST_FTDC_HF_Speculation;
+    f.LimitPrice = rb.lower;
+    f.VolumeTotalOriginal = 1;
+    f.OrderStatus = THOST_FTDC_OST_Canceled;
+    return f;
+  }));
   auto c = NewClient(THOST_TERT_QUICK, THOST_TERT_QUICK);
   ASSERT_TRUE(c->Open());
   auto bystander = LoggedIn();
@@ -246,44 +256,24 @@ TEST_F(BigAnswerTest, AnOrderListBiggerThanTheBacklogCapArrivesWholeAndInOrder) 
 TEST_F(BigAnswerTest, PositionDetailsAndAStatementBiggerThanTheBacklogCapArriveWhole) {
   constexpr int kTrades = 1500;  // details of about 8 times the 64 KiB cap
   const Listed rb = First(*trader_, "rb");
-  const int port = front_.port();
-  trader_.reset();
-  front_.Stop();
-  {
-    std::string error;
-    auto store = sim::Store::Open(front_.data_dir() + "/simfront.db", &error, false);
-    ASSERT_TRUE(store) << error;
-    const std::string day = store->GetMeta("trading_day").value_or("");
-    ASSERT_FALSE(day.empty());
-    ASSERT_TRUE(store->Begin());
-    for (int n = 1; n <= kTrades; ++n) {
-      CThostFtdcTradeField t{};
-      SetText(t.BrokerID, "9999");
-      SetText(t.InvestorID, "100001");
-      SetText(t.InstrumentID, rb.id);
-      SetText(t.ExchangeID, rb.exchange);
-      SetText(t.TradeID, std::to_string(n));
-      SetText(t.OrderSysID, std::to_string(n));
-      SetText(t.TradingDay, day);
-      SetText(t.TradeDate, day);
-      SetText(t.TradeTime, "09:00:00");
-      t.Direction = THOST_FTDC_D_Buy;
-      t.OffsetFlag = THOST_FTDC_OF_Open;
-      t.HedgeFlag = THOST_FTDC_HF_Speculation;
-      t.Price = rb.pre_settlement;
-      t.Volume = 1;
-      sim::FlowRow row;
-      row.topic = sim::Topic::kPrivate;
-      row.broker = "9999";
-      row.investor = "100001";
-      row.trading_day = day;
-      row.type = wire::kOnRtnTrade;
-      row.body.assign(reinterpret_cast<const char*>(&t), sizeof(t));
-      ASSERT_GT(store->AppendFlow(row), 0);
-    }
-    ASSERT_TRUE(store->Commit());
-  }
-  ASSERT_TRUE(front_.Start(FrontArgs(), port));
+  ASSERT_NO_FATAL_FAILURE(RestartWithRows<CThostFtdcTradeField>(wire::kOnRtnTrade, kTrades, [&](int n, const std::string& day) {
+    CThostFtdcTradeField t{};
+    SetText(t.BrokerID, "9999");
+    SetText(t.InvestorID, "100001");
+    SetText(t.InstrumentID, rb.id);
+    SetText(t.ExchangeID, rb.exchange);
+    SetText(t.TradeID, std::to_string(n));
+    SetText(t.OrderSysID, std::to_string(n));
+    SetText(t.TradingDay, day);
+    SetText(t.TradeDate, day);
+    SetText(t.TradeTime, "09:00:00");
+    t.Direction = THOST_FTDC_D_Buy;
+    t.OffsetFlag = THOST_FTDC_OF_Open;
+    t.HedgeFlag = THOST_FTDC_HF_Speculation;
+    t.Price = rb.pre_settlement;
+    t.Volume = 1;
+    return t;
+  }));
   auto c = NewClient(THOST_TERT_QUICK, THOST_TERT_QUICK);
   ASSERT_TRUE(c->Open());
 

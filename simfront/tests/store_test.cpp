@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -447,6 +448,31 @@ TEST_F(StoreTest, ReadsOfTheFlowSeeRowsOfTheOpenBatch) {
   ASSERT_TRUE(store->Secure());
   ASSERT_TRUE(store->CommitIfDue(true));
   EXPECT_EQ(store->ReadPrivateDay("20261214").size(), 2u);
+}
+
+// The write-ahead log is copied into the database by the checkpointer's thread, not inside a
+// commit on the event loop; after its copy the log starts again from the beginning.
+TEST_F(StoreTest, TheLogIsCheckpointedOffTheCommitAndStartsAgain) {
+  auto store = OpenStore();
+  FlowRow big = Row(0);
+  big.body.resize(3000, 'x');
+  // About 1,200 pages, in batches as the front commits them.
+  for (int batch = 0; batch < 40; ++batch) {
+    ASSERT_TRUE(store->Begin());
+    for (int k = 0; k < 40; ++k) ASSERT_GT(store->AppendFlow(big), 0);
+    ASSERT_TRUE(store->Secure());
+    ASSERT_TRUE(store->Commit());
+  }
+  EXPECT_GT(store->checkpoints().log_pages, 1000);
+  // Each write outside a batch commits at once; the first after a full copy starts the log again.
+  for (int n = 0; n < 1000 && store->checkpoints().log_pages >= 100; ++n) {
+    ASSERT_TRUE(store->SetMeta("n", std::to_string(n)));
+    usleep(10000);
+  }
+  EXPECT_LT(store->checkpoints().log_pages, 100) << "the log went on growing";
+  EXPECT_GE(store->checkpoints().background, 1u);
+  EXPECT_EQ(store->checkpoints().in_commit, 0u);
+  EXPECT_EQ(store->ReadPrivateDay("20261214").size(), 1600u);
 }
 
 // Any other change is committed by Secure itself: the journal holds flow rows only.

@@ -1,0 +1,67 @@
+#include "simfront/store/checkpointer.h"
+
+#include <sqlite3.h>
+
+namespace orvex::sim {
+
+std::unique_ptr<Checkpointer> Checkpointer::Open(const std::string& path, const char* synchronous,
+                                                 std::string* error) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    *error = "checkpoint connection: " + std::string(db ? sqlite3_errmsg(db) : "cannot open database");
+    sqlite3_close(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, 5000);
+  // The level decides the syncs of a checkpoint, as it would on the serving connection.
+  const std::string pragma = std::string("PRAGMA synchronous=") + synchronous;
+  if (sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    *error = "checkpoint connection: " + std::string(sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return nullptr;
+  }
+  return std::unique_ptr<Checkpointer>(new Checkpointer(db));
+}
+
+Checkpointer::Checkpointer(sqlite3* db) : db_(db), thread_([this] { Loop(); }) {}
+
+Checkpointer::~Checkpointer() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+  sqlite3_close(db_);
+}
+
+void Checkpointer::Nudge() {
+  {
+    std::lock_guard lock(mutex_);
+    if (wanted_) return;
+    wanted_ = true;
+  }
+  wake_.notify_one();
+}
+
+std::uint64_t Checkpointer::done() const {
+  std::lock_guard lock(mutex_);
+  return done_;
+}
+
+// Passive: copies what no reader still needs and never makes the writer wait. A commit during
+// the copy leaves the rest for the next nudge.
+void Checkpointer::Loop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return wanted_ || stop_; });
+    if (stop_) return;
+    wanted_ = false;
+    lock.unlock();
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    lock.lock();
+    ++done_;
+  }
+}
+
+}  // namespace orvex::sim

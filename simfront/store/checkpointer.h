@@ -1,0 +1,46 @@
+// Copies the store's write-ahead log into the database file on a thread of its own. SQLite would
+// do it inside a commit once the log passes a size: on the event loop, with its disk syncs, tens
+// of milliseconds during which no session is served. Thread: Nudge is called from the event loop
+// (the commit hook); the checkpoints run on the checkpointer's own thread, with its own
+// connection.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+struct sqlite3;
+
+namespace orvex::sim {
+
+class Checkpointer {
+ public:
+  // Opens a second connection to the database at `path` (already in WAL mode) with the same
+  // synchronous level; null with a message on failure.
+  static std::unique_ptr<Checkpointer> Open(const std::string& path, const char* synchronous, std::string* error);
+  ~Checkpointer();
+  Checkpointer(const Checkpointer&) = delete;
+  Checkpointer& operator=(const Checkpointer&) = delete;
+
+  // Asks for a checkpoint; returns at once.
+  void Nudge();
+  // Checkpoints that ran on the thread.
+  std::uint64_t done() const;
+
+ private:
+  explicit Checkpointer(sqlite3* db);
+  void Loop();
+
+  sqlite3* db_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  bool wanted_ = false;
+  bool stop_ = false;
+  std::uint64_t done_ = 0;
+  std::thread thread_;
+};
+
+}  // namespace orvex::sim
