@@ -30,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/common/bench_front.h"
@@ -156,6 +157,28 @@ std::vector<double> Flatten(const std::vector<std::vector<double>>& per) {
   return all;
 }
 
+// The machine's own pauses: a thread on each of the two CPUs, alone (the front and the crowd idle),
+// notes every gap of over 50 us in reading the clock. A virtual machine's CPU is taken away now
+// and then; an order sent meanwhile is late whatever the front does.
+std::vector<double> MachinePauses(int cpu_a, int cpu_b, std::chrono::seconds span) {
+  std::vector<double> gaps[2];
+  auto spin = [span](int cpu, std::vector<double>* out) {
+    orvex::bench::PinCallingThread(cpu);
+    const auto end = Clock::now() + span;
+    for (auto last = Clock::now(); last < end;) {
+      const auto now = Clock::now();
+      const double us = std::chrono::duration<double, std::micro>(now - last).count();
+      if (us > 50) out->push_back(us);
+      last = now;
+    }
+  };
+  std::thread a(spin, cpu_a, &gaps[0]), b(spin, cpu_b, &gaps[1]);
+  a.join();
+  b.join();
+  gaps[0].insert(gaps[0].end(), gaps[1].begin(), gaps[1].end());
+  return gaps[0];
+}
+
 // Arguments: number of sessions; 1 = a steady phase after the pipelined one.
 void ConcurrentSessions(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
@@ -207,6 +230,8 @@ void ConcurrentSessions(benchmark::State& state) {
   if (rss_none > 0 && rss_all > 0)
     state.counters["front_kib_per_session"] = static_cast<double>(rss_all - rss_none) / static_cast<double>(n);
   if (state.range(1) != 0) {
+    constexpr auto kProbe = std::chrono::seconds(5);
+    const std::vector<double> pauses = MachinePauses(front_cpu, driver_cpu, kProbe);
     const auto steady_start = Clock::now();
     orders.Steady(std::chrono::seconds(steady_seconds));
     orders.PumpFor(std::chrono::milliseconds(300));
@@ -229,6 +254,14 @@ void ConcurrentSessions(benchmark::State& state) {
     state.counters["worst_session_p99_us"] = *std::max_element(own_p99.begin(), own_p99.end());
     state.counters["sessions_over_3x"] =
         static_cast<double>(std::count_if(own_p99.begin(), own_p99.end(), [&](double p) { return p > 3 * median; }));
+    // A return over 3x the median was held up by over 2x the median: the machine alone holds a
+    // thread up that long this often.
+    state.counters["steady_over_3x_per_s"] =
+        static_cast<double>(std::count_if(all.begin(), all.end(), [&](double u) { return u > 3 * median; })) /
+        steady_seconds;
+    state.counters["machine_pauses_over_2x_per_s"] =
+        static_cast<double>(std::count_if(pauses.begin(), pauses.end(), [&](double u) { return u > 2 * median; })) /
+        std::chrono::duration<double>(kProbe).count();
   }
   if (orders.failed()) state.SkipWithError("an order was refused");
   state.counters["front_peak_kib"] = static_cast<double>(front.PeakResidentKiB());
@@ -277,6 +310,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
                   get("1000/steady_orders"), get("1000/steady_fewest_per_session"), get("1000/steady_median_us"),
                   get("1000/steady_p99_us"), get("1000/worst_session_median_us"), get("1000/worst_session_p99_us"),
                   get("1000/worst_session_p99_us") / get("1000/steady_median_us"), get("1000/sessions_over_3x"));
+    if (get("1000/steady_orders") > 0)
+      std::printf("1000 sessions, 1 order/s each: %.1f returns a second over 3x the median; the machine alone, "
+                  "idle, paused a thread for over 2x the median %.1f times a second (both CPUs)\n",
+                  get("1000/steady_over_3x_per_s"), get("1000/machine_pauses_over_2x_per_s"));
   }
 
  private:

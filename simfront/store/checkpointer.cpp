@@ -1,5 +1,7 @@
 #include "simfront/store/checkpointer.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sqlite3.h>
 
 namespace orvex::sim {
@@ -52,6 +54,11 @@ std::uint64_t Checkpointer::done() const {
 // Passive: copies what no reader still needs and never makes the writer wait. A commit during
 // the copy leaves the rest for the next nudge.
 void Checkpointer::Loop() {
+  // Copies run when the CPU has nothing else to do: on a front pinned to one CPU they would
+  // otherwise take turns with the event loop. Starved for too long, the log grows until a
+  // commit copies it (Store::AfterCommit).
+  sched_param idle{};
+  pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return wanted_ || stop_; });

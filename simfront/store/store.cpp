@@ -63,10 +63,11 @@ CREATE TABLE IF NOT EXISTS instrument_status (
 // Past this size the journal is emptied after a commit that left nothing unsaved.
 constexpr std::uint64_t kJournalClearBytes = 16u << 20;
 // Journal-secured rows are committed in groups: when the loop is idle, or at these bounds. A
-// commit holds the loop about 2 us a row; under steady traffic the request that arrives during
-// it waits, so groups are large enough for that to be one request in several hundred.
+// commit writes the group's pages on the event loop; a request arriving meanwhile waits. Steady
+// traffic never leaves the loop idle, so the age bound keeps each wait short: at 1,000 orders a
+// second, groups of 200 ms held it 1.5-6 ms every 200 ms.
 constexpr std::size_t kRowsPerCommit = 2048;
-constexpr std::int64_t kCommitAgeMs = 200;
+constexpr std::int64_t kCommitAgeMs = 10;
 // Pages of the write-ahead log at which the checkpointer is asked (SQLite's own default), and at
 // which a commit copies the log itself.
 constexpr int kCheckpointPages = 1000;
