@@ -30,7 +30,10 @@ namespace orvex::sim {
 namespace {
 
 constexpr std::size_t kMaxControlRequest = 256u << 10;
+// Every session's timers are checked once per kTickMs; under traffic a share at a time, at most
+// kTickSliceMs apart, so that no batch waits for a walk over a thousand connections.
 constexpr int kTickMs = 100;
+constexpr int kTickSliceMs = 10;
 constexpr int kIdleCommitMs = 2;
 
 // The address alone, without brackets or port.
@@ -307,7 +310,7 @@ bool Server::Run() {
     }
     // Requests held behind an answer that has gone out are taken now, inside the batch.
     if (std::exchange(answered_, false)) ResumeReads();
-    if (NowMs() - last_tick_ms_ >= kTickMs) Tick();
+    if (const std::int64_t now = NowMs(); now - last_tick_ms_ >= kTickSliceMs) Tick(now);
     front_.engine().Tick(NowMs());
     front_.engine().SaveMarketIfDue(NowMs(), n == 0);
     // Fail-stop: what this batch computed may rest on pages SQLite could not read.
@@ -383,6 +386,7 @@ void Server::DropDoomed() {
     ReleaseSlot(it->second->address);
     epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
     ::close(fd);
+    LeaveTickRound(*it->second);
     sessions_.erase(it);
   }
   if (!doomed_.empty() && !accepting_) {
@@ -473,6 +477,8 @@ void Server::Accept(const Listener& l) {
     ev.data.fd = fd;
     epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
     log_.Info("connection from %s on front %d", s->peer.c_str(), l.front_id);
+    s->tick_slot = tick_round_.size();
+    tick_round_.push_back(s.get());
     sessions_[fd] = std::move(s);
   }
 }
@@ -633,32 +639,41 @@ void Server::Flush(Session& s) {
   WatchWrites(s, false);
 }
 
-void Server::Tick() {
-  last_tick_ms_ = NowMs();
+void Server::Tick(std::int64_t now) {
+  const std::size_t all = tick_round_.size();
+  const auto elapsed = static_cast<std::size_t>(std::max<std::int64_t>(now - last_tick_ms_, 0));
+  std::size_t due = std::min(all, (all * elapsed + kTickMs - 1) / kTickMs);
+  last_tick_ms_ = now;
+  for (; due > 0; --due) {
+    if (tick_next_ >= tick_round_.size()) tick_next_ = 0;
+    CheckTimers(*tick_round_[tick_next_++], now);
+  }
+}
+
+// A session leaving the round gives its place to the last one, which may then wait a round more.
+void Server::LeaveTickRound(Session& s) {
+  Session* last = tick_round_.back();
+  tick_round_[s.tick_slot] = last;
+  last->tick_slot = s.tick_slot;
+  tick_round_.pop_back();
+}
+
+void Server::CheckTimers(Session& s, std::int64_t now) {
   const auto beat = static_cast<std::int64_t>(options_.heartbeat_sec * 1000);
   const auto timeout = beat * 4;
   const auto anonymous = static_cast<std::int64_t>(options_.login_timeout_sec * 1000);
-  for (auto& [fd, s] : sessions_) {
-    // The Hello is due within the timeout of the connection's start, however it trickles in.
-    if (!s->hello_done && last_tick_ms_ - s->accepted_ms >= timeout) {
-      Close(*s, "no Hello in time");
-      continue;
-    }
-    // A session held behind its answer is alive while the answer drains.
-    const std::int64_t heard = Front::Answering(*s) ? std::max(s->last_recv_ms, s->last_send_ms) : s->last_recv_ms;
-    if (last_tick_ms_ - heard >= timeout && !s->waiting) {
-      Close(*s, "heartbeat timeout");
-      continue;
-    }
-    // Heartbeats alone do not keep a slot: a connection has its time to log in.
-    if (anonymous > 0 && !s->logged_in && !s->waiting && last_tick_ms_ - s->anonymous_since_ms >= anonymous) {
-      Close(*s, "not logged in in time");
-      continue;
-    }
-    if (s->hello_done && s->out.empty() && last_tick_ms_ - s->last_send_ms >= beat) {
-      wire::AppendFrame(s->out, wire::kHeartbeat, 0, 0, 0, nullptr, nullptr, 0);
-      Touch(*s);
-    }
+  if (s.gone) return;
+  // The Hello is due within the timeout of the connection's start, however it trickles in.
+  if (!s.hello_done && now - s.accepted_ms >= timeout) return Close(s, "no Hello in time");
+  // A session held behind its answer is alive while the answer drains.
+  const std::int64_t heard = Front::Answering(s) ? std::max(s.last_recv_ms, s.last_send_ms) : s.last_recv_ms;
+  if (now - heard >= timeout && !s.waiting) return Close(s, "heartbeat timeout");
+  // Heartbeats alone do not keep a slot: a connection has its time to log in.
+  if (anonymous > 0 && !s.logged_in && !s.waiting && now - s.anonymous_since_ms >= anonymous)
+    return Close(s, "not logged in in time");
+  if (s.hello_done && s.out.empty() && now - s.last_send_ms >= beat) {
+    wire::AppendFrame(s.out, wire::kHeartbeat, 0, 0, 0, nullptr, nullptr, 0);
+    Touch(s);
   }
 }
 

@@ -81,7 +81,10 @@ class Server : private Sessions {
   void Flush(Session& s);
   void Close(Session& s, const char* why);
   bool IsDoomed(const Session& s) const;
-  void Tick();
+  // The timers of the share of sessions due since the last call (all of them after kTickMs).
+  void Tick(std::int64_t now);
+  void CheckTimers(Session& s, std::int64_t now);
+  void LeaveTickRound(Session& s);
   void AcceptControl();
   void OnControlEvent(int fd, std::uint32_t events);
   void CloseControl(int fd);
@@ -119,6 +122,8 @@ class Server : private Sessions {
   std::map<std::string, unsigned> slots_;  // connections held per address, exempt ones aside
   std::vector<int> doomed_;  // sessions to close at the end of the current batch
   std::int64_t last_tick_ms_ = 0;
+  std::vector<Session*> tick_round_;  // every session, in the order the timer checks them
+  std::size_t tick_next_ = 0;         // the next one to check
   int spare_fd_ = -1;        // given up to take a connection when descriptors run out
   bool accepting_ = true;    // listeners watched; off while out of descriptors with no spare
   std::int64_t last_shed_warning_ms_ = 0;
