@@ -84,7 +84,9 @@ const Column<P> kPositionColumns[] = {
     {"平仓盈亏", 60, [](const P& r) { return Signed(r.position.CloseProfit); }},
     {"开仓量", 45, [](const P& r) { return Number(r.position.OpenVolume); }},
     {"平仓量", 45, [](const P& r) { return Number(r.position.CloseVolume); }},
-    {"占用保证金", 70, [](const P& r) { return Money(r.position.ExchangeMargin); }},
+    // The investor's margin, which the account's 当前保证金 adds up; the exchange's is less by the
+    // broker's add-on.
+    {"占用保证金", 70, [](const P& r) { return Money(r.position.UseMargin); }},
     {"结算价", 60, [](const P& r) { return Money(r.position.SettlementPrice); }},
     {"开仓成本", 70, [](const P& r) { return Cell{NoDecimals(r.position.OpenCost)}; }},
 };
@@ -104,7 +106,7 @@ const Column<D> kDetailColumns[] = {
     {"平仓量", 45, [](const D& r) { return Number(r.detail.CloseVolume); }},
     {"结算价", 58, [](const D& r) { return Money(r.detail.SettlementPrice); }},
     {"昨结算价", 58, [](const D& r) { return Money(r.detail.LastSettlementPrice); }},
-    {"占用保证金", 70, [](const D& r) { return Money(r.detail.ExchMargin); }},
+    {"占用保证金", 70, [](const D& r) { return Money(r.detail.Margin); }},
 };
 
 // ---- orders (103, 104, 201, 304) ----

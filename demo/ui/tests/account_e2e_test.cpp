@@ -95,6 +95,9 @@ TEST_F(AccountE2E, AccountPanelAgreesWithTheStatement) {
   testing::Pump(1500);
   const AccountFigures before = W().Account()->Figures();
   EXPECT_EQ(before.table[1][0].value.rfind('-', 0), 0u) << "a loss shows its minus sign: " << before.table[1][0].value;
+  // The one position holds the margin the account counts, broker's add-on included.
+  ASSERT_EQ(List(kPositionsList).Count(), 1);
+  EXPECT_EQ(Cell(kPositionsList, 1, 9), TwoDecimals(W().Account()->Account().CurrMargin));
 
   const std::string day = W().Core().State().CurrentLogin().tradingDay;
   ASSERT_EQ(front_.Ctl({"settle"}).exit_code, 0);
