@@ -31,6 +31,10 @@ constexpr int kConnectionFailures = 5;
 constexpr const char* kFundsLock = "funds";
 constexpr const char* kAppLock = "app";
 constexpr const char* kLoginLock = "login";
+// Per-address rows kept for one account or application: the addresses that failed last. Older
+// rows go unless locked, so that guessers from ever new addresses cannot grow the store without
+// end; the account-wide count (the investor's row) still counts every failure.
+constexpr int kKeptAddresses = 64;
 
 // The address of "host:port" or "[host]:port".
 std::string HostOf(const std::string& peer) { return peer.substr(0, peer.rfind(':')); }
@@ -162,6 +166,7 @@ bool Front::CountLoginFailure(Session& s, const InvestorRow& inv) {
   const int before = store_.FindLockout(kLoginLock, PairKey(account, s)).failures;
   const Store::Lockout pair = NextFailure(before);
   store_.SetLockout(kLoginLock, PairKey(account, s), pair);
+  if (before == 0) store_.TrimLockouts(kLoginLock, account + "@", kKeptAddresses, std::time(nullptr));
   const int failures = inv.failed_logins + 1;
   const int addresses = store_.CountLockouts(kLoginLock, account + "@");
   const bool all = failures >= static_cast<int>(options_.account_lock_failures) &&
@@ -207,8 +212,12 @@ void Front::ReqAuthenticate(Session& s, CThostFtdcReqAuthenticateField& q, Reply
                   const std::string key = PairKey(app, s);
                   Store::Lockout lock = store_.FindLockout(kAppLock, key);
                   if (!match || !known) {
-                    if (known) lock = NextFailure(lock.failures);
-                    if (known) store_.SetLockout(kAppLock, key, lock);
+                    if (known) {
+                      const bool first = lock.failures == 0;
+                      lock = NextFailure(lock.failures);
+                      store_.SetLockout(kAppLock, key, lock);
+                      if (first) store_.TrimLockouts(kAppLock, app + "@", kKeptAddresses, std::time(nullptr));
+                    }
                     Failed(s, "authentication");
                     log_.Warn("authentication refused: app '%s' from %s%s", app.c_str(), s.peer.c_str(),
                               lock.locked_until ? ", app locked for that address" : "");

@@ -110,8 +110,8 @@ bool Store::SetLockout(const std::string& kind, const std::string& key, const Lo
     Stmt s(Prepared("DELETE FROM lockouts WHERE kind = ? AND key = ?"));
     return s.Text(kind).Text(key).Run();
   }
-  Stmt s(Prepared("INSERT INTO lockouts (kind, key, failures, locked_until) VALUES (?, ?, ?, ?) "
-                  "ON CONFLICT(kind, key) DO UPDATE SET failures = excluded.failures, locked_until = excluded.locked_until"));
+  // Replaced, not updated: a row's rowid tells when it was last written (TrimLockouts).
+  Stmt s(Prepared("INSERT OR REPLACE INTO lockouts (kind, key, failures, locked_until) VALUES (?, ?, ?, ?)"));
   return s.Text(kind).Text(key).Int(l.failures).Int(l.locked_until).Run();
 }
 
@@ -119,6 +119,13 @@ int Store::CountLockouts(const std::string& kind, const std::string& prefix) {
   Stmt s(Prepared("SELECT count(*) FROM lockouts WHERE kind = ? AND substr(key, 1, length(?)) = ?"));
   s.Text(kind).Text(prefix).Text(prefix);
   return s.Row() ? static_cast<int>(s.ColInt(0)) : 0;
+}
+
+bool Store::TrimLockouts(const std::string& kind, const std::string& prefix, int keep, std::int64_t now) {
+  Stmt s(Prepared("DELETE FROM lockouts WHERE rowid IN (SELECT rowid FROM lockouts WHERE kind = ?1 "
+                  "AND substr(key, 1, length(?2)) = ?2 AND locked_until <= ?3 ORDER BY rowid LIMIT max(0, "
+                  "(SELECT count(*) FROM lockouts WHERE kind = ?1 AND substr(key, 1, length(?2)) = ?2) - ?4))"));
+  return s.Text(kind).Text(prefix).Int(now).Int(keep).Run();
 }
 
 int Store::DeleteLockouts(const std::string& kind, const std::string& prefix, const std::string& suffix) {

@@ -200,6 +200,29 @@ TEST_F(LockTest, WrongPasswordsLockTheAccountForTheirAddressThenForAllFromSevera
   EXPECT_EQ(front_.Ctl({"locks"}).out.find("100001"), std::string::npos);
 }
 
+class ManyGuessersTest : public LockTest {
+  std::vector<std::string> FrontArgs() const override { return {"--account-lock", "1000,2"}; }
+};
+
+// Guessers from ever new addresses do not grow the store without end: an account keeps the
+// latest addresses' counts (64) and forgets the oldest.
+TEST_F(ManyGuessersTest, AnAccountKeepsTheLatestAddressesFailures) {
+  const auto address = [](int n) { return "127.0.1." + std::to_string(n); };
+  for (int n = 1; n <= 70; ++n) {
+    From c(address(n), front_.port());
+    ASSERT_TRUE(c.ok() && c.Authenticate() == 0) << address(n);
+    ASSERT_EQ(c.Login("100001", "wrong-pass"), wire::kErrInvalidLogin) << address(n);
+  }
+  const CtlResult locks = front_.Ctl({"locks"});
+  ASSERT_EQ(locks.exit_code, 0) << locks.err;
+  int listed = 0;
+  for (int n = 1; n <= 70; ++n) listed += HasLine(locks.out, {"account", "9999/100001", address(n)}) ? 1 : 0;
+  EXPECT_EQ(listed, 64) << locks.out;
+  EXPECT_FALSE(HasLine(locks.out, {"account", "9999/100001", address(1)}));
+  EXPECT_TRUE(HasLine(locks.out, {"account", "9999/100001", address(70)}));
+  EXPECT_TRUE(HasLine(locks.out, {"account", "9999/100001", "*"})) << "the account's own count goes on";
+}
+
 // Changing the login password with a wrong old one is a failed login, with its locks.
 TEST_F(LockTest, WrongOldLoginPasswordsCountAsFailedLogins) {
   auto c = LoggedIn();

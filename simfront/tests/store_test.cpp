@@ -475,6 +475,29 @@ TEST_F(StoreTest, TheLogIsCheckpointedOffTheCommitAndStartsAgain) {
   EXPECT_EQ(store->ReadPrivateDay("20261214").size(), 1600u);
 }
 
+// Failure rows of one account shrink to the most recently written, never losing a lock in force;
+// the rows of other accounts and of other kinds stay.
+TEST_F(StoreTest, TrimmedFailureRowsKeepTheLatestAndTheLocked) {
+  auto store = OpenStore();
+  const std::int64_t now = 1'800'000'000;
+  const auto address = [](int n) { return "9999/100001@10.0.0." + std::to_string(n); };
+  for (int n = 0; n < 8; ++n) {
+    const std::int64_t until = n == 1 ? now + 60 : n == 2 ? now - 1 : 0;  // 1 locked, 2 lock expired
+    ASSERT_TRUE(store->SetLockout("login", address(n), {n == 1 || n == 2 ? 5 : 1, until}));
+  }
+  ASSERT_TRUE(store->SetLockout("login", address(0), {2, 0}));  // failed again: now the latest
+  ASSERT_TRUE(store->SetLockout("login", "9999/100002@10.0.0.9", {1, 0}));
+  ASSERT_TRUE(store->SetLockout("app", "9999/100001@10.0.0.9", {1, 0}));
+  ASSERT_TRUE(store->TrimLockouts("login", "9999/100001@", 4, now));
+  const std::vector<std::pair<std::string, std::string>> expected_rows = {
+      {"app", "9999/100001@10.0.0.9"}, {"login", address(0)}, {"login", address(1)},
+      {"login", address(6)},           {"login", address(7)}, {"login", "9999/100002@10.0.0.9"}};
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (const auto& r : store->ListLocks()) rows.emplace_back(r.kind, r.key);
+  EXPECT_EQ(rows, expected_rows);
+  EXPECT_EQ(store->FindLockout("login", address(0)).failures, 2);
+}
+
 // Any other change is committed by Secure itself: the journal holds flow rows only.
 TEST_F(StoreTest, ABatchWithOtherChangesIsCommittedWhenSecured) {
   {
