@@ -230,8 +230,10 @@ void ConcurrentSessions(benchmark::State& state) {
   if (rss_none > 0 && rss_all > 0)
     state.counters["front_kib_per_session"] = static_cast<double>(rss_all - rss_none) / static_cast<double>(n);
   if (state.range(1) != 0) {
+    // Two spinning threads on one CPU would count each other's turns: only with two CPUs.
     constexpr auto kProbe = std::chrono::seconds(5);
-    const std::vector<double> pauses = MachinePauses(front_cpu, driver_cpu, kProbe);
+    const bool probed = front_cpu >= 0 && driver_cpu >= 0 && front_cpu != driver_cpu;
+    const std::vector<double> pauses = probed ? MachinePauses(front_cpu, driver_cpu, kProbe) : std::vector<double>{};
     const auto steady_start = Clock::now();
     orders.Steady(std::chrono::seconds(steady_seconds));
     orders.PumpFor(std::chrono::milliseconds(300));
@@ -259,9 +261,10 @@ void ConcurrentSessions(benchmark::State& state) {
     state.counters["steady_over_3x_per_s"] =
         static_cast<double>(std::count_if(all.begin(), all.end(), [&](double u) { return u > 3 * median; })) /
         steady_seconds;
-    state.counters["machine_pauses_over_2x_per_s"] =
-        static_cast<double>(std::count_if(pauses.begin(), pauses.end(), [&](double u) { return u > 2 * median; })) /
-        std::chrono::duration<double>(kProbe).count();
+    if (probed)
+      state.counters["machine_pauses_over_2x_per_s"] =
+          static_cast<double>(std::count_if(pauses.begin(), pauses.end(), [&](double u) { return u > 2 * median; })) /
+          std::chrono::duration<double>(kProbe).count();
   }
   if (orders.failed()) state.SkipWithError("an order was refused");
   state.counters["front_peak_kib"] = static_cast<double>(front.PeakResidentKiB());
@@ -310,7 +313,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
                   get("1000/steady_orders"), get("1000/steady_fewest_per_session"), get("1000/steady_median_us"),
                   get("1000/steady_p99_us"), get("1000/worst_session_median_us"), get("1000/worst_session_p99_us"),
                   get("1000/worst_session_p99_us") / get("1000/steady_median_us"), get("1000/sessions_over_3x"));
-    if (get("1000/steady_orders") > 0)
+    if (counters_.count("1000/machine_pauses_over_2x_per_s"))
       std::printf("1000 sessions, 1 order/s each: %.1f returns a second over 3x the median; the machine alone, "
                   "idle, paused a thread for over 2x the median %.1f times a second (both CPUs)\n",
                   get("1000/steady_over_3x_per_s"), get("1000/machine_pauses_over_2x_per_s"));

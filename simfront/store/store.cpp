@@ -146,7 +146,7 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error, 
 
 Store::~Store() {
   sqlite3_wal_hook(db_, nullptr, nullptr);
-  checkpointer_.reset();  // the last connection to close checkpoints what is left
+  checkpointer_.reset();  // first: the serving connection, closed last, copies what is left
   for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
   sqlite3_close(db_);
 }

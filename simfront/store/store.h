@@ -1,6 +1,7 @@
 // The front's durable state in SQLite (WAL journal), with a flow journal beside it for the
 // returns of each batch: a change acknowledged to a client survives a kill -9 of the front, and
-// with `power_safe` a power cut as well. One Store per process, used from the event loop.
+// with `power_safe` a power cut as well. One Store per process, used from the event loop; its
+// Checkpointer copies the write-ahead log into the database on a thread of its own.
 #pragma once
 
 #include <cstdint>
