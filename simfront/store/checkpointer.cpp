@@ -52,7 +52,8 @@ std::uint64_t Checkpointer::done() const {
 }
 
 // Passive: copies what no reader still needs and never makes the writer wait. A commit during
-// the copy leaves the rest for the next nudge.
+// the copy leaves the rest for the next nudge; the log starts again only after a copy that no
+// commit overtook, which under steady traffic the commit's own copy provides (Store::AfterCommit).
 void Checkpointer::Loop() {
   // Copies run when the CPU has nothing else to do: on a front pinned to one CPU they would
   // otherwise take turns with the event loop. Starved for too long, the log grows until a
@@ -65,7 +66,10 @@ void Checkpointer::Loop() {
     if (stop_) return;
     wanted_ = false;
     lock.unlock();
-    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    {
+      std::lock_guard copy(copying_);
+      sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
     lock.lock();
     ++done_;
   }

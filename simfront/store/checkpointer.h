@@ -27,6 +27,9 @@ class Checkpointer {
 
   // Asks for a checkpoint; returns at once.
   void Nudge();
+  // Held while a checkpoint copies: whoever copies the log on another connection holds it too,
+  // so that its copy is not refused as busy and ends with the whole log copied.
+  std::mutex& copying() { return copying_; }
   // Checkpoints that ran on the thread.
   std::uint64_t done() const;
 
@@ -36,6 +39,7 @@ class Checkpointer {
 
   sqlite3* db_;
   mutable std::mutex mutex_;
+  std::mutex copying_;
   std::condition_variable wake_;
   bool wanted_ = false;
   bool stop_ = false;

@@ -69,7 +69,7 @@ constexpr std::uint64_t kJournalClearBytes = 16u << 20;
 constexpr std::size_t kRowsPerCommit = 2048;
 constexpr std::int64_t kCommitAgeMs = 10;
 // Pages of the write-ahead log at which the checkpointer is asked (SQLite's own default), and at
-// which a commit copies the log itself.
+// which a commit finishes its copy (64 MiB of 4 KiB pages).
 constexpr int kCheckpointPages = 1000;
 constexpr int kCheckpointInCommitPages = 16 * kCheckpointPages;
 
@@ -285,13 +285,16 @@ bool Store::Commit() {
   return false;
 }
 
-// Replaces SQLite's own checkpoint in the commit. The thread is asked at SQLite's usual size; the
-// commit copies the log itself only when the thread lets it grow far beyond (commits racing its
-// copies): the only writer is here, so that copy finishes.
+// Replaces SQLite's own checkpoint in the commit. The thread is asked at SQLite's usual size and
+// copies most of the log, but under steady traffic a commit overtakes every copy and the log
+// never starts again. At a larger size the commit finishes the copy itself: it waits for the
+// thread's copy in progress, then copies the rest with no other writer, so the log starts again
+// at the next write. The wait and the rest are short: the thread has copied and synced the bulk.
 int Store::AfterCommit(void* store, sqlite3* db, const char* name, int pages) {
   auto* self = static_cast<Store*>(store);
   self->log_pages_ = pages;
-  if (pages >= kCheckpointInCommitPages) {
+  if (pages >= kCheckpointInCommitPages && self->checkpointer_) {
+    std::lock_guard copy(self->checkpointer_->copying());
     if (sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK)
       ++self->checkpoints_in_commit_;
   } else if (pages >= kCheckpointPages && self->checkpointer_) {

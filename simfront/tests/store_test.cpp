@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -473,6 +474,24 @@ TEST_F(StoreTest, TheLogIsCheckpointedOffTheCommitAndStartsAgain) {
   EXPECT_GE(store->checkpoints().background, 1u);
   EXPECT_EQ(store->checkpoints().in_commit, 0u);
   EXPECT_EQ(store->ReadPrivateDay("20261214").size(), 1600u);
+}
+
+// Commits back to back overtake every copy of the thread, so the log would never start again:
+// past its bound a commit finishes the copy itself, and the log stays bounded.
+TEST_F(StoreTest, BackToBackCommitsKeepTheLogBounded) {
+  auto store = OpenStore();
+  FlowRow big = Row(0);
+  big.body.resize(3000, 'x');
+  int most = 0;
+  for (int batch = 0; batch < 700; ++batch) {  // about 28,000 pages
+    ASSERT_TRUE(store->Begin());
+    for (int k = 0; k < 40; ++k) ASSERT_GT(store->AppendFlow(big), 0);
+    ASSERT_TRUE(store->Secure());
+    ASSERT_TRUE(store->Commit());
+    most = std::max(most, store->checkpoints().log_pages);
+  }
+  EXPECT_LT(most, 17000) << "the log went on growing";
+  EXPECT_GE(store->checkpoints().in_commit, 1u);
 }
 
 // Failure rows of one account shrink to the most recently written, never losing a lock in force;
