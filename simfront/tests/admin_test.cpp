@@ -6,7 +6,7 @@
 
 #include "sdk/protocol/wire.h"
 #include "simfront/gbk.h"
-#include "simfront/store/store.h"
+#include "simfront/tests/day_rows.h"
 #include "simfront/tests/front_fixture.h"
 
 namespace orvex::test {
@@ -170,33 +170,14 @@ class BusyDayTest : public FrontTest {
 // read (on every reconnection).
 TEST_F(BusyDayTest, ALoginReplaysADayOfAnySizeAtThePaceOfItsSocket) {
   constexpr int kNotices = 2000;
-  const int port = front_.port();
-  front_.Stop();
-  {
-    std::string error;
-    auto store = sim::Store::Open(front_.data_dir() + "/simfront.db", &error, false);
-    ASSERT_TRUE(store) << error;
-    const std::string day = store->GetMeta("trading_day").value_or("");
-    ASSERT_FALSE(day.empty());
-    ASSERT_TRUE(store->Begin());
-    for (int n = 1; n <= kNotices; ++n) {
-      CThostFtdcTradingNoticeInfoField t{};
-      wire::SetText(t.BrokerID, "9999");
-      wire::SetText(t.InvestorID, "100001");
-      wire::SetText(t.FieldContent, "notice " + std::to_string(n) + std::string(400, '.'));
-      t.SequenceNo = n;
-      sim::FlowRow row;
-      row.topic = sim::Topic::kPrivate;
-      row.broker = "9999";
-      row.investor = "100001";
-      row.trading_day = day;
-      row.type = wire::kOnRtnTradingNotice;
-      row.body.assign(reinterpret_cast<const char*>(&t), sizeof(t));
-      ASSERT_GT(store->AppendFlow(row), 0);
-    }
-    ASSERT_TRUE(store->Commit());
-  }
-  ASSERT_TRUE(front_.Start(FrontArgs(), port));
+  ASSERT_NO_FATAL_FAILURE(RestartWithRows(front_, FrontArgs(), wire::kOnRtnTradingNotice, kNotices, [](int n, const std::string&) {
+    CThostFtdcTradingNoticeInfoField t{};
+    wire::SetText(t.BrokerID, "9999");
+    wire::SetText(t.InvestorID, "100001");
+    wire::SetText(t.FieldContent, "notice " + std::to_string(n) + std::string(400, '.'));
+    t.SequenceNo = n;
+    return t;
+  }));
   auto c = LoggedIn();
   ASSERT_TRUE(c->spi().WaitCount("OnRtnTradingNotice", kNotices));
   int expected = 1;

@@ -2,13 +2,12 @@
 // records only, and an answer bigger than the backlog cap goes out whole as the socket drains.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "sdk/protocol/errors.h"
 #include "simfront/gbk.h"
-#include "simfront/store/store.h"
+#include "simfront/tests/day_rows.h"
 #include "simfront/tests/engine_fixture.h"
 
 namespace orvex::test {
@@ -158,34 +157,11 @@ TEST_F(QueryTest, EachInvestorsQueriesAnswerItsOwnRecordsAndFiltersHold) {
 class BigAnswerTest : public QueryTest {
  protected:
   std::vector<std::string> FrontArgs() const override { return {"--tick-ms", "0", "--max-backlog-kb", "64"}; }
-  // Stops the front, adds `count` rows of `type` to investor 100001's private flow of the day
-  // (row n's structure made by `make`), and starts the front again on its port.
-  template <class T>
-  void RestartWithRows(std::uint16_t type, int count, const std::function<T(int n, const std::string& day)>& make) {
-    const int port = front_.port();
+  // The same after the test's own client is gone.
+  template <class Make>
+  void RestartWithRows(std::uint16_t type, int count, const Make& make) {
     trader_.reset();
-    front_.Stop();
-    {
-      std::string error;
-      auto store = sim::Store::Open(front_.data_dir() + "/simfront.db", &error, false);
-      ASSERT_TRUE(store) << error;
-      const std::string day = store->GetMeta("trading_day").value_or("");
-      ASSERT_FALSE(day.empty());
-      ASSERT_TRUE(store->Begin());
-      for (int n = 1; n <= count; ++n) {
-        const T f = make(n, day);
-        sim::FlowRow row;
-        row.topic = sim::Topic::kPrivate;
-        row.broker = "9999";
-        row.investor = "100001";
-        row.trading_day = day;
-        row.type = type;
-        row.body.assign(reinterpret_cast<const char*>(&f), sizeof(f));
-        ASSERT_GT(store->AppendFlow(row), 0);
-      }
-      ASSERT_TRUE(store->Commit());
-    }
-    ASSERT_TRUE(front_.Start(FrontArgs(), port));
+    test::RestartWithRows(front_, FrontArgs(), type, count, make);
   }
 };
 
@@ -195,7 +171,7 @@ class BigAnswerTest : public QueryTest {
 TEST_F(BigAnswerTest, AnOrderListBiggerThanTheBacklogCapArrivesWholeAndInOrder) {
   constexpr int kOrders = 1500;  // about 14 times the 64 KiB cap
   const Listed rb = First(*trader_, "rb");
-  ASSERT_NO_FATAL_FAILURE(RestartWithRows<CThostFtdcOrderField>(wire::kOnRtnOrder, kOrders, [&](int n, const std::string& day) {
+  ASSERT_NO_FATAL_FAILURE(RestartWithRows(wire::kOnRtnOrder, kOrders, [&](int n, const std::string& day) {
     CThostFtdcOrderField f{};
     SetText(f.BrokerID, "9999");
     SetText(f.InvestorID, "100001");
@@ -256,7 +232,7 @@ TEST_F(BigAnswerTest, AnOrderListBiggerThanTheBacklogCapArrivesWholeAndInOrder) 
 TEST_F(BigAnswerTest, PositionDetailsAndAStatementBiggerThanTheBacklogCapArriveWhole) {
   constexpr int kTrades = 1500;  // details of about 8 times the 64 KiB cap
   const Listed rb = First(*trader_, "rb");
-  ASSERT_NO_FATAL_FAILURE(RestartWithRows<CThostFtdcTradeField>(wire::kOnRtnTrade, kTrades, [&](int n, const std::string& day) {
+  ASSERT_NO_FATAL_FAILURE(RestartWithRows(wire::kOnRtnTrade, kTrades, [&](int n, const std::string& day) {
     CThostFtdcTradeField t{};
     SetText(t.BrokerID, "9999");
     SetText(t.InvestorID, "100001");
