@@ -14,10 +14,11 @@ namespace orvex::sim {
 using store_sql::Stmt;
 
 bool Store::InsertFlow(const FlowRow& r, bool if_missing) {
-  Stmt s(Prepared(if_missing ? "INSERT OR IGNORE INTO flow (seq, topic, broker, investor, trading_day, type, body) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?)"
-                             : "INSERT INTO flow (seq, topic, broker, investor, trading_day, type, body) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?)"));
+  return InsertFlowWith(Prepared(if_missing ? store_sql::kInsertFlowIfMissing : store_sql::kInsertFlow), r);
+}
+
+bool Store::InsertFlowWith(PreparedStatement insert, const FlowRow& r) {
+  Stmt s(insert);
   return s.Int(r.seq).Int(static_cast<int>(r.topic)).Text(r.broker).Text(r.investor).Text(r.trading_day)
       .Int(r.type).Blob(r.body).Run();
 }

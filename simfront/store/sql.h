@@ -17,6 +17,11 @@ bool IsDamage(int result);
 
 namespace store_sql {
 
+inline constexpr const char* kInsertFlow =
+    "INSERT INTO flow (seq, topic, broker, investor, trading_day, type, body) VALUES (?, ?, ?, ?, ?, ?, ?)";
+inline constexpr const char* kInsertFlowIfMissing =
+    "INSERT OR IGNORE INTO flow (seq, topic, broker, investor, trading_day, type, body) VALUES (?, ?, ?, ?, ?, ?, ?)";
+
 // A cached prepared statement with positional binding, reset for its next use on scope exit.
 class Stmt {
  public:

@@ -63,9 +63,9 @@ CREATE TABLE IF NOT EXISTS instrument_status (
 // Past this size the journal is emptied after a commit that left nothing unsaved.
 constexpr std::uint64_t kJournalClearBytes = 16u << 20;
 // Journal-secured rows are committed in groups: when the loop is idle, or at these bounds. A
-// commit writes the group's pages on the event loop; a request arriving meanwhile waits. Steady
-// traffic never leaves the loop idle, so the age bound keeps each wait short: at 1,000 orders a
-// second, groups of 200 ms held it 1.5-6 ms every 200 ms.
+// group's pages are written on the commit thread, but the loop waits for it when it next needs
+// the database, and on a front pinned to one CPU the two take turns: the age bound keeps each
+// group small (at 1,000 orders a second, groups of 200 ms took 1.5-6 ms).
 constexpr std::size_t kRowsPerCommit = 2048;
 constexpr std::int64_t kCommitAgeMs = 10;
 // Pages of the write-ahead log at which the checkpointer is asked (SQLite's own default), and at
@@ -82,6 +82,7 @@ bool IsDamage(int result) {
 
 // Prepared statements are kept per SQL text: preparing costs more than running these queries.
 Store::PreparedStatement Store::Prepared(const char* sql) {
+  Use();
   auto it = statements_.find(sql);
   if (it != statements_.end()) return {it->second, &error_, &damaged_};
   sqlite3_stmt* s = nullptr;
@@ -106,6 +107,7 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error, 
     return nullptr;
   }
   std::unique_ptr<Store> s(new Store(db, power_safe));
+  s->commit_thread_ = std::make_unique<CommitThread>();
   sqlite3_busy_timeout(db, 5000);
   // Only this process opens the database (the data folder is locked); it does so twice, for
   // serving and for the checkpointer, so the locking mode stays the shared one.
@@ -145,6 +147,7 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error, 
 }
 
 Store::~Store() {
+  commit_thread_.reset();  // its job's rows are in the journal already
   sqlite3_wal_hook(db_, nullptr, nullptr);
   checkpointer_.reset();  // first: the serving connection, closed last, copies what is left
   for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
@@ -170,6 +173,7 @@ bool Store::QuickCheck(std::string* problems) {
 }
 
 bool Store::Exec(const char* sql) {
+  Use();
   char* msg = nullptr;
   const int r = sqlite3_exec(db_, sql, nullptr, nullptr, &msg);
   if (r != SQLITE_OK) {
@@ -181,20 +185,57 @@ bool Store::Exec(const char* sql) {
   return true;
 }
 
-bool Store::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+bool Store::SqlOpen() const { return sqlite3_get_autocommit(db_) == 0; }
 
 bool Store::Begin() {
-  if (InTransaction()) return true;  // journal-secured batches still to commit
-  if (!Exec("BEGIN IMMEDIATE")) return false;
+  if (open_) return true;  // journal-secured batches still to commit
+  // While the commit thread has the connection, a batch that never touches the database (an
+  // order's returns are flow rows only) does not wait for it.
+  begin_wanted_ = commit_thread_->busy();
+  if (!begin_wanted_ && !BeginSql()) return false;
+  open_ = true;
   began_ms_ = NowMs();
-  changes_at_begin_ = sqlite3_total_changes64(db_);
   flow_inserts_ = 0;
   txn_rows_.clear();
   journal_->DropPending();
   return true;
 }
 
+bool Store::BeginSql() {
+  if (SqlOpen()) return true;
+  char* msg = nullptr;
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, &msg) != SQLITE_OK) {
+    error_ = msg ? msg : "sqlite error";
+    sqlite3_free(msg);
+    return false;
+  }
+  changes_at_begin_ = sqlite3_total_changes64(db_);
+  return true;
+}
+
+void Store::Use() {
+  Settle();
+  // Failing, the statements run on their own; the commit reports the failure.
+  if (std::exchange(begin_wanted_, false)) BeginSql();
+}
+
+// The outcome of the commit thread's last job: rows it could not commit are inserted again by
+// the next transaction (the journal keeps them for a restart meanwhile).
+void Store::Settle() {
+  if (!commit_thread_ || !commit_thread_->busy()) return;
+  commit_thread_->Wait();
+  if (background_.ok) return;
+  for (std::vector<FlowRow>* rows : {&background_.inserted, &background_.rows})
+    for (FlowRow& r : *rows) unsaved_rows_.push_back(std::move(r));
+  background_.inserted.clear();
+  background_.rows.clear();
+  error_ = background_.error;
+  damaged_ |= background_.damaged;
+  background_failed_ = true;
+}
+
 void Store::InsertPending() {
+  Settle();  // a failed job's rows join unsaved_rows_ before they are walked
   if (!InTransaction() || (pending_rows_.empty() && unsaved_rows_.empty())) return;
   std::vector<FlowRow> still;
   for (std::vector<FlowRow>* rows : {&unsaved_rows_, &pending_rows_}) {
@@ -214,7 +255,9 @@ void Store::InsertPending() {
 // Every appended row goes to the journal; a batch with any other change is committed as well.
 bool Store::Secure() {
   if (!InTransaction()) return true;
-  const std::int64_t others = sqlite3_total_changes64(db_) - changes_at_begin_ - flow_inserts_;
+  // Untouched since Begin, the database has no change of this batch (and may be the commit thread's).
+  const std::int64_t others =
+      begin_wanted_ ? 0 : sqlite3_total_changes64(db_) - changes_at_begin_ - flow_inserts_;
   // Flow rows only: held by the spool now, written to the journal once sent (WriteSpooled).
   if (others == 0 && !power_safe_ && journal_->has_pending() && spool_->Hold(journal_->pending(), journal_->pending_first_seq(), journal_->pending_last_seq())) {
     spooled_batch_ = true;
@@ -258,17 +301,73 @@ bool Store::AllOrNothing::Keep() {
 }
 
 bool Store::CommitIfDue(bool idle) {
-  if (!InTransaction()) return true;
-  InsertPending();
-  if (!idle && txn_rows_.size() < kRowsPerCommit && NowMs() - began_ms_ < kCommitAgeMs) return true;
-  return Commit();
+  if (!InTransaction()) return !std::exchange(background_failed_, false);
+  if (!idle && pending_rows_.size() + txn_rows_.size() < kRowsPerCommit && NowMs() - began_ms_ < kCommitAgeMs)
+    return !std::exchange(background_failed_, false);
+  // Flow rows secured by the journal alone go to the commit thread. Rows of a failed commit, a
+  // batch the spool still holds, or a journal due to be emptied are committed here, as before.
+  Settle();
+  const std::int64_t others = begin_wanted_ ? 0 : sqlite3_total_changes64(db_) - changes_at_begin_ - flow_inserts_;
+  if (others == 0 && unsaved_rows_.empty() && !spool_->held() && journal_->size() <= kJournalClearBytes &&
+      !journal_->has_pending()) {
+    CommitInBackground();
+    return !std::exchange(background_failed_, false);
+  }
+  const bool earlier = !std::exchange(background_failed_, false);
+  return Commit() && earlier;
+}
+
+void Store::CommitInBackground() {
+  begin_wanted_ = false;  // the job begins it
+  background_ = BackgroundCommit{};
+  background_.insert = Prepared(store_sql::kInsertFlow).stmt;
+  background_.begun = SqlOpen();
+  background_.inserted = std::move(txn_rows_);
+  background_.rows = std::move(pending_rows_);
+  txn_rows_.clear();
+  pending_rows_.clear();
+  open_ = false;
+  ++background_commits_;
+  commit_thread_->Start([db = db_, job = &background_] { RunBackgroundCommit(db, job); });
+}
+
+// On the commit thread, alone on the connection.
+void Store::RunBackgroundCommit(sqlite3* db, BackgroundCommit* job) {
+  auto exec = [&](const char* sql) {
+    char* msg = nullptr;
+    const int r = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
+    if (r == SQLITE_OK) return true;
+    job->damaged |= IsDamage(r);
+    job->error = msg ? msg : "sqlite error";
+    sqlite3_free(msg);
+    return false;
+  };
+  job->ok = (job->begun || exec("BEGIN IMMEDIATE")) && job->insert != nullptr;
+  for (const FlowRow& r : job->rows) {
+    if (!job->ok) break;
+    job->ok = InsertFlowWith({job->insert, &job->error, &job->damaged}, r);
+  }
+  job->ok = job->ok && exec("COMMIT");
+  if (job->ok) {
+    job->inserted.clear();  // freed here rather than on the loop
+    job->rows.clear();
+    return;
+  }
+  if (sqlite3_get_autocommit(db) == 0) {
+    const std::string why = job->error;
+    exec("ROLLBACK");
+    job->error = why;
+  }
 }
 
 bool Store::Commit() {
   if (!InTransaction()) return true;
+  Settle();
   InsertPending();
   journal_->DropPending();
-  if (Exec("COMMIT")) {
+  begin_wanted_ = false;  // nothing inserted: nothing to begin
+  if (!SqlOpen() || Exec("COMMIT")) {
+    open_ = false;
     txn_rows_.clear();
     // The database now holds every journaled and spooled row.
     if (unsaved_rows_.empty() && journal_->size() > kJournalClearBytes) journal_->Clear();
@@ -276,8 +375,9 @@ bool Store::Commit() {
     return true;
   }
   const std::string why = error_;
-  if (InTransaction()) Exec("ROLLBACK");
+  if (SqlOpen()) Exec("ROLLBACK");
   error_ = why;
+  open_ = false;
   // Journaled rows may have reached clients: kept for the next transaction (and the journal
   // keeps them for a restart).
   for (FlowRow& r : txn_rows_) unsaved_rows_.push_back(std::move(r));
@@ -292,7 +392,7 @@ bool Store::Commit() {
 // at the next write. The wait and the rest are short: the thread has copied and synced the bulk.
 int Store::AfterCommit(void* store, sqlite3* db, const char* name, int pages) {
   auto* self = static_cast<Store*>(store);
-  self->log_pages_ = pages;
+  self->log_pages_.store(pages, std::memory_order_relaxed);
   if (pages >= kCheckpointInCommitPages && self->checkpointer_) {
     std::lock_guard copy(self->checkpointer_->copying());
     if (sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK)

@@ -1,9 +1,11 @@
 // The front's durable state in SQLite (WAL journal), with a flow journal beside it for the
 // returns of each batch: a change acknowledged to a client survives a kill -9 of the front, and
 // with `power_safe` a power cut as well. One Store per process, used from the event loop; its
-// Checkpointer copies the write-ahead log into the database on a thread of its own.
+// Checkpointer copies the write-ahead log into the database on a thread of its own, and its
+// CommitThread commits groups of journaled flow rows on another.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "simfront/store/checkpointer.h"
+#include "simfront/store/commit_thread.h"
 #include "simfront/store/flow_journal.h"
 #include "simfront/store/flow_row.h"
 
@@ -112,10 +115,15 @@ class Store {
   bool Secure();
   // After the batch is sent: a batch Secure held in the flow spool goes to the journal.
   bool WriteSpooled();
-  // Commits when `idle` (no work waiting) or when the open transaction has grown or aged enough.
+  // Commits when `idle` (no work waiting) or when the open transaction has grown or aged enough:
+  // a group of journaled flow rows on the commit thread (the loop goes on; the next use of the
+  // database waits for it), anything else here. False when this commit, or the last one on the
+  // commit thread, failed; the rows of a failed commit are inserted again by the next.
   bool CommitIfDue(bool idle);
   bool Commit();
-  bool InTransaction() const;
+  bool InTransaction() const { return open_; }
+  // Commits handed to the commit thread so far.
+  std::uint64_t background_commits() const { return background_commits_; }
 
   // Changes that stand or fall together inside the batch: undone when the scope ends without Keep.
   // Not for flow rows: they are sent as soon as the batch is secured.
@@ -244,12 +252,32 @@ class Store {
   bool QuickCheck(std::string* problems);
   PreparedStatement Prepared(const char* sql);  // keyed by the address of a constant SQL text
   bool InsertFlow(const FlowRow& row, bool if_missing);
+  static bool InsertFlowWith(PreparedStatement insert, const FlowRow& row);
   bool RecoverJournal();
   // False, with the refusal in error_, when the spool at `path` cannot say what it held.
   bool SpoolCanSay(const std::string& path);
   // Puts the rows appended in this transaction, and journaled rows whose commit failed, into the
   // database; rows it cannot insert wait for the next call.
   void InsertPending();
+  // Before the loop touches the connection: the commit thread's job is over and its outcome
+  // taken, and a transaction Begin left to its first use is begun.
+  void Use();
+  void Settle();
+  bool BeginSql();
+  bool SqlOpen() const;
+  // Hands the open transaction and its rows to the commit thread.
+  void CommitInBackground();
+  // What a commit on the commit thread did; read by the loop after CommitThread::Wait.
+  struct BackgroundCommit {
+    sqlite3_stmt* insert = nullptr;
+    bool begun = false;             // the transaction is open (rows of reads inserted in it)
+    std::vector<FlowRow> inserted;  // already in it
+    std::vector<FlowRow> rows;      // to insert
+    bool ok = false;
+    std::string error;
+    bool damaged = false;
+  };
+  static void RunBackgroundCommit(sqlite3* db, BackgroundCommit* job);
   // After each commit, with the pages in the write-ahead log.
   static int AfterCommit(void* store, sqlite3* db, const char* name, int pages);
 
@@ -261,8 +289,15 @@ class Store {
   std::unique_ptr<FlowJournal> journal_;
   std::unique_ptr<FlowSpool> spool_;
   std::unique_ptr<Checkpointer> checkpointer_;  // closed before db_
-  std::uint64_t checkpoints_in_commit_ = 0;
-  int log_pages_ = 0;
+  // Written by whichever thread commits (the hook runs in the commit).
+  std::atomic<std::uint64_t> checkpoints_in_commit_{0};
+  std::atomic<int> log_pages_{0};
+  std::unique_ptr<CommitThread> commit_thread_;  // stopped before db_ closes
+  BackgroundCommit background_;
+  std::uint64_t background_commits_ = 0;
+  bool background_failed_ = false;  // to report at the next CommitIfDue
+  bool open_ = false;               // between Begin and the commit
+  bool begin_wanted_ = false;       // Begin found the commit thread busy: begun on first use
   bool spooled_batch_ = false;  // this batch is held by the spool, not yet in the journal
   std::int64_t last_seq_ = 0;
   std::int64_t began_ms_ = 0;

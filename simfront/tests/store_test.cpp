@@ -451,6 +451,69 @@ TEST_F(StoreTest, ReadsOfTheFlowSeeRowsOfTheOpenBatch) {
   EXPECT_EQ(store->ReadPrivateDay("20261214").size(), 2u);
 }
 
+// A due group of journaled rows is committed on the commit thread, and the batches after it go
+// on without waiting for it: here the commit waits for a lock this test holds while the next
+// batch runs (had that batch waited for the commit, the commit would have failed as busy, and the
+// failure would be reported). Reads wait for it and see every row.
+TEST_F(StoreTest, AGroupCommitRunsOnItsThreadWhileTheNextBatchGoesOn) {
+  auto store = OpenStore();
+  auto batch = [&](int row) {
+    ASSERT_TRUE(store->Begin());
+    store->AppendFlow(Row(row));
+    ASSERT_TRUE(store->Secure());
+    ASSERT_TRUE(store->WriteSpooled());
+  };
+  batch(0);
+  ASSERT_TRUE(store->CommitIfDue(true));
+  batch(1);  // begun while the first commit may still run: left to its first use
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(dir_.Sub("front.db").c_str(), &other), SQLITE_OK);
+  sqlite3_busy_timeout(other, 10000);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_TRUE(store->CommitIfDue(true));  // this commit waits for `other`
+  batch(2);
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_TRUE(store->CommitIfDue(true)) << store->last_error();
+  EXPECT_EQ(store->background_commits(), 3u);
+  const auto rows = store->ReadPrivateDay("20261214");
+  ASSERT_EQ(rows.size(), 3u);
+  for (int i = 0; i < 3; ++i) ExpectSameRow(rows[static_cast<std::size_t>(i)], [&] {
+    FlowRow r = Row(i);
+    r.seq = i + 1;
+    return r;
+  }());
+}
+
+// A commit that fails on the commit thread is reported by the next CommitIfDue, and its rows
+// are committed again, in order, once the database takes them.
+TEST_F(StoreTest, RowsOfACommitThatFailedOnItsThreadAreCommittedAgain) {
+  auto store = OpenStore();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(dir_.Sub("front.db").c_str(), &other), SQLITE_OK);
+  auto exec = [&](const char* sql) { ASSERT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; };
+  exec("CREATE TRIGGER refuse BEFORE INSERT ON flow WHEN NEW.seq = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  ASSERT_TRUE(store->Begin());
+  store->AppendFlow(Row(0));
+  store->AppendFlow(Row(1));
+  ASSERT_TRUE(store->Secure());
+  ASSERT_TRUE(store->WriteSpooled());
+  ASSERT_TRUE(store->CommitIfDue(true));  // handed over
+  ASSERT_TRUE(store->Begin());
+  store->AppendFlow(Row(2));
+  ASSERT_TRUE(store->Secure());
+  ASSERT_TRUE(store->WriteSpooled());
+  EXPECT_FALSE(store->CommitIfDue(true));
+  EXPECT_NE(store->last_error().find("refused"), std::string::npos) << store->last_error();
+  exec("DROP TRIGGER refuse");
+  sqlite3_close(other);
+  ASSERT_TRUE(store->Begin());
+  EXPECT_TRUE(store->CommitIfDue(true)) << store->last_error();
+  const auto rows = store->ReadPrivateDay("20261214");
+  ASSERT_EQ(rows.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(rows[static_cast<std::size_t>(i)].seq, i + 1);
+}
+
 // The write-ahead log is copied into the database by the checkpointer's thread, not inside a
 // commit on the event loop; after its copy the log starts again from the beginning.
 TEST_F(StoreTest, TheLogIsCheckpointedOffTheCommitAndStartsAgain) {
