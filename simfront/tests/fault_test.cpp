@@ -453,7 +453,9 @@ class StalledReaderTest : public EngineTest {
 // Pushes caused by other sessions count against a connection's backlog like its own answers: a
 // logged-in client that stops reading is cut off at the cap, while the others go on.
 TEST_F(StalledReaderTest, PushesToAClientThatNeverReadsStopAtTheCap) {
-  RawSession stalled(front_.port(), 4096);
+  // New returns only: a replay of the day that has not reached the live flow when the client
+  // stops reading waits for it to read, and pushes nothing.
+  RawSession stalled(front_.port(), 4096, THOST_TERT_QUICK);
   ASSERT_TRUE(stalled.ok());
   ASSERT_TRUE(stalled.Open());
   const Listed rb = First(*trader_, "rb");
