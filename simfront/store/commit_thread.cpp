@@ -1,5 +1,7 @@
 #include "simfront/store/commit_thread.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -42,10 +44,13 @@ void CommitThread::Wait() {
 
 // A job handed over before the stop still runs: the rows it commits have been sent.
 void CommitThread::Loop() {
-  // On a front pinned to one CPU the thread shares it with the event loop: at the lowest nice
-  // level a request arriving during a commit takes the CPU at once (at the default level it
-  // waited for most of the commit). Not SCHED_IDLE: the loop may have to wait for this job, and
-  // an idle-class thread gets no CPU while anything else runs.
+  // On a front pinned to one CPU the thread shares it with the event loop. As a batch thread it
+  // does not take the CPU from the loop when woken (at the default policy the loop, preempted
+  // by the Start that woke it, waited out most of the commit), and at the lowest nice level a
+  // request arriving during a commit takes the CPU at once. Not SCHED_IDLE: the loop may have
+  // to wait for this job, and an idle-class thread gets no CPU while anything else runs.
+  sched_param batch{};
+  pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
   setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kNice);
   std::unique_lock lock(mutex_);
   for (;;) {
