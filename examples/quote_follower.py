@@ -64,7 +64,11 @@ quote_code, order_code = int(orvex.Notify.QRY_DEPTH_MARKET_DATA), int(orvex.Noti
 
 
 async def follow(session, args):
-    instrument = (await session.aio.query_instruments(instrument=args.instrument))[0]
+    # Contracts expire: without --instrument, the first listed contract of the product.
+    listed = await session.aio.query_instruments(instrument=args.instrument, product=None if args.instrument else args.product)
+    if not listed:
+        raise SystemExit(f"no contract {args.instrument or 'of ' + args.product} is listed today")
+    instrument = listed[0]
     follower = Follower(session, instrument.instrument_id, instrument.price_tick, args.ticks)
 
     async def ask_quotes():
@@ -108,7 +112,8 @@ def main():
     parser.add_argument("--front", default="tcp://127.0.0.1:10130")
     parser.add_argument("--investor", default="100001")
     parser.add_argument("--password", default=os.environ.get("ORVEX_SIM_PASSWORD", "orvex-sim-2026"))
-    parser.add_argument("--instrument", default="rb2612")
+    parser.add_argument("--product", default="rb")
+    parser.add_argument("--instrument", default=None, help="follow this contract instead")
     parser.add_argument("--ticks", type=int, default=2, help="how far under the bid the order rests")
     parser.add_argument("--seconds", type=float, default=20)
     parser.add_argument("--workdir", default="session-data")

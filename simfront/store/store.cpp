@@ -174,15 +174,17 @@ bool Store::QuickCheck(std::string* problems) {
 
 bool Store::Exec(const char* sql) {
   Use();
+  return ExecOn(db_, sql, &error_, &damaged_);
+}
+
+bool Store::ExecOn(sqlite3* db, const char* sql, std::string* error, bool* damaged) {
   char* msg = nullptr;
-  const int r = sqlite3_exec(db_, sql, nullptr, nullptr, &msg);
-  if (r != SQLITE_OK) {
-    damaged_ |= IsDamage(r);
-    error_ = msg ? msg : "sqlite error";
-    sqlite3_free(msg);
-    return false;
-  }
-  return true;
+  const int r = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
+  if (r == SQLITE_OK) return true;
+  *damaged |= IsDamage(r);
+  *error = msg ? msg : "sqlite error";
+  sqlite3_free(msg);
+  return false;
 }
 
 bool Store::SqlOpen() const { return sqlite3_get_autocommit(db_) == 0; }
@@ -203,14 +205,14 @@ bool Store::Begin() {
 
 bool Store::BeginSql() {
   if (SqlOpen()) return true;
-  char* msg = nullptr;
-  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, &msg) != SQLITE_OK) {
-    error_ = msg ? msg : "sqlite error";
-    sqlite3_free(msg);
-    return false;
-  }
+  if (!ExecOn(db_, "BEGIN IMMEDIATE", &error_, &damaged_)) return false;
   changes_at_begin_ = sqlite3_total_changes64(db_);
   return true;
+}
+
+// Changes of the open transaction other than flow rows; none while Begin left it to its first use.
+std::int64_t Store::OtherChanges() const {
+  return begin_wanted_ ? 0 : sqlite3_total_changes64(db_) - changes_at_begin_ - flow_inserts_;
 }
 
 void Store::Use() {
@@ -255,9 +257,7 @@ void Store::InsertPending() {
 // Every appended row goes to the journal; a batch with any other change is committed as well.
 bool Store::Secure() {
   if (!InTransaction()) return true;
-  // Untouched since Begin, the database has no change of this batch (and may be the commit thread's).
-  const std::int64_t others =
-      begin_wanted_ ? 0 : sqlite3_total_changes64(db_) - changes_at_begin_ - flow_inserts_;
+  const std::int64_t others = OtherChanges();
   // Flow rows only: held by the spool now, written to the journal once sent (WriteSpooled).
   if (others == 0 && !power_safe_ && journal_->has_pending() && spool_->Hold(journal_->pending(), journal_->pending_first_seq(), journal_->pending_last_seq())) {
     spooled_batch_ = true;
@@ -307,8 +307,7 @@ bool Store::CommitIfDue(bool idle) {
   // Flow rows secured by the journal alone go to the commit thread. Rows of a failed commit, a
   // batch the spool still holds, or a journal due to be emptied are committed here, as before.
   Settle();
-  const std::int64_t others = begin_wanted_ ? 0 : sqlite3_total_changes64(db_) - changes_at_begin_ - flow_inserts_;
-  if (others == 0 && unsaved_rows_.empty() && !spool_->held() && journal_->size() <= kJournalClearBytes &&
+  if (OtherChanges() == 0 && unsaved_rows_.empty() && !spool_->held() && journal_->size() <= kJournalClearBytes &&
       !journal_->has_pending()) {
     CommitInBackground();
     return !std::exchange(background_failed_, false);
@@ -333,15 +332,7 @@ void Store::CommitInBackground() {
 
 // On the commit thread, alone on the connection.
 void Store::RunBackgroundCommit(sqlite3* db, BackgroundCommit* job) {
-  auto exec = [&](const char* sql) {
-    char* msg = nullptr;
-    const int r = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
-    if (r == SQLITE_OK) return true;
-    job->damaged |= IsDamage(r);
-    job->error = msg ? msg : "sqlite error";
-    sqlite3_free(msg);
-    return false;
-  };
+  auto exec = [&](const char* sql) { return ExecOn(db, sql, &job->error, &job->damaged); };
   job->ok = (job->begun || exec("BEGIN IMMEDIATE")) && job->insert != nullptr;
   for (const FlowRow& r : job->rows) {
     if (!job->ok) break;

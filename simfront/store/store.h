@@ -248,6 +248,7 @@ class Store {
  private:
   Store(sqlite3* db, bool power_safe) : db_(db), power_safe_(power_safe) {}
   bool Exec(const char* sql);
+  static bool ExecOn(sqlite3* db, const char* sql, std::string* error, bool* damaged);
   // SQLite's quick check; false with its findings, or the error that stopped it.
   bool QuickCheck(std::string* problems);
   PreparedStatement Prepared(const char* sql);  // keyed by the address of a constant SQL text
@@ -265,6 +266,7 @@ class Store {
   void Settle();
   bool BeginSql();
   bool SqlOpen() const;
+  std::int64_t OtherChanges() const;
   // Hands the open transaction and its rows to the commit thread.
   void CommitInBackground();
   // What a commit on the commit thread did; read by the loop after CommitThread::Wait.
