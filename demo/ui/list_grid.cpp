@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <numeric>
 
 #include "demo/core/rows.h"
 #include "demo/ui/style.h"
@@ -30,7 +31,8 @@ ListGrid::ListGrid(ListModelBase& model, QWidget* parent)
       emptyText_(
           QString::fromUtf8(model.Spec().emptyText.data(), static_cast<qsizetype>(model.Spec().emptyText.size()))),
       indexColumn_(model.Spec().indexColumn),
-      scrollBar_(new QScrollBar(Qt::Vertical, this)) {
+      scrollBar_(new QScrollBar(Qt::Vertical, this)),
+      hScrollBar_(new QScrollBar(Qt::Horizontal, this)) {
   setObjectName(
       QString::fromUtf8(model.Spec().container.data(), static_cast<qsizetype>(model.Spec().container.size())));
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -46,6 +48,11 @@ ListGrid::ListGrid(ListModelBase& model, QWidget* parent)
     if (self) self->TakeColumns();
   };
   connect(scrollBar_, &QScrollBar::valueChanged, this, &ListGrid::OnScrollBar);
+  hScrollBar_->setSingleStep(20);
+  connect(hScrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
+    xOffset_ = value;
+    update();
+  });
 }
 
 void ListGrid::TakeColumns() {
@@ -58,7 +65,24 @@ void ListGrid::TakeColumns() {
   }
   for (const std::string& t : columns.titles) titles_ << QString::fromStdString(t);
   widths_.insert(widths_.end(), columns.widths.begin(), columns.widths.end());
+  LayoutBars();
   update();
+}
+
+int ListGrid::TotalWidth() const { return std::accumulate(widths_.begin(), widths_.end(), 0); }
+
+void ListGrid::LayoutBars() {
+  laidOutWidth_ = TotalWidth();
+  const int hidden = std::max(0, laidOutWidth_ - CanvasWidth());
+  hShown_ = hidden > 0;
+  if (hScrollBar_->isHidden() == hShown_) hScrollBar_->setVisible(hShown_);
+  scrollBar_->setGeometry(width() - kScrollBarWidth, 0, kScrollBarWidth, height() - (hShown_ ? kScrollBarWidth : 0));
+  hScrollBar_->setGeometry(0, height() - kScrollBarWidth, CanvasWidth(), kScrollBarWidth);
+  hScrollBar_->setRange(0, hidden);
+  hScrollBar_->setPageStep(std::max(1, CanvasWidth()));
+  xOffset_ = hScrollBar_->value();
+  model_.Rows().SetPageSize(std::max(0, BodyHeight() / kRowHeight));
+  SyncScrollBar();
 }
 
 // A burst of rows costs one scroll bar update, on the next turn of the event loop.
@@ -104,16 +128,16 @@ std::vector<Cell> ListGrid::CellsOf(int number) const {
   return cells;
 }
 
-void ListGrid::resizeEvent(QResizeEvent*) {
-  scrollBar_->setGeometry(width() - kScrollBarWidth, 0, kScrollBarWidth, height());
-  model_.Rows().SetPageSize(std::max(0, BodyHeight() / kRowHeight));
-  SyncScrollBar();
-}
+void ListGrid::resizeEvent(QResizeEvent*) { LayoutBars(); }
 
 void ListGrid::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(QRect(0, 0, CanvasWidth(), height()), Qt::black);
   FitColumns();
+  // Columns grown by what this frame shows may need the bottom bar: placed after the frame.
+  if (TotalWidth() != laidOutWidth_) QMetaObject::invokeMethod(this, [this] { LayoutBars(); }, Qt::QueuedConnection);
+  if (hShown_) p.fillRect(QRect(CanvasWidth(), height() - kScrollBarWidth, kScrollBarWidth, kScrollBarWidth), kHeaderFill);
+  p.setClipRect(0, 0, CanvasWidth(), kHeaderHeight + BodyHeight());
   DrawHeader(p);
   if (model_.Count() > 0) {
     DrawRows(p);
@@ -130,7 +154,7 @@ void ListGrid::DrawHeader(QPainter& p) {
   const int w = CanvasWidth();
   p.fillRect(QRect(0, 0, w, kHeaderHeight), kHeaderFill);
   p.setFont(UiFont(9, true));
-  int x = 0;
+  int x = -xOffset_;
   for (std::size_t k = 0; k < widths_.size(); ++k) {
     if (k < static_cast<std::size_t>(titles_.size())) {
       p.setPen(kHeaderText);
@@ -174,7 +198,7 @@ void ListGrid::DrawRows(QPainter& p) {
     const bool selected = number == rows.Selected();
     const QColor fill = selected ? kSelectedFill : (i % 2 == 0 ? QColor(Qt::black) : kEvenFill);
     p.fillRect(QRect(0, y, w, kRowHeight), fill);
-    int x = 0;
+    int x = -xOffset_;
     for (std::size_t k = 0; k < columns; ++k) {
       if (k < cells.size()) {
         const Cell& cell = cells[k];
@@ -216,7 +240,15 @@ void ListGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ListGrid::wheelEvent(QWheelEvent* event) {
-  const int delta = event->angleDelta().y();
+  // A sideways wheel, or the wheel with Shift, moves the columns.
+  const QPoint angle = event->angleDelta();
+  const int across = angle.x() != 0 ? angle.x() : (event->modifiers() & Qt::ShiftModifier) ? angle.y() : 0;
+  if (across != 0) {
+    if (hShown_) hScrollBar_->setValue(hScrollBar_->value() - across * 3 * hScrollBar_->singleStep() / 120);
+    event->accept();
+    return;
+  }
+  const int delta = angle.y();
   if (delta == 0) return;
   RowStore& rows = model_.Rows();
   if (rows.ScrollTo(rows.Position() + (delta > 0 ? -1 : 1))) {

@@ -1,7 +1,8 @@
 // The owner-drawn list of every table of the client: a dark grid with a header band, the rows
-// of one list model (cell colours carried in the row text), a scroll bar at the right, and
-// clicks reported to one callback with the list's ID. A column is at least its table width and
-// grows to what it shows. Used on the window thread only; only the rows in view are drawn.
+// of one list model (cell colours carried in the row text), a scroll bar at the right, one at the
+// bottom while the columns are wider than the grid, and clicks reported to one callback with the
+// list's ID. A column is at least its table width and grows to what it shows. Used on the window
+// thread only; only the rows in view are drawn.
 #pragma once
 
 #include <QScrollBar>
@@ -42,6 +43,9 @@ class ListGrid : public QWidget {
   QStringList Titles() const { return titles_; }
   // Current widths (after growing to the content drawn so far).
   const std::vector<int>& Widths() const { return widths_; }
+  // How far the columns are scrolled to the left, in pixels (0 while they fit).
+  int ScrolledAcross() const { return xOffset_; }
+  QScrollBar* AcrossBar() const { return hScrollBar_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -55,7 +59,11 @@ class ListGrid : public QWidget {
   void RowsChanged();
   void SyncScrollBar();
   void OnScrollBar(int value);
-  int BodyHeight() const { return height() - kHeaderHeight; }
+  // Places both bars, shows the bottom one while the columns are wider than the grid, and sets
+  // the page of rows that fits above it.
+  void LayoutBars();
+  int TotalWidth() const;
+  int BodyHeight() const { return height() - kHeaderHeight - (hShown_ ? kScrollBarWidth : 0); }
   int CanvasWidth() const { return width() - kScrollBarWidth; }
   // Widens the columns to the titles and the rows in view.
   void FitColumns();
@@ -71,6 +79,10 @@ class ListGrid : public QWidget {
   QStringList titles_;
   std::vector<int> widths_;
   QScrollBar* scrollBar_;
+  QScrollBar* hScrollBar_;
+  bool hShown_ = false;
+  int xOffset_ = 0;
+  int laidOutWidth_ = 0;  // TotalWidth() at the last LayoutBars
   bool syncing_ = false;
   bool syncPending_ = false;
 };

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QWheelEvent>
+#include <numeric>
 
 #include "demo/core/lists.h"
 #include "demo/core/tests/core_testing.h"
@@ -35,8 +36,8 @@ struct Reported {
 class ListGridTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // A body of exactly ten rows.
-    grid_.resize(400, ListGrid::kHeaderHeight + 10 * ListGrid::kRowHeight);
+    // A body of exactly ten rows, wide enough for every column.
+    grid_.resize(kWide, ListGrid::kHeaderHeight + 10 * ListGrid::kRowHeight);
     grid_.show();
     grid_.SetCallback([this](int l, int e, int r, const std::string& t) { reported_.push_back({l, e, r, t}); });
   }
@@ -72,6 +73,7 @@ class ListGridTest : public ::testing::Test {
     }
     return n;
   }
+  static constexpr int kWide = 1600;
   ListModel<OrderRecord> model_{OrdersTable(kPendingList)};
   ListGrid grid_{model_};
   std::vector<Reported> reported_;
@@ -126,6 +128,44 @@ TEST_F(ListGridTest, WheelStopsAtThePageAndAtTheLastRow) {
   EXPECT_EQ(grid_.Store().Position(), 10);
   for (int i = 0; i < 50; ++i) Wheel(-120);
   EXPECT_EQ(grid_.Store().Position(), 30);
+}
+
+// Columns wider than the grid scroll sideways: a bar appears at the bottom (the page of rows
+// loses the row it covers) and moves the columns; it goes once they fit again.
+TEST_F(ListGridTest, ColumnsWiderThanTheGridScrollSideways) {
+  PutOrder("1");
+  grid_.grab();
+  QApplication::processEvents();
+  const int total = std::accumulate(grid_.Widths().begin(), grid_.Widths().end(), 0);
+  ASSERT_LT(total, kWide - ListGrid::kScrollBarWidth);
+  EXPECT_FALSE(grid_.AcrossBar()->isVisible());
+  EXPECT_EQ(grid_.Store().PageSize(), 10);
+
+  const int narrow = 300, canvas = narrow - ListGrid::kScrollBarWidth;
+  grid_.resize(narrow, grid_.height());
+  ASSERT_TRUE(grid_.AcrossBar()->isVisible());
+  EXPECT_EQ(grid_.AcrossBar()->maximum(), total - canvas);
+  EXPECT_EQ(grid_.Store().PageSize(), 9);
+  const QImage left = grid_.grab().toImage();
+  QWheelEvent shiftWheel(QPointF(60, 60), QPointF(60, 60), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::ShiftModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&grid_, &shiftWheel);
+  EXPECT_GT(grid_.ScrolledAcross(), 0);
+  grid_.AcrossBar()->setValue(grid_.AcrossBar()->maximum());
+  EXPECT_EQ(grid_.ScrolledAcross(), total - canvas);
+  EXPECT_NE(grid_.grab().toImage(), left) << "the columns are drawn where the bar put them";
+
+  grid_.resize(kWide, grid_.height());
+  EXPECT_FALSE(grid_.AcrossBar()->isVisible());
+  EXPECT_EQ(grid_.ScrolledAcross(), 0);
+  EXPECT_EQ(grid_.Store().PageSize(), 10);
+
+  // Narrow from the start.
+  ListModel<OrderRecord> other{OrdersTable(kPendingList)};
+  ListGrid narrowGrid{other};
+  narrowGrid.resize(narrow, grid_.height());
+  narrowGrid.show();
+  EXPECT_TRUE(narrowGrid.AcrossBar()->isVisible());
 }
 
 TEST_F(ListGridTest, EmptyListShowsItsEmptyText) {
