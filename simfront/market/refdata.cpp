@@ -179,12 +179,16 @@ double Unit(std::uint64_t seed, const std::string& name, int purpose) {
 }
 
 // Contract months (year, month) a product lists from the base day.
+// A commodity future trades up to and including this day of its month (its ExpireDate).
+constexpr int kCommodityExpireDay = 15;
+
+// The months listed on `base`: a month's future is listed through its expiry day.
 std::vector<std::pair<int, int>> ContractMonths(Months rule, const Date& base) {
   std::vector<std::pair<int, int>> v;
   int y = base.y, m = base.m;
   if (rule == Months::kIndex || rule == Months::kBond) {
     if (base.d > ThirdFriday(y, m)) AddMonths(&y, &m, 1);
-  } else if (base.d > 14) {
+  } else if (base.d > kCommodityExpireDay) {
     AddMonths(&y, &m, 1);
   }
   if (rule == Months::kIndex) {
@@ -346,7 +350,7 @@ Instrument Future(const Universe& u, std::size_t pi, const ProductSpec& p, int y
   f.VolumeMultiple = p.multiple;
   f.PriceTick = p.tick;
   const bool financial = p.months == Months::kIndex || p.months == Months::kBond;
-  const int expireDay = financial ? ThirdFriday(y, m) : 15;
+  const int expireDay = financial ? ThirdFriday(y, m) : kCommodityExpireDay;
   int cy = y, cm = m;
   AddMonths(&cy, &cm, -12);
   SetText(f.CreateDate, DayText(cy, cm, 1));

@@ -325,6 +325,29 @@ TEST_F(UniverseTest, SameDayAndSeedGiveTheSameUniverseAnotherSeedOtherPrices) {
   EXPECT_NE(u_.FindInstrument("SA601"), nullptr);
 }
 
+// A future is listed through its ExpireDate (its last trading day) and not after: a client that
+// keeps yesterday's instrument file picks a contract by that date.
+TEST(UniverseListing, AFutureIsListedThroughItsExpireDateOnly) {
+  const struct {
+    const char* day;
+    const char* code;
+    bool listed;
+  } cases[] = {
+      {"20260114", "rb2601", true},  {"20260115", "rb2601", true},  {"20260116", "rb2601", false},
+      {"20261215", "SA612", true},   {"20261216", "SA612", false},  {"20260320", "IF2603", true},
+      {"20260323", "IF2603", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.day) + " " + c.code);
+    const Universe u = BuildUniverse(c.day, 7);
+    EXPECT_EQ(u.FindInstrument(c.code) != nullptr, c.listed);
+    for (const auto& i : u.instruments) {
+      if (i.field.ProductClass != THOST_FTDC_PC_Futures) continue;
+      EXPECT_GE(std::string(i.field.ExpireDate), c.day) << i.field.InstrumentID;
+    }
+  }
+}
+
 TEST_F(UniverseTest, QuotesAreSetOnTheGridInsideTheLimitsAndTheWalkIsReproducible) {
   Market a(u_, 11, "20260105"), b(u_, 11, "20260105");
   std::size_t rb = 0;
