@@ -36,7 +36,8 @@ bool Store::SpoolCanSay(const std::string& path) {
   if (found == FlowSpool::Found::kWithHead || (found == FlowSpool::Found::kMissing && *meta == kSpoolRefused))
     return true;
   std::int64_t last = LastFlowSeq();
-  for (const FlowRow& r : journal_->ReadAll().rows) last = std::max(last, r.seq);
+  for (FlowJournal* journal : {journal_.get(), retired_.get()})
+    for (const FlowRow& r : journal->ReadAll().rows) last = std::max(last, r.seq);
   static constexpr struct {
     FlowSpool::Found found;
     const char* what;
@@ -70,25 +71,29 @@ std::string LostRows(const JournalScan& scan) {
 }
 }  // namespace
 
-// Rows of the journal the database lacks were sent to clients but their commit never happened:
+// Rows of the journals the database lacks were sent to clients but their commit never happened:
 // they go into the database before anything else runs. Only a torn last write may be dropped:
 // whole records after bad bytes mean the bytes between held returns clients may have seen, so
 // the front does not start; the journal is moved aside, never emptied, for the operator. The
-// spool's batch, when it holds one, goes in with them.
+// spool's batch, when it holds one, goes in with them. There are two journals: the one being
+// written and the one retired to be emptied on the commit thread (see CommitIfDue).
 bool Store::RecoverJournal() {
-  const std::string aside = journal_->path() + ".damaged";
-  struct stat st {};
-  if (::stat(aside.c_str(), &st) == 0) {
-    error_ = aside + " holds a damaged flow journal (see the log of the start that found it): inspect it, then move it away to start without it";
-    return false;
+  const FlowJournal* journals[] = {journal_.get(), retired_.get()};
+  for (const FlowJournal* journal : journals) {
+    const std::string aside = journal->path() + ".damaged";
+    struct stat st {};
+    if (::stat(aside.c_str(), &st) == 0) {
+      error_ = aside + " holds a damaged flow journal (see the log of the start that found it): inspect it, then move it away to start without it";
+      return false;
+    }
   }
-  const JournalScan scan = journal_->ReadAll();
+  const JournalScan scans[] = {journal_->ReadAll(), retired_->ReadAll()};
   // A batch held by the spool was sent; the journal may hold it too (a row goes in once).
   const std::string& held = spool_->HeldAtOpen();
   const JournalScan spooled = ScanFlowRecords(held, [this](std::int64_t seq) { return spool_->HeldAtOpenHas(seq); });
-  if (!scan.rows.empty() || !spooled.rows.empty()) {
+  if (!scans[0].rows.empty() || !scans[1].rows.empty() || !spooled.rows.empty()) {
     if (!Exec("BEGIN IMMEDIATE")) return false;
-    for (const JournalScan* rows : {&scan, &spooled}) {
+    for (const JournalScan* rows : {&scans[0], &scans[1], &spooled}) {
       for (const FlowRow& r : rows->rows) {
         if (!InsertFlow(r, true)) {
           error_ = sqlite3_errmsg(db_);
@@ -99,10 +104,14 @@ bool Store::RecoverJournal() {
     }
     if (!Exec("COMMIT")) return false;
   }
-  if (scan.damaged()) {
-    error_ = journal_->path() + " is damaged at byte " + std::to_string(scan.bad_at) + " with " +
+  for (std::size_t k = 0; k < 2; ++k) {
+    const JournalScan& scan = scans[k];
+    if (!scan.damaged()) continue;
+    const std::string& path = journals[k]->path();
+    const std::string aside = path + ".damaged";
+    error_ = path + " is damaged at byte " + std::to_string(scan.bad_at) + " with " +
              std::to_string(scan.records_after) + " whole record(s) after it: " + LostRows(scan);
-    if (::rename(journal_->path().c_str(), aside.c_str()) == 0)
+    if (::rename(path.c_str(), aside.c_str()) == 0)
       error_ += "The journal was moved to " + aside + " for inspection; the front starts once it is moved away.";
     else
       error_ += "It could not be moved to " + aside + " (" + std::strerror(errno) + "): it is left as it is.";
@@ -123,7 +132,7 @@ bool Store::RecoverJournal() {
     return false;
   }
   last_seq_ = LastFlowSeq();
-  if (!journal_->Clear()) {
+  if (!journal_->Clear() || !retired_->Clear()) {
     error_ = "cannot empty the flow journal";
     return false;
   }

@@ -60,7 +60,9 @@ CREATE TABLE IF NOT EXISTS instrument_status (
   instrument TEXT PRIMARY KEY, status TEXT NOT NULL, enter_time TEXT NOT NULL);
 )sql";
 
-// Past this size the journal is emptied after a commit that left nothing unsaved.
+// Past this size the journal is retired for the commit thread to empty once its rows are
+// committed (the other journal takes the writes), or emptied after a commit that left nothing
+// unsaved. Emptying it takes milliseconds (the file's blocks are freed).
 constexpr std::uint64_t kJournalClearBytes = 16u << 20;
 // Journal-secured rows are committed in groups: when the loop is idle, or at these bounds. A
 // group's pages are written on the commit thread, but the loop waits for it when it next needs
@@ -133,6 +135,8 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error, 
   sqlite3_wal_hook(db, &Store::AfterCommit, s.get());
   s->journal_ = FlowJournal::Open(path + ".flow", error);
   if (!s->journal_) return nullptr;
+  s->retired_ = FlowJournal::Open(path + ".flow.2", error);
+  if (!s->retired_) return nullptr;
   const std::string spool = path + ".flow.spool";
   if (!s->SpoolCanSay(spool)) {
     *error = "flow journal: " + s->error_;
@@ -304,21 +308,29 @@ bool Store::CommitIfDue(bool idle) {
   if (!InTransaction()) return !std::exchange(background_failed_, false);
   if (!idle && pending_rows_.size() + txn_rows_.size() < kRowsPerCommit && NowMs() - began_ms_ < kCommitAgeMs)
     return !std::exchange(background_failed_, false);
-  // Flow rows secured by the journal alone go to the commit thread. Rows of a failed commit, a
-  // batch the spool still holds, or a journal due to be emptied are committed here, as before.
+  // Flow rows secured by the journal alone go to the commit thread, with the journal to empty
+  // after them when it is full and the other one empty. Rows of a failed commit, a batch the
+  // spool still holds, or a full journal without an empty one to take over are committed here.
   Settle();
+  const bool retire = journal_->size() > kJournalClearBytes && retired_->size() == 0;
+  if (retire && OtherChanges() == 0 && unsaved_rows_.empty() && !spool_->held() && !journal_->has_pending()) {
+    std::swap(journal_, retired_);
+    CommitInBackground(retired_.get());
+    return !std::exchange(background_failed_, false);
+  }
   if (OtherChanges() == 0 && unsaved_rows_.empty() && !spool_->held() && journal_->size() <= kJournalClearBytes &&
       !journal_->has_pending()) {
-    CommitInBackground();
+    CommitInBackground(nullptr);
     return !std::exchange(background_failed_, false);
   }
   const bool earlier = !std::exchange(background_failed_, false);
   return Commit() && earlier;
 }
 
-void Store::CommitInBackground() {
+void Store::CommitInBackground(FlowJournal* empty_after) {
   begin_wanted_ = false;  // the job begins it
   background_ = BackgroundCommit{};
+  background_.empty_after = empty_after;
   background_.insert = Prepared(store_sql::kInsertFlow).stmt;
   background_.begun = SqlOpen();
   background_.inserted = std::move(txn_rows_);
@@ -342,6 +354,9 @@ void Store::RunBackgroundCommit(sqlite3* db, BackgroundCommit* job) {
   if (job->ok) {
     job->inserted.clear();  // freed here rather than on the loop
     job->rows.clear();
+    // Every row of the retired journal is committed; the loop writes the other one. Left full
+    // when this fails, it is emptied by the next commit on the loop.
+    if (job->empty_after != nullptr) job->empty_after->Clear();
     return;
   }
   if (sqlite3_get_autocommit(db) == 0) {
@@ -362,6 +377,7 @@ bool Store::Commit() {
     txn_rows_.clear();
     // The database now holds every journaled and spooled row.
     if (unsaved_rows_.empty() && journal_->size() > kJournalClearBytes) journal_->Clear();
+    if (unsaved_rows_.empty() && retired_->size() > 0) retired_->Clear();
     if (unsaved_rows_.empty()) spool_->Release();
     return true;
   }

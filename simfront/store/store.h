@@ -267,11 +267,13 @@ class Store {
   bool BeginSql();
   bool SqlOpen() const;
   std::int64_t OtherChanges() const;
-  // Hands the open transaction and its rows to the commit thread.
-  void CommitInBackground();
+  // Hands the open transaction and its rows to the commit thread, which empties `empty_after`
+  // (if given) once they are committed.
+  void CommitInBackground(FlowJournal* empty_after);
   // What a commit on the commit thread did; read by the loop after CommitThread::Wait.
   struct BackgroundCommit {
     sqlite3_stmt* insert = nullptr;
+    FlowJournal* empty_after = nullptr;  // a retired journal, whose rows are all in this commit
     bool begun = false;             // the transaction is open (rows of reads inserted in it)
     std::vector<FlowRow> inserted;  // already in it
     std::vector<FlowRow> rows;      // to insert
@@ -288,7 +290,8 @@ class Store {
   std::unordered_map<const char*, sqlite3_stmt*> statements_;
   std::string error_;
   bool damaged_ = false;
-  std::unique_ptr<FlowJournal> journal_;
+  std::unique_ptr<FlowJournal> journal_;  // the loop writes this one
+  std::unique_ptr<FlowJournal> retired_;  // the other: empty, or full and emptied by the commit thread
   std::unique_ptr<FlowSpool> spool_;
   std::unique_ptr<Checkpointer> checkpointer_;  // closed before db_
   // Written by whichever thread commits (the hook runs in the commit).

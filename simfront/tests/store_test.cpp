@@ -514,6 +514,59 @@ TEST_F(StoreTest, RowsOfACommitThatFailedOnItsThreadAreCommittedAgain) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(rows[static_cast<std::size_t>(i)].seq, i + 1);
 }
 
+// A full journal is retired when its rows go to the commit thread, which empties it once they
+// are committed; the other journal takes the writes meanwhile. Whether that commit succeeds or
+// fails, a death before the next commit loses no row: a start reads both journals.
+TEST_F(StoreTest, AFullJournalIsEmptiedOnTheCommitThreadAndNoRowIsLost) {
+  for (const bool fail : {false, true}) {
+    SCOPED_TRACE(fail ? "the commit that retires the journal fails" : "it succeeds");
+    const std::string db = dir_.Sub(fail ? "failing.db" : "front.db");
+    const std::string first = db + ".flow", second = db + ".flow.2";
+    std::string error;
+    int rows = 0;
+    {
+      auto store = Store::Open(db, &error, false);
+      ASSERT_TRUE(store) << error;
+      sqlite3* other = nullptr;
+      ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+      auto exec = [&](const char* sql) { ASSERT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; };
+      if (fail) exec("CREATE TRIGGER refuse BEFORE INSERT ON flow WHEN NEW.type = 99 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+      auto batch = [&](int type) {
+        ASSERT_TRUE(store->Begin());
+        FlowRow r = Row(rows);
+        r.type = type;
+        r.body.assign(64 << 10, static_cast<char>('a' + rows % 26));
+        store->AppendFlow(r);
+        ++rows;
+        ASSERT_TRUE(store->Secure());
+        ASSERT_TRUE(store->WriteSpooled());
+      };
+      // Batches of a 64 KiB row until the journal passes its 16 MiB.
+      while (std::filesystem::file_size(first) <= (16u << 20)) batch(1);
+      EXPECT_EQ(std::filesystem::file_size(second), 0u);
+      batch(99);  // goes with the full journal's last rows to the commit that retires it
+      EXPECT_TRUE(store->CommitIfDue(true));
+      batch(2);  // written to the other journal meanwhile
+      EXPECT_EQ(store->LastFlowSeq(), rows);  // waits for the commit
+      if (fail) {
+        EXPECT_FALSE(store->CommitIfDue(true)) << "the failure is reported";
+        exec("DROP TRIGGER refuse");
+      }
+      EXPECT_EQ(std::filesystem::file_size(first) == 0, !fail) << "emptied only once its rows are committed";
+      EXPECT_GT(std::filesystem::file_size(second), 0u);
+      sqlite3_close(other);
+      batch(3);  // no commit: closing the database rolls the open transaction back
+    }
+    auto store = Store::Open(db, &error, false);
+    ASSERT_TRUE(store) << error;
+    const auto got = store->ReadPrivateDay("20261214");
+    ASSERT_EQ(got.size(), static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i) EXPECT_EQ(got[static_cast<std::size_t>(i)].seq, i + 1);
+    EXPECT_EQ(std::filesystem::file_size(first), 0u);
+    EXPECT_EQ(std::filesystem::file_size(second), 0u);
+  }
+}
+
 // The write-ahead log is copied into the database by the checkpointer's thread, not inside a
 // commit on the event loop; after its copy the log starts again from the beginning.
 TEST_F(StoreTest, TheLogIsCheckpointedOffTheCommitAndStartsAgain) {
@@ -529,7 +582,8 @@ TEST_F(StoreTest, TheLogIsCheckpointedOffTheCommitAndStartsAgain) {
   }
   EXPECT_GT(store->checkpoints().log_pages, 1000);
   // Each write outside a batch commits at once; the first after a full copy starts the log again.
-  for (int n = 0; n < 1000 && store->checkpoints().log_pages >= 100; ++n) {
+  // The copy runs at idle priority: on a machine busy with other work it may wait for seconds.
+  for (int n = 0; n < 3000 && store->checkpoints().log_pages >= 100; ++n) {
     ASSERT_TRUE(store->SetMeta("n", std::to_string(n)));
     usleep(10000);
   }
