@@ -312,15 +312,11 @@ bool Store::CommitIfDue(bool idle) {
   // after them when it is full and the other one empty. Rows of a failed commit, a batch the
   // spool still holds, or a full journal without an empty one to take over are committed here.
   Settle();
-  const bool retire = journal_->size() > kJournalClearBytes && retired_->size() == 0;
-  if (retire && OtherChanges() == 0 && unsaved_rows_.empty() && !spool_->held() && !journal_->has_pending()) {
-    std::swap(journal_, retired_);
-    CommitInBackground(retired_.get());
-    return !std::exchange(background_failed_, false);
-  }
-  if (OtherChanges() == 0 && unsaved_rows_.empty() && !spool_->held() && journal_->size() <= kJournalClearBytes &&
-      !journal_->has_pending()) {
-    CommitInBackground(nullptr);
+  const bool journaled = OtherChanges() == 0 && unsaved_rows_.empty() && !spool_->held() && !journal_->has_pending();
+  const bool full = journal_->size() > kJournalClearBytes;
+  if (journaled && (!full || retired_->size() == 0)) {
+    if (full) std::swap(journal_, retired_);
+    CommitInBackground(full ? retired_.get() : nullptr);
     return !std::exchange(background_failed_, false);
   }
   const bool earlier = !std::exchange(background_failed_, false);
