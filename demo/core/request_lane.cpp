@@ -58,6 +58,24 @@ void RequestLane::Stop() {
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
+void RequestLane::DropWaiting() {
+  {
+    std::lock_guard lock(mutex_);
+    ++generation_;
+    for (Job& job : jobs_) {
+      if (job.done) job.done->set_value(kCancelled);
+    }
+    jobs_.clear();
+    urgentCount_ = 0;
+  }
+  changed_.notify_all();
+}
+
+bool RequestLane::Dropped(std::uint64_t generation) const {
+  std::lock_guard lock(mutex_);
+  return stopping_ || generation_ != generation;
+}
+
 // Takes the first job that is due; otherwise waits until one is, or something changes.
 bool RequestLane::TakeDue(Job* job, std::unique_lock<std::mutex>& lock) {
   const auto now = std::chrono::steady_clock::now();
@@ -85,13 +103,18 @@ void RequestLane::Loop() {
     Job job;
     if (!TakeDue(&job, lock)) continue;
     busy_ = true;
+    const std::uint64_t generation = generation_;
     lock.unlock();
     std::int32_t result = 0;
     for (const LaneStep& step : job.steps) {
-      result = Send(step);
+      if (Dropped(generation)) {
+        result = kCancelled;
+        break;
+      }
+      result = Send(step, generation);
       if (result == kCancelled) break;
       if (result != 0 && report_) report_(step.name, result);
-      if (step.pauseAfterMs > 0 && !Pause(step.pauseAfterMs)) {
+      if (step.pauseAfterMs > 0 && !Pause(step.pauseAfterMs, generation)) {
         result = result == 0 ? kCancelled : result;
         break;
       }
@@ -102,22 +125,23 @@ void RequestLane::Loop() {
   }
 }
 
-std::int32_t RequestLane::Send(const LaneStep& step) {
+std::int32_t RequestLane::Send(const LaneStep& step, std::uint64_t generation) {
   int waited = 0;
   int pause = settings_.firstRetryMs;
   for (;;) {
     const std::int32_t result = step.call ? step.call() : 0;
     const bool busy = result == -2 || result == -3;
     if (!busy || waited >= settings_.giveUpMs) return result;
-    if (!Pause(pause)) return kCancelled;
+    if (!Pause(pause, generation)) return kCancelled;
     waited += pause;
     pause = std::min(pause * 2, settings_.maxRetryMs);
   }
 }
 
-bool RequestLane::Pause(int ms) {
+bool RequestLane::Pause(int ms, std::uint64_t generation) {
   std::unique_lock lock(mutex_);
-  return !changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
+  return !changed_.wait_for(lock, std::chrono::milliseconds(ms),
+                            [&] { return stopping_ || generation_ != generation; });
 }
 
 }  // namespace orvex::client

@@ -55,6 +55,9 @@ class RequestLane {
   std::future<std::int32_t> Run(LaneStep step);
   // Drops waiting jobs, waits for the running step, joins the thread. Idempotent.
   void Stop();
+  // Drops the jobs not yet started and ends the running one after its current step (futures
+  // get kCancelled): what was asked of a session that is ending. The lane goes on.
+  void DropWaiting();
   bool Idle() const;
 
  private:
@@ -65,9 +68,10 @@ class RequestLane {
   };
   void Loop();
   bool TakeDue(Job* job, std::unique_lock<std::mutex>& lock);
-  std::int32_t Send(const LaneStep& step);
-  // Sleeps unless the lane stops first; false when stopped.
-  bool Pause(int ms);
+  std::int32_t Send(const LaneStep& step, std::uint64_t generation);
+  // Sleeps unless the lane stops or drops its jobs first; false then.
+  bool Pause(int ms, std::uint64_t generation);
+  bool Dropped(std::uint64_t generation) const;
   void Enqueue(Job job, bool urgent);
 
   FailureReport report_;
@@ -78,6 +82,7 @@ class RequestLane {
   std::size_t urgentCount_ = 0;  // urgent jobs sit at the front of jobs_
   bool stopping_ = false;
   bool busy_ = false;
+  std::uint64_t generation_ = 0;  // counts DropWaiting calls
   std::thread thread_;
 };
 

@@ -187,10 +187,12 @@ void ConfigPage::ChangeLoginPassword() {
                   [o = current, n = fresh->toStdString()](LibraryWrapper& l) { return l.ReqUserPasswordUpdate(o, n); });
 }
 
-// The polling stops at once; the answer to the logout brings the login window back.
+// The polling stops at once, and queries still waiting are dropped (sent after the logout,
+// they would only be refused); the answer to the logout brings the login window back.
 void ConfigPage::Logout() {
   if (!ctx_.Confirm("是否退出登录？", "退出登录：")) return;
   ctx_.core.Poller().Stop();
+  ctx_.core.Lane().DropWaiting();
   if (!ctx_.core.State().frontReady.load()) {
     // No front to answer: the session is over already.
     if (ctx_.sessionEnded) ctx_.sessionEnded();

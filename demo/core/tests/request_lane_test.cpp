@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -84,6 +85,36 @@ TEST(RequestLane, StopCancelsWhatWaitsAndInterruptsPauses) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   EXPECT_EQ(waiting.get(), RequestLane::kCancelled);
   EXPECT_EQ(lane.Run({"after stop", [] { return 0; }}).get(), RequestLane::kCancelled);
+}
+
+// What was asked of an ending session is dropped: the waiting jobs and the rest of the running
+// one, whose pause is cut short; what is posted after runs.
+TEST(RequestLane, DroppedJobsNeverRunAndTheLaneGoesOn) {
+  RequestLane lane(nullptr, Fast());
+  std::mutex mutex;
+  std::vector<std::string> order;
+  auto note = [&](std::string s) {
+    return [&, s] {
+      std::lock_guard lock(mutex);
+      order.push_back(s);
+      return 0;
+    };
+  };
+  auto ran = [&](const std::string& s) {
+    std::lock_guard lock(mutex);
+    return std::find(order.begin(), order.end(), s) != order.end();
+  };
+  lane.Post({LaneStep{"a1", note("a1"), 60000}, LaneStep{"a2", note("a2")}});
+  for (int i = 0; i < 500 && !ran("a1"); ++i) std::this_thread::sleep_for(2ms);
+  ASSERT_TRUE(ran("a1"));
+  auto waiting = lane.Run({"query", note("query")});
+  lane.Post(LaneStep{"later", note("later")}, false, 50);
+  lane.DropWaiting();
+  EXPECT_EQ(waiting.get(), RequestLane::kCancelled);
+  EXPECT_EQ(lane.Run({"logout", note("logout")}).get(), 0);
+  std::this_thread::sleep_for(100ms);  // "later" would have been due
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(order, (std::vector<std::string>{"a1", "logout"}));
 }
 
 }  // namespace
