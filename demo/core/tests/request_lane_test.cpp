@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,6 +24,27 @@ struct Reports {
       std::lock_guard lock(mutex);
       seen.emplace_back(name, r);
     };
+  }
+};
+
+// The names of the steps that ran, in order.
+struct StepLog {
+  std::mutex mutex;
+  std::vector<std::string> order;
+  std::function<std::int32_t()> Note(std::string s) {
+    return [this, s] {
+      std::lock_guard lock(mutex);
+      order.push_back(s);
+      return 0;
+    };
+  }
+  std::vector<std::string> Order() {
+    std::lock_guard lock(mutex);
+    return order;
+  }
+  bool Ran(const std::string& s) {
+    const std::vector<std::string> now = Order();
+    return std::find(now.begin(), now.end(), s) != now.end();
   }
 };
 
@@ -53,15 +75,8 @@ TEST(RequestLane, RefusalsAreReportedOnceAndBusyGivesUpInTheEnd) {
 
 TEST(RequestLane, StepsRunInOrderWithTheirPausesAndUrgentJobsFirst) {
   RequestLane lane(nullptr, Fast());
-  std::mutex mutex;
-  std::vector<std::string> order;
-  auto note = [&](std::string s) {
-    return [&, s] {
-      std::lock_guard lock(mutex);
-      order.push_back(s);
-      return 0;
-    };
-  };
+  StepLog log;
+  auto note = [&](std::string s) { return log.Note(std::move(s)); };
   // The first job holds the lane while the rest are posted.
   lane.Post({LaneStep{"a1", note("a1"), 100}, LaneStep{"a2", note("a2")}});
   std::this_thread::sleep_for(20ms);
@@ -69,10 +84,10 @@ TEST(RequestLane, StepsRunInOrderWithTheirPausesAndUrgentJobsFirst) {
   lane.Post(LaneStep{"later", note("later")}, false, 1000);
   lane.Post(LaneStep{"order", note("order")}, true);
   lane.Run({"last", note("last")}).get();
-  EXPECT_EQ(order, (std::vector<std::string>{"a1", "a2", "order", "query", "last"}));
+  EXPECT_EQ(log.Order(), (std::vector<std::string>{"a1", "a2", "order", "query", "last"}));
   // A delayed job holds back no one, and runs when due.
-  for (int i = 0; i < 200 && order.size() < 6; ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(order.back(), "later");
+  for (int i = 0; i < 200 && log.Order().size() < 6; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(log.Order().back(), "later");
 }
 
 TEST(RequestLane, StopCancelsWhatWaitsAndInterruptsPauses) {
@@ -91,19 +106,9 @@ TEST(RequestLane, StopCancelsWhatWaitsAndInterruptsPauses) {
 // one, whose pause is cut short; what is posted after runs.
 TEST(RequestLane, DroppedJobsNeverRunAndTheLaneGoesOn) {
   RequestLane lane(nullptr, Fast());
-  std::mutex mutex;
-  std::vector<std::string> order;
-  auto note = [&](std::string s) {
-    return [&, s] {
-      std::lock_guard lock(mutex);
-      order.push_back(s);
-      return 0;
-    };
-  };
-  auto ran = [&](const std::string& s) {
-    std::lock_guard lock(mutex);
-    return std::find(order.begin(), order.end(), s) != order.end();
-  };
+  StepLog log;
+  auto note = [&](std::string s) { return log.Note(std::move(s)); };
+  auto ran = [&](const std::string& s) { return log.Ran(s); };
   lane.Post({LaneStep{"a1", note("a1"), 60000}, LaneStep{"a2", note("a2")}});
   for (int i = 0; i < 500 && !ran("a1"); ++i) std::this_thread::sleep_for(2ms);
   ASSERT_TRUE(ran("a1"));
@@ -113,8 +118,7 @@ TEST(RequestLane, DroppedJobsNeverRunAndTheLaneGoesOn) {
   EXPECT_EQ(waiting.get(), RequestLane::kCancelled);
   EXPECT_EQ(lane.Run({"logout", note("logout")}).get(), 0);
   std::this_thread::sleep_for(100ms);  // "later" would have been due
-  std::lock_guard lock(mutex);
-  EXPECT_EQ(order, (std::vector<std::string>{"a1", "logout"}));
+  EXPECT_EQ(log.Order(), (std::vector<std::string>{"a1", "logout"}));
 }
 
 }  // namespace
