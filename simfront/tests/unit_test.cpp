@@ -209,8 +209,8 @@ class FaultCounter {
   int fd_ = -1;
 };
 
-// Once the heap has grown and the prefault has run, carving 4 MiB out of that growth takes no
-// fault (without it: one a page, about a thousand).
+// Once the heap has grown and the prefault has run its slices, carving 4 MiB out of that growth
+// takes no fault (without it: one a page, about a thousand). One slice is not the whole step.
 TEST(HeapPrefault, TheHeapsGrowthIsFaultedInBeforeUse) {
   HeapPrefault prefault;
   const auto end = [] { return reinterpret_cast<std::uintptr_t>(sbrk(0)); };
@@ -218,7 +218,10 @@ TEST(HeapPrefault, TheHeapsGrowthIsFaultedInBeforeUse) {
   std::vector<std::unique_ptr<char[]>> blocks;
   while (end() == before && blocks.size() < 65536) blocks.push_back(std::make_unique_for_overwrite<char[]>(1024));
   if (end() == before) GTEST_SKIP() << "the heap does not grow by brk here (another allocator)";
-  prefault.Run();
+  EXPECT_TRUE(prefault.Run());
+  int slices = 1;
+  while (prefault.Run()) ++slices;
+  EXPECT_GT(slices, 4);
   FaultCounter faults;
   if (!faults.ok()) GTEST_SKIP() << "page faults cannot be counted here";
   const long long at_start = faults.count();
