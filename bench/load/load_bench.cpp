@@ -7,7 +7,7 @@
 // 1,000 sessions a steady phase follows: one order per second per session, spread evenly over the
 // second, for the first returns of a lightly loaded front and whether any session starves: each
 // session's own 99th percentile (over one sample a second of the phase) against the median of
-// all sessions.
+// all returns, and against the median of the sessions' own 99th percentiles.
 //
 // The sessions are raw protocol clients (sdk/tests/crowd.h) driven from one thread, as a front
 // sees them from as many separate machines: a thousand SDK instances would put two thousand
@@ -256,15 +256,32 @@ void ConcurrentSessions(benchmark::State& state) {
     state.counters["worst_session_p99_us"] = *std::max_element(own_p99.begin(), own_p99.end());
     state.counters["sessions_over_3x"] =
         static_cast<double>(std::count_if(own_p99.begin(), own_p99.end(), [&](double p) { return p > 3 * median; }));
+    // Served worse than the others: a session's own p99 against the typical session's own p99,
+    // which carries the machine's pauses as much as any session's.
+    const double typical_p99 = Percentile(own_p99, 0.5);
+    state.counters["typical_session_p99_us"] = typical_p99;
+    state.counters["sessions_over_3x_typical_p99"] = static_cast<double>(
+        std::count_if(own_p99.begin(), own_p99.end(), [&](double p) { return p > 3 * typical_p99; }));
     // A return over 3x the median was held up by over 2x the median: the machine alone holds a
     // thread up that long this often.
     state.counters["steady_over_3x_per_s"] =
         static_cast<double>(std::count_if(all.begin(), all.end(), [&](double u) { return u > 3 * median; })) /
         steady_seconds;
-    if (probed)
+    state.counters["steady_over_3x_pct"] =
+        100.0 * static_cast<double>(std::count_if(all.begin(), all.end(), [&](double u) { return u > 3 * median; })) /
+        static_cast<double>(std::max<std::size_t>(all.size(), 1));
+    if (probed) {
+      const double probe_s = std::chrono::duration<double>(kProbe).count();
+      double paused_us = 0;
+      for (double u : pauses)
+        if (u > 2 * median) paused_us += u;
       state.counters["machine_pauses_over_2x_per_s"] =
           static_cast<double>(std::count_if(pauses.begin(), pauses.end(), [&](double u) { return u > 2 * median; })) /
-          std::chrono::duration<double>(kProbe).count();
+          probe_s;
+      // An order sent at a random moment is late by that much about as often as one CPU or the
+      // other is paused: the share of the time in such pauses, the two CPUs' added.
+      state.counters["machine_paused_pct"] = 100.0 * paused_us / (probe_s * 1e6);
+    }
   }
   if (orders.failed()) state.SkipWithError("an order was refused");
   state.counters["front_peak_kib"] = static_cast<double>(front.PeakResidentKiB());
@@ -313,10 +330,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
                   get("1000/steady_orders"), get("1000/steady_fewest_per_session"), get("1000/steady_median_us"),
                   get("1000/steady_p99_us"), get("1000/worst_session_median_us"), get("1000/worst_session_p99_us"),
                   get("1000/worst_session_p99_us") / get("1000/steady_median_us"), get("1000/sessions_over_3x"));
+    if (get("1000/typical_session_p99_us") > 0)
+      std::printf("1000 sessions, 1 order/s each: the median of the sessions' own p99s %.0f us; sessions whose own "
+                  "p99 is over 3x that: %.0f\n",
+                  get("1000/typical_session_p99_us"), get("1000/sessions_over_3x_typical_p99"));
     if (counters_.count("1000/machine_pauses_over_2x_per_s"))
-      std::printf("1000 sessions, 1 order/s each: %.1f returns a second over 3x the median; the machine alone, "
-                  "idle, paused a thread for over 2x the median %.1f times a second (both CPUs)\n",
-                  get("1000/steady_over_3x_per_s"), get("1000/machine_pauses_over_2x_per_s"));
+      std::printf("1000 sessions, 1 order/s each: %.1f returns a second over 3x the median (%.2f%% of them); the "
+                  "machine alone, idle, paused a thread for over 2x the median %.1f times a second, %.2f%% of the "
+                  "time (both CPUs)\n",
+                  get("1000/steady_over_3x_per_s"), get("1000/steady_over_3x_pct"),
+                  get("1000/machine_pauses_over_2x_per_s"), get("1000/machine_paused_pct"));
   }
 
  private:
