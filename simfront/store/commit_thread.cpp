@@ -42,12 +42,6 @@ void CommitThread::Wait() {
   busy_ = false;
 }
 
-bool CommitThread::running() {
-  if (!busy_) return false;
-  std::lock_guard lock(mutex_);
-  return running_;
-}
-
 // A job handed over before the stop still runs: the rows it commits have been sent.
 void CommitThread::Loop() {
   // On a front pinned to one CPU the thread shares it with the event loop. As a batch thread it

@@ -25,8 +25,6 @@ class CommitThread {
   void Wait();
   // A job was started and not yet waited for.
   bool busy() const { return busy_; }
-  // The job started last is still running: Wait would block.
-  bool running();
 
  private:
   void Loop();

@@ -70,7 +70,6 @@ constexpr std::uint64_t kJournalClearBytes = 16u << 20;
 // group small (at 1,000 orders a second, groups of 200 ms took 1.5-6 ms).
 constexpr std::size_t kRowsPerCommit = 2048;
 constexpr std::int64_t kCommitAgeMs = 10;
-constexpr std::size_t kRowsHeldBehindACommit = 8 * kRowsPerCommit;
 // Pages of the write-ahead log at which the checkpointer is asked (SQLite's own default), and at
 // which a commit finishes its copy (64 MiB of 4 KiB pages).
 constexpr int kCheckpointPages = 1000;
@@ -309,17 +308,12 @@ bool Store::CommitIfDue(bool idle) {
   if (!InTransaction()) return !std::exchange(background_failed_, false);
   if (!idle && pending_rows_.size() + txn_rows_.size() < kRowsPerCommit && NowMs() - began_ms_ < kCommitAgeMs)
     return !std::exchange(background_failed_, false);
-  const std::size_t rows = pending_rows_.size() + txn_rows_.size();
-  const bool full = journal_->size() > kJournalClearBytes;
-  // The group before may be held up (by the checkpoint in its commit, a disk sync); the rows
-  // wait with the open transaction, up to a bound, rather than the loop and every request.
-  if (commit_thread_ && commit_thread_->running() && !full && rows < kRowsHeldBehindACommit)
-    return !std::exchange(background_failed_, false);
   // Flow rows secured by the journal alone go to the commit thread, with the journal to empty
   // after them when it is full and the other one empty. Rows of a failed commit, a batch the
   // spool still holds, or a full journal without an empty one to take over are committed here.
   Settle();
   const bool journaled = OtherChanges() == 0 && unsaved_rows_.empty() && !spool_->held() && !journal_->has_pending();
+  const bool full = journal_->size() > kJournalClearBytes;
   if (journaled && (!full || retired_->size() == 0)) {
     if (full) std::swap(journal_, retired_);
     CommitInBackground(full ? retired_.get() : nullptr);

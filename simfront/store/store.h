@@ -119,12 +119,8 @@ class Store {
   // a group of journaled flow rows on the commit thread (the loop goes on; the next use of the
   // database waits for it), anything else here. False when this commit, or the last one on the
   // commit thread, failed; the rows of a failed commit are inserted again by the next.
-  // While the commit thread is still on the group before, a due group waits for a later call
-  // (the rows are journaled): the loop does not wait for a commit that a checkpoint holds up.
   bool CommitIfDue(bool idle);
   bool Commit();
-  // Waits for the commit in progress on the commit thread, if any.
-  void AwaitCommit() { Settle(); }
   bool InTransaction() const { return open_; }
   // Commits handed to the commit thread so far.
   std::uint64_t background_commits() const { return background_commits_; }

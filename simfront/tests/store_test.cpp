@@ -453,9 +453,8 @@ TEST_F(StoreTest, ReadsOfTheFlowSeeRowsOfTheOpenBatch) {
 
 // A due group of journaled rows is committed on the commit thread, and the batches after it go
 // on without waiting for it: here the commit waits for a lock this test holds while the next
-// batch runs, and the next group, due meanwhile, waits for a later call rather than for the
-// commit (had either waited, the commit would have failed as busy, and the failure would be
-// reported). Reads wait for it and see every row.
+// batch runs (had that batch waited for the commit, the commit would have failed as busy, and the
+// failure would be reported). Reads wait for it and see every row.
 TEST_F(StoreTest, AGroupCommitRunsOnItsThreadWhileTheNextBatchGoesOn) {
   auto store = OpenStore();
   auto batch = [&](int row) {
@@ -473,12 +472,8 @@ TEST_F(StoreTest, AGroupCommitRunsOnItsThreadWhileTheNextBatchGoesOn) {
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   ASSERT_TRUE(store->CommitIfDue(true));  // this commit waits for `other`
   batch(2);
-  EXPECT_TRUE(store->CommitIfDue(true));  // due, behind the commit still waiting: left open
-  EXPECT_TRUE(store->InTransaction());
-  EXPECT_EQ(store->background_commits(), 2u);
   ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(other);
-  store->AwaitCommit();
   EXPECT_TRUE(store->CommitIfDue(true)) << store->last_error();
   EXPECT_EQ(store->background_commits(), 3u);
   const auto rows = store->ReadPrivateDay("20261214");
@@ -508,7 +503,6 @@ TEST_F(StoreTest, RowsOfACommitThatFailedOnItsThreadAreCommittedAgain) {
   store->AppendFlow(Row(2));
   ASSERT_TRUE(store->Secure());
   ASSERT_TRUE(store->WriteSpooled());
-  store->AwaitCommit();
   EXPECT_FALSE(store->CommitIfDue(true));
   EXPECT_NE(store->last_error().find("refused"), std::string::npos) << store->last_error();
   exec("DROP TRIGGER refuse");
