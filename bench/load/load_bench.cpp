@@ -7,7 +7,8 @@
 // 1,000 sessions a steady phase follows: one order per second per session, spread evenly over the
 // second, for the first returns of a lightly loaded front and whether any session starves: each
 // session's own 99th percentile (over one sample a second of the phase) against the median of
-// all returns, and against the median of the sessions' own 99th percentiles.
+// all returns and against the median of the sessions' own 99th percentiles, and each session's
+// count of slow returns against what chance alone gives the unluckiest of them.
 //
 // The sessions are raw protocol clients (sdk/tests/crowd.h) driven from one thread, as a front
 // sees them from as many separate machines: a thousand SDK instances would put two thousand
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -151,6 +153,22 @@ class Orders {
   bool failed_ = false;
 };
 
+// The most slow returns any of `sessions` sessions of `samples` orders each gets by chance alone,
+// 19 times in 20, when every return is slow with the same probability `share`: the least k with
+// P(Binomial(samples, share) <= k) ^ sessions >= 0.95. A session served worse than the others
+// gets more than that.
+std::size_t ChanceBound(std::size_t sessions, std::size_t samples, double share) {
+  if (share <= 0) return 0;
+  if (share >= 1) return samples;
+  double pmf = std::pow(1 - share, static_cast<double>(samples)), cdf = pmf;
+  for (std::size_t k = 0; k < samples; ++k) {
+    if (std::pow(cdf, static_cast<double>(sessions)) >= 0.95) return k;
+    pmf *= static_cast<double>(samples - k) / static_cast<double>(k + 1) * share / (1 - share);
+    cdf += pmf;
+  }
+  return samples;
+}
+
 std::vector<double> Flatten(const std::vector<std::vector<double>>& per) {
   std::vector<double> all;
   for (const auto& v : per) all.insert(all.end(), v.begin(), v.end());
@@ -262,14 +280,29 @@ void ConcurrentSessions(benchmark::State& state) {
     state.counters["typical_session_p99_us"] = typical_p99;
     state.counters["sessions_over_3x_typical_p99"] = static_cast<double>(
         std::count_if(own_p99.begin(), own_p99.end(), [&](double p) { return p > 3 * typical_p99; }));
+    // Whether slow returns fall on some sessions more than on others: each session's count of
+    // returns over 3x the median against what chance alone would give the unluckiest one.
+    std::vector<std::size_t> slow_counts, sizes;
+    std::size_t slow_total = 0;
+    for (const auto& v : per) {
+      slow_counts.push_back(static_cast<std::size_t>(std::count_if(v.begin(), v.end(), [&](double u) { return u > 3 * median; })));
+      slow_total += slow_counts.back();
+      sizes.push_back(v.size());
+    }
+    if (!per.empty() && !all.empty()) {
+      std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
+      const std::size_t bound = ChanceBound(per.size(), sizes[sizes.size() / 2],
+                                            static_cast<double>(slow_total) / static_cast<double>(all.size()));
+      state.counters["most_slow_in_a_session"] = static_cast<double>(*std::max_element(slow_counts.begin(), slow_counts.end()));
+      state.counters["chance_bound_95"] = static_cast<double>(bound);
+      state.counters["sessions_over_chance"] = static_cast<double>(
+          std::count_if(slow_counts.begin(), slow_counts.end(), [&](std::size_t c) { return c > bound; }));
+    }
     // A return over 3x the median was held up by over 2x the median: the machine alone holds a
     // thread up that long this often.
-    state.counters["steady_over_3x_per_s"] =
-        static_cast<double>(std::count_if(all.begin(), all.end(), [&](double u) { return u > 3 * median; })) /
-        steady_seconds;
+    state.counters["steady_over_3x_per_s"] = static_cast<double>(slow_total) / steady_seconds;
     state.counters["steady_over_3x_pct"] =
-        100.0 * static_cast<double>(std::count_if(all.begin(), all.end(), [&](double u) { return u > 3 * median; })) /
-        static_cast<double>(std::max<std::size_t>(all.size(), 1));
+        100.0 * static_cast<double>(slow_total) / static_cast<double>(std::max<std::size_t>(all.size(), 1));
     if (probed) {
       const double probe_s = std::chrono::duration<double>(kProbe).count();
       double paused_us = 0;
@@ -334,6 +367,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::printf("1000 sessions, 1 order/s each: the median of the sessions' own p99s %.0f us; sessions whose own "
                   "p99 is over 3x that: %.0f\n",
                   get("1000/typical_session_p99_us"), get("1000/sessions_over_3x_typical_p99"));
+    if (counters_.count("1000/chance_bound_95"))
+      std::printf("1000 sessions, 1 order/s each: returns over 3x the median, the most in one session %.0f; by "
+                  "chance alone the unluckiest session would have at most %.0f, 19 times in 20; sessions over "
+                  "that: %.0f\n",
+                  get("1000/most_slow_in_a_session"), get("1000/chance_bound_95"), get("1000/sessions_over_chance"));
     if (counters_.count("1000/machine_pauses_over_2x_per_s"))
       std::printf("1000 sessions, 1 order/s each: %.1f returns a second over 3x the median (%.2f%% of them); the "
                   "machine alone, idle, paused a thread for over 2x the median %.1f times a second, %.2f%% of the "
