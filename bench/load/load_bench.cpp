@@ -306,11 +306,13 @@ void ConcurrentSessions(benchmark::State& state) {
     if (probed) {
       const double probe_s = std::chrono::duration<double>(kProbe).count();
       double paused_us = 0;
-      for (double u : pauses)
-        if (u > 2 * median) paused_us += u;
-      state.counters["machine_pauses_over_2x_per_s"] =
-          static_cast<double>(std::count_if(pauses.begin(), pauses.end(), [&](double u) { return u > 2 * median; })) /
-          probe_s;
+      std::size_t long_pauses = 0;
+      for (double u : pauses) {
+        if (u <= 2 * median) continue;
+        ++long_pauses;
+        paused_us += u;
+      }
+      state.counters["machine_pauses_over_2x_per_s"] = static_cast<double>(long_pauses) / probe_s;
       // An order sent at a random moment is late by that much about as often as one CPU or the
       // other is paused: the share of the time in such pauses, the two CPUs' added.
       state.counters["machine_paused_pct"] = 100.0 * paused_us / (probe_s * 1e6);
