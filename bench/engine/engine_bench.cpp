@@ -38,7 +38,7 @@
 #include "sdk/protocol/wire.h"
 #include "simfront/market/calendar.h"
 #include "simfront/engine/engine.h"
-#include "simfront/admin/log.h"
+#include "simfront/base/log.h"
 #include "simfront/market/refdata.h"
 #include "simfront/store/state.h"
 #include "simfront/store/store.h"

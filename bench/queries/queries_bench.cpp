@@ -17,8 +17,8 @@
 
 #include "bench/common/figures.h"
 #include "sdk/protocol/wire.h"
-#include "simfront/admin/log.h"
-#include "simfront/admin/options.h"
+#include "simfront/base/log.h"
+#include "simfront/base/options.h"
 #include "simfront/engine/engine.h"
 #include "simfront/front/front.h"
 #include "simfront/market/calendar.h"

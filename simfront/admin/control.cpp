@@ -16,8 +16,8 @@
 #include <map>
 
 #include "simfront/market/calendar.h"
-#include "simfront/gbk.h"
-#include "simfront/front/secrets.h"
+#include "simfront/base/gbk.h"
+#include "simfront/base/secrets.h"
 #include "simfront/store/state.h"
 
 namespace orvex::sim {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "simfront/front/front.h"
-#include "simfront/admin/log.h"
-#include "simfront/admin/options.h"
+#include "simfront/base/log.h"
+#include "simfront/base/options.h"
 #include "simfront/store/store.h"
 
 namespace orvex::sim {

@@ -29,7 +29,7 @@
 #include "simfront/engine/parked.h"
 #include "simfront/engine/risk.h"
 #include "simfront/engine/ledger.h"
-#include "simfront/admin/log.h"
+#include "simfront/base/log.h"
 #include "simfront/market/market.h"
 #include "simfront/market/refdata.h"
 #include "simfront/engine/statement.h"

@@ -9,7 +9,7 @@
 
 #include "ThostFtdcUserApiStruct.h"
 #include "simfront/engine/order.h"
-#include "simfront/admin/log.h"
+#include "simfront/base/log.h"
 #include "simfront/store/store.h"
 
 namespace orvex::sim {

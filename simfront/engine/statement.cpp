@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "simfront/market/calendar.h"
-#include "simfront/gbk.h"
+#include "simfront/base/gbk.h"
 #include "simfront/engine/ledger.h"
 
 namespace orvex::sim {

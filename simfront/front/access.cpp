@@ -11,7 +11,7 @@
 #include "simfront/market/calendar.h"
 #include "simfront/front/front.h"
 #include "simfront/front/parts.h"
-#include "simfront/front/secrets.h"
+#include "simfront/base/secrets.h"
 
 namespace orvex::sim {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "sdk/protocol/errors.h"
 #include "simfront/front/parts.h"
-#include "simfront/front/secrets.h"
+#include "simfront/base/secrets.h"
 
 namespace orvex::sim {
 

@@ -16,8 +16,8 @@
 
 #include "sdk/protocol/errors.h"
 #include "sdk/protocol/wire.h"
-#include "simfront/admin/log.h"
-#include "simfront/admin/options.h"
+#include "simfront/base/log.h"
+#include "simfront/base/options.h"
 #include "simfront/engine/engine.h"
 #include "simfront/net/hash_pool.h"
 #include "simfront/market/refdata.h"

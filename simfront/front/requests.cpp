@@ -10,7 +10,7 @@
 #include "simfront/market/calendar.h"
 #include "simfront/front/front.h"
 #include "simfront/front/parts.h"
-#include "simfront/gbk.h"
+#include "simfront/base/gbk.h"
 
 namespace orvex::sim {
 namespace {

@@ -24,7 +24,7 @@
 #include <utility>
 
 #include "sdk/protocol/stage_trace.h"
-#include "simfront/front/secrets.h"
+#include "simfront/base/secrets.h"
 
 namespace orvex::sim {
 namespace {

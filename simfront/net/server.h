@@ -16,8 +16,8 @@
 #include "simfront/admin/control.h"
 #include "simfront/front/front.h"
 #include "simfront/net/heap_prefault.h"
-#include "simfront/admin/log.h"
-#include "simfront/admin/options.h"
+#include "simfront/base/log.h"
+#include "simfront/base/options.h"
 #include "simfront/store/store.h"
 
 namespace orvex::sim {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "sdk/protocol/wire.h"
-#include "simfront/net/clock.h"
+#include "simfront/base/clock.h"
 
 namespace orvex::sim {
 

@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "simfront/market/calendar.h"
-#include "simfront/front/secrets.h"
+#include "simfront/base/secrets.h"
 #include "simfront/engine/statement.h"
 
 namespace orvex::sim {

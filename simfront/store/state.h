@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "simfront/admin/log.h"
-#include "simfront/admin/options.h"
+#include "simfront/base/log.h"
+#include "simfront/base/options.h"
 #include "simfront/store/store.h"
 
 namespace orvex::sim {

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "sdk/protocol/wire.h"
-#include "simfront/net/clock.h"
+#include "simfront/base/clock.h"
 #include "simfront/store/sql.h"
 
 namespace orvex::sim {

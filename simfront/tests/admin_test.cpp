@@ -5,7 +5,7 @@
 
 
 #include "sdk/protocol/wire.h"
-#include "simfront/gbk.h"
+#include "simfront/base/gbk.h"
 #include "simfront/tests/day_rows.h"
 #include "simfront/tests/front_fixture.h"
 

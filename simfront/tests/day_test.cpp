@@ -9,7 +9,7 @@
 #include <thread>
 #include <chrono>
 
-#include "simfront/gbk.h"
+#include "simfront/base/gbk.h"
 #include "simfront/tests/engine_fixture.h"
 
 namespace orvex::test {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "sdk/protocol/errors.h"
-#include "simfront/gbk.h"
+#include "simfront/base/gbk.h"
 #include "simfront/tests/day_rows.h"
 #include "simfront/tests/engine_fixture.h"
 

@@ -16,7 +16,7 @@
 
 #include "sdk/protocol/errors.h"
 #include "sdk/protocol/wire.h"
-#include "simfront/gbk.h"
+#include "simfront/base/gbk.h"
 #include "simfront/tests/front_fixture.h"
 #include "simfront/tests/shape.h"
 

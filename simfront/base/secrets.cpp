@@ -1,4 +1,4 @@
-#include "simfront/front/secrets.h"
+#include "simfront/base/secrets.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

@@ -1,4 +1,4 @@
-#include "simfront/admin/options.h"
+#include "simfront/base/options.h"
 
 #include <algorithm>
 #include <cstdlib>

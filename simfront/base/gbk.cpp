@@ -1,4 +1,4 @@
-#include "simfront/gbk.h"
+#include "simfront/base/gbk.h"
 
 #include <iconv.h>
 

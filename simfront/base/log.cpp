@@ -1,4 +1,4 @@
-#include "simfront/admin/log.h"
+#include "simfront/base/log.h"
 
 #include <sys/time.h>
 
