@@ -7,7 +7,7 @@
 #include "sdk/protocol/errors.h"
 #include "sdk/protocol/wire.h"
 #include "simfront/market/calendar.h"
-#include "simfront/front/same_fields.h"
+#include "simfront/engine/same_fields.h"
 
 namespace orvex::sim {
 

@@ -6,7 +6,7 @@
 #include "sdk/protocol/errors.h"
 #include "sdk/protocol/wire.h"
 #include "simfront/engine/engine.h"
-#include "simfront/front/query_filter.h"
+#include "simfront/engine/query_filter.h"
 
 namespace orvex::sim {
 

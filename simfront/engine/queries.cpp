@@ -5,7 +5,7 @@
 
 #include "sdk/protocol/wire.h"
 #include "simfront/engine/engine.h"
-#include "simfront/front/query_filter.h"
+#include "simfront/engine/query_filter.h"
 
 namespace orvex::sim {
 

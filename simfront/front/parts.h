@@ -5,7 +5,7 @@
 #include <openssl/crypto.h>
 
 #include "simfront/engine/engine.h"
-#include "simfront/front/query_filter.h"
+#include "simfront/engine/query_filter.h"
 #include "simfront/net/session.h"
 
 namespace orvex::sim {
