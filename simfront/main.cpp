@@ -18,7 +18,7 @@
 #include "simfront/base/options.h"
 #include "simfront/market/refdata.h"
 #include "simfront/net/server.h"
-#include "simfront/store/state.h"
+#include "simfront/admin/state.h"
 #include "simfront/store/store.h"
 
 using namespace orvex::sim;

@@ -40,7 +40,7 @@
 #include "simfront/engine/engine.h"
 #include "simfront/base/log.h"
 #include "simfront/market/refdata.h"
-#include "simfront/store/state.h"
+#include "simfront/admin/state.h"
 #include "simfront/store/store.h"
 
 namespace {

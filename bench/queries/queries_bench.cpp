@@ -23,7 +23,7 @@
 #include "simfront/front/front.h"
 #include "simfront/market/calendar.h"
 #include "simfront/market/refdata.h"
-#include "simfront/store/state.h"
+#include "simfront/admin/state.h"
 #include "simfront/store/store.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "simfront/market/calendar.h"
 #include "simfront/base/gbk.h"
 #include "simfront/base/secrets.h"
-#include "simfront/store/state.h"
+#include "simfront/admin/state.h"
 
 namespace orvex::sim {
 namespace {

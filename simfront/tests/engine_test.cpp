@@ -13,7 +13,7 @@
 #include "sdk/tests/temp_dir.h"
 #include "simfront/market/calendar.h"
 #include "simfront/engine/engine.h"
-#include "simfront/store/state.h"
+#include "simfront/admin/state.h"
 
 namespace orvex::sim {
 namespace {

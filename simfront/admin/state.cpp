@@ -1,5 +1,5 @@
 // Compiled with GBK narrow literals (account and broker names).
-#include "simfront/store/state.h"
+#include "simfront/admin/state.h"
 
 #include <ctime>
 
