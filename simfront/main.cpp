@@ -13,7 +13,7 @@
 #include "simfront/admin/control.h"
 #include "simfront/engine/engine.h"
 #include "simfront/front/front.h"
-#include "simfront/net/hash_pool.h"
+#include "simfront/front/hash_pool.h"
 #include "simfront/base/log.h"
 #include "simfront/base/options.h"
 #include "simfront/market/refdata.h"

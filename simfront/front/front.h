@@ -19,9 +19,9 @@
 #include "simfront/base/log.h"
 #include "simfront/base/options.h"
 #include "simfront/engine/engine.h"
-#include "simfront/net/hash_pool.h"
+#include "simfront/front/hash_pool.h"
 #include "simfront/market/refdata.h"
-#include "simfront/net/session.h"
+#include "simfront/front/session.h"
 #include "simfront/store/store.h"
 
 namespace orvex::sim {

@@ -6,7 +6,7 @@
 
 #include "simfront/engine/engine.h"
 #include "simfront/engine/query_filter.h"
-#include "simfront/net/session.h"
+#include "simfront/front/session.h"
 
 namespace orvex::sim {
 

@@ -18,7 +18,7 @@
 
 #include "sdk/protocol/errors.h"
 #include "sdk/protocol/wire.h"
-#include "simfront/net/hash_pool.h"
+#include "simfront/front/hash_pool.h"
 #include "simfront/tests/front_fixture.h"
 
 namespace orvex::test {

@@ -1,4 +1,4 @@
-#include "simfront/net/hash_pool.h"
+#include "simfront/front/hash_pool.h"
 
 #include <sys/eventfd.h>
 #include <sys/resource.h>
