@@ -11,6 +11,7 @@
 
 #include "sdk/protocol/stage_trace.h"
 #include "simfront/admin/control.h"
+#include "simfront/admin/control_socket.h"
 #include "simfront/engine/engine.h"
 #include "simfront/front/front.h"
 #include "simfront/front/hash_pool.h"
@@ -81,7 +82,8 @@ int Serve(const Options& options, Log& log) {
   HashPool hashes(2);
   front.SetHashPool(&hashes);
   Server server(options, *store, front, log);
-  if (!server.Start(&error)) return Refuse(log, error);
+  ControlSocket control(options, *store, front, server, log);
+  if (!control.Open(&error) || !server.Start(&error)) return Refuse(log, error);
   orvex::trace::FrontTrace().AttachFromEnvironment();
   if (!server.Run()) {
     log.Warn("stopped on a failure");

@@ -10,11 +10,7 @@
 #include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
-
-#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -24,12 +20,10 @@
 #include <utility>
 
 #include "sdk/protocol/stage_trace.h"
-#include "simfront/base/secrets.h"
 
 namespace orvex::sim {
 namespace {
 
-constexpr std::size_t kMaxControlRequest = 256u << 10;
 // Every session's timers are checked once per kTickMs; under traffic a share at a time, at most
 // kTickSliceMs apart, so that no batch waits for a walk over a thousand connections.
 constexpr int kTickMs = 100;
@@ -68,6 +62,7 @@ std::string PeerName(const sockaddr_storage& a) {
 Server::Server(const Options& options, Store& store, Front& front, Log& log)
     : options_(options), store_(store), front_(front), log_(log) {
   front_.Attach(this);
+  epoll_ = epoll_create1(EPOLL_CLOEXEC);  // before Start: a part above the loop may hand it descriptors first
 }
 
 Session* Server::Find(int fd, std::uint64_t serial) {
@@ -171,12 +166,7 @@ void Server::KeepOutputBudget() {
 Server::~Server() {
   if (spare_fd_ >= 0) ::close(spare_fd_);
   for (auto& [fd, s] : sessions_) ::close(fd);
-  for (auto& [fd, c] : controls_) ::close(fd);
   for (auto& l : listeners_) ::close(l.fd);
-  if (control_ >= 0) {
-    ::close(control_);
-    ::unlink(control_path_.c_str());
-  }
   if (signals_ >= 0) ::close(signals_);
   if (epoll_ >= 0) ::close(epoll_);
 }
@@ -198,6 +188,24 @@ bool Server::Watch(int fd, std::uint32_t events) {
   ev.events = events;
   ev.data.fd = fd;
   return epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) == 0;
+}
+
+bool Server::WatchFor(int fd, std::uint32_t events, Watcher* watcher, bool listener) {
+  if (!Watch(fd, events)) return false;
+  watched_[fd] = Watched{watcher, listener};
+  return true;
+}
+
+void Server::Rewatch(int fd, std::uint32_t events) {
+  epoll_event ev{};
+  ev.events = events;
+  ev.data.fd = fd;
+  epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev);
+}
+
+void Server::Unwatch(int fd) {
+  epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+  watched_.erase(fd);
 }
 
 bool Server::OpenListeners(std::string* error) {
@@ -233,32 +241,9 @@ bool Server::OpenListeners(std::string* error) {
   return true;
 }
 
-bool Server::OpenControlSocket(std::string* error) {
-  control_path_ = options_.data_dir + "/" + kControlSocketName;
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  if (control_path_.size() >= sizeof(addr.sun_path)) {
-    *error = "data folder path too long for the control socket: " + control_path_;
-    return false;
-  }
-  std::memcpy(addr.sun_path, control_path_.c_str(), control_path_.size() + 1);
-  ::unlink(control_path_.c_str());  // a stale socket of a killed front; the data lock is ours
-  control_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  const mode_t old = umask(0077);
-  const bool bound = control_ >= 0 && ::bind(control_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
-  umask(old);
-  if (!bound || ::chmod(control_path_.c_str(), 0600) != 0 || ::listen(control_, 16) != 0) {
-    *error = "cannot open the control socket " + control_path_ + ": " + std::strerror(errno);
-    return false;
-  }
-  Watch(control_, EPOLLIN);
-  return true;
-}
-
 bool Server::Start(std::string* error) {
   RaiseDescriptorLimit();
   spare_fd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  epoll_ = epoll_create1(EPOLL_CLOEXEC);
   sigset_t mask;
   sigemptyset(&mask);
   sigaddset(&mask, SIGINT);
@@ -270,7 +255,7 @@ bool Server::Start(std::string* error) {
   }
   Watch(signals_, EPOLLIN);
   if (front_.hash_pool() != nullptr) Watch(front_.hash_pool()->event_fd(), EPOLLIN);
-  if (!OpenListeners(error) || !OpenControlSocket(error)) return false;
+  if (!OpenListeners(error)) return false;
   for (const Listener& l : listeners_) {
     log_.Info("listening %s (front %d)", l.url.c_str(), l.front_id);
     std::printf("listening %s\n", l.url.c_str());
@@ -325,11 +310,10 @@ bool Server::Run() {
 
 // An event of the batch, to whatever owns the descriptor.
 void Server::Dispatch(int fd, std::uint32_t events) {
-  if (fd == control_) return AcceptControl();
   if (front_.hash_pool() != nullptr && fd == front_.hash_pool()->event_fd()) return RunHashCompletions();
   auto l = std::find_if(listeners_.begin(), listeners_.end(), [&](const Listener& x) { return x.fd == fd; });
   if (l != listeners_.end()) return Accept(*l);
-  if (controls_.count(fd)) return OnControlEvent(fd, events);
+  if (auto w = watched_.find(fd); w != watched_.end()) return w->second.watcher->OnEvent(fd, events);
   auto it = sessions_.find(fd);
   if (it != sessions_.end()) OnSessionEvent(*it->second, events);
 }
@@ -430,11 +414,12 @@ void Server::SetAccepting(bool on) {
     ev.data.fd = l.fd;
     epoll_ctl(epoll_, on ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, l.fd, &ev);
   }
-  if (control_ >= 0) {
+  for (const auto& [fd, w] : watched_) {
+    if (!w.listener) continue;
     epoll_event ev{};
     ev.events = EPOLLIN;
-    ev.data.fd = control_;
-    epoll_ctl(epoll_, on ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, control_, &ev);
+    ev.data.fd = fd;
+    epoll_ctl(epoll_, on ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, fd, &ev);
   }
 }
 
@@ -675,102 +660,6 @@ void Server::CheckTimers(Session& s, std::int64_t now) {
     wire::AppendFrame(s.out, wire::kHeartbeat, 0, 0, 0, nullptr, nullptr, 0);
     Touch(s);
   }
-}
-
-void Server::AcceptControl() {
-  for (;;) {
-    sockaddr_storage peer{};
-    int fd = AcceptOrShed(control_, &peer);
-    if (fd < 0) return;
-    epoll_event ev{};
-    ev.events = EPOLLIN;
-    ev.data.fd = fd;
-    epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
-    controls_[fd] = ControlConn{};
-    controls_[fd].serial = ++next_serial_;
-  }
-}
-
-void Server::CloseControl(int fd) {
-  epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
-  ::close(fd);
-  controls_.erase(fd);
-}
-
-void Server::OnControlEvent(int fd, std::uint32_t events) {
-  ControlConn& c = controls_[fd];
-  if (!c.out.empty() || (events & EPOLLOUT)) {
-    while (c.out_sent < c.out.size()) {
-      ssize_t n = ::send(fd, c.out.data() + c.out_sent, c.out.size() - c.out_sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (n > 0) {
-        c.out_sent += static_cast<std::size_t>(n);
-      } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-        return;
-      } else {
-        break;
-      }
-    }
-    return CloseControl(fd);
-  }
-  char buf[4096];
-  ssize_t n = ::recv(fd, buf, sizeof(buf), 0);
-  if (n <= 0) {
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
-    return CloseControl(fd);
-  }
-  c.in.append(buf, static_cast<std::size_t>(n));
-  std::vector<std::string> args;
-  const Decode d = DecodeControlRequest(c.in, &args);
-  if (d == Decode::kNeedMore && c.in.size() < kMaxControlRequest) return;
-  // The request may hold a password: wiped before the buffer is freed.
-  std::fill(c.in.begin(), c.in.end(), '\0');
-  c.in.clear();
-  epoll_event ev{};
-  ev.data.fd = fd;
-  epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev);  // nothing more is read from it
-  if (d != Decode::kComplete) {
-    log_.Warn("malformed control request");
-    return AnswerControl(fd, {false, "malformed request"});
-  }
-  // A new password is hashed by the pool, as a client's are, then the command runs on the loop.
-  std::string password;
-  const std::size_t hashes = HashesForCommand(args, &password);
-  if (hashes == 0 || front_.hash_pool() == nullptr || !PasswordAcceptable(password)) {
-    OPENSSL_cleanse(password.data(), password.size());
-    return RunControl(fd, std::move(args), {});
-  }
-  auto job = std::make_shared<std::vector<std::string>>();
-  const unsigned kdf = options_.kdf_iterations ? options_.kdf_iterations : kDefaultKdfIterations;
-  const std::uint64_t serial = c.serial;
-  front_.hash_pool()->Submit(
-      "control", [job, password, hashes, kdf]() mutable {
-        for (std::size_t i = 0; i < hashes; ++i) job->push_back(HashSecret(password, kdf));
-        OPENSSL_cleanse(password.data(), password.size());
-      },
-      [this, job, fd, serial, args]() mutable {
-        auto it = controls_.find(fd);
-        if (it != controls_.end() && it->second.serial == serial) RunControl(fd, std::move(args), std::move(*job));
-        for (auto& a : args) OPENSSL_cleanse(a.data(), a.size());
-      });
-  OPENSSL_cleanse(password.data(), password.size());
-  for (auto& a : args) OPENSSL_cleanse(a.data(), a.size());
-}
-
-void Server::RunControl(int fd, std::vector<std::string> args, std::vector<std::string> hashes) {
-  ControlEnv env{store_, front_, *this, options_, log_, [this](Session& s) { Close(s, "disconnected by ctl"); },
-                 std::move(hashes)};
-  const CommandResult result = ExecuteCommand(args, env);
-  for (auto& a : args) OPENSSL_cleanse(a.data(), a.size());
-  AnswerControl(fd, result);
-}
-
-void Server::AnswerControl(int fd, const CommandResult& result) {
-  ControlConn& c = controls_[fd];
-  c.out = std::string(result.ok ? "OK\n" : "ERROR\n") + result.text;
-  epoll_event ev{};
-  ev.events = EPOLLOUT;
-  ev.data.fd = fd;
-  epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev);
 }
 
 }  // namespace orvex::sim

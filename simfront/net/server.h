@@ -1,6 +1,7 @@
-// The front's event loop: one thread, epoll over the listeners, the client connections, the
-// control socket and a signal descriptor. Every frame is checked before the session logic sees
-// it; a malformed frame closes only its own connection.
+// The front's event loop: one thread, epoll over the listeners, the client connections, a signal
+// descriptor and the descriptors a part above it hands it (the administration socket). Every
+// frame is checked before the session logic sees it; a malformed frame closes only its own
+// connection.
 #pragma once
 
 #include <sys/socket.h>
@@ -13,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "simfront/admin/control.h"
 #include "simfront/front/front.h"
 #include "simfront/net/heap_prefault.h"
 #include "simfront/base/log.h"
@@ -31,12 +31,30 @@ class Server : private Sessions {
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
 
-  // Binds every listener and the control socket, then prints one "listening tcp://HOST:PORT"
-  // line per listener on standard output and flushes it.
+  // Binds every listener, then prints one "listening tcp://HOST:PORT" line per listener on
+  // standard output and flushes it.
   bool Start(std::string* error);
   // Serves until SIGINT or SIGTERM (true), or until it must stop: the database is damaged or
   // the event loop failed (false, with the reason in the log).
   bool Run();
+
+  // For a part above the loop (the administration socket): descriptors watched for it, their
+  // events handed to it inside the batch, like a session's.
+  class Watcher {
+   public:
+    virtual void OnEvent(int fd, std::uint32_t events) = 0;
+
+   protected:
+    ~Watcher() = default;
+  };
+  // `listener`: left unwatched with the front's own listeners while descriptors run out.
+  bool WatchFor(int fd, std::uint32_t events, Watcher* watcher, bool listener = false);
+  void Rewatch(int fd, std::uint32_t events);
+  void Unwatch(int fd);  // before it is closed
+  // accept4 that never leaves a connection pending for want of a descriptor (see server.cpp).
+  int AcceptOrShed(int listen_fd, sockaddr_storage* peer);
+  Sessions& sessions() { return *this; }
+  void Disconnect(Session& s, const char* why) { Close(s, why); }
 
  private:
   Session* Find(int fd, std::uint64_t serial) override;
@@ -49,23 +67,18 @@ class Server : private Sessions {
     int front_id = 0;
     std::string url;
   };
-  struct ControlConn {
-    std::uint64_t serial = 0;
-    std::string in;
-    std::string out;
-    std::size_t out_sent = 0;
+  struct Watched {
+    Watcher* watcher;
+    bool listener;
   };
 
   void RaiseDescriptorLimit();
   bool Watch(int fd, std::uint32_t events);
   bool OpenListeners(std::string* error);
-  bool OpenControlSocket(std::string* error);
   void Dispatch(int fd, std::uint32_t events);
   void EndBatch(bool txn, bool idle);
   void DropDoomed();
   void Accept(const Listener& l);
-  // accept4 that never leaves a connection pending for want of a descriptor (see server.cpp).
-  int AcceptOrShed(int listen_fd, sockaddr_storage* peer);
   void SetAccepting(bool on);
   // One warning a second at most: a flood must not flood the log.
   void WarnShed(const char* why);
@@ -85,11 +98,6 @@ class Server : private Sessions {
   void Tick(std::int64_t now);
   void CheckTimers(Session& s, std::int64_t now);
   void LeaveTickRound(Session& s);
-  void AcceptControl();
-  void OnControlEvent(int fd, std::uint32_t events);
-  void CloseControl(int fd);
-  void RunControl(int fd, std::vector<std::string> args, std::vector<std::string> hashes);
-  void AnswerControl(int fd, const CommandResult& result);
   void WatchWrites(Session& s, bool on);
   // A connection of `address` within its share (see --connections-per-address); ReleaseSlot
   // when it is dropped.
@@ -114,11 +122,9 @@ class Server : private Sessions {
   HeapPrefault heap_;
   int epoll_ = -1;
   int signals_ = -1;
-  int control_ = -1;
-  std::string control_path_;
   std::vector<Listener> listeners_;
   SessionMap sessions_;
-  std::map<int, ControlConn> controls_;
+  std::map<int, Watched> watched_;  // descriptors watched for a part above the loop
   std::map<std::string, unsigned> slots_;  // connections held per address, exempt ones aside
   std::vector<int> doomed_;  // sessions to close at the end of the current batch
   std::int64_t last_tick_ms_ = 0;
