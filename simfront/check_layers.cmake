@@ -1,0 +1,52 @@
+# Fails when a file of simfront/ includes a header of a folder above its own. The folders, lowest
+# first: a file may include the headers of its own folder and of the folders below it. The files
+# directly in simfront/ (main.cpp) sit above them all; the tests may include anything.
+#   cmake -DROOT=<the simfront folder> -P check_layers.cmake
+set(layers base market store engine front net admin)
+
+if(NOT DEFINED ROOT)
+  message(FATAL_ERROR "usage: cmake -DROOT=<the simfront folder> -P check_layers.cmake")
+endif()
+
+file(GLOB_RECURSE files RELATIVE "${ROOT}" "${ROOT}/*.h" "${ROOT}/*.cpp")
+set(faults "")
+foreach(file IN LISTS files)
+  if(NOT file MATCHES "^([^/]+)/")
+    continue()  # the top
+  endif()
+  set(folder "${CMAKE_MATCH_1}")
+  if(folder STREQUAL "tests")
+    continue()
+  endif()
+  list(FIND layers "${folder}" own)
+  if(own EQUAL -1)
+    list(APPEND faults "${file}: ${folder}/ has no place in the order of the folders (check_layers.cmake)")
+    continue()
+  endif()
+  get_filename_component(dir "${ROOT}/${file}" DIRECTORY)
+  file(STRINGS "${ROOT}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
+    if(NOT header MATCHES "^simfront/")
+      # Headers of the SDK and the wire are outside; a path relative to the file would hide its folder.
+      if(EXISTS "${dir}/${header}")
+        list(APPEND faults "${file}: includes ${header} by a relative path; name it from the top, simfront/...")
+      endif()
+      continue()
+    endif()
+    if(NOT header MATCHES "^simfront/([^/]+)/")
+      list(APPEND faults "${file}: includes ${header}, of the top")
+      continue()
+    endif()
+    list(FIND layers "${CMAKE_MATCH_1}" to)
+    if(to EQUAL -1 OR to GREATER own)
+      list(APPEND faults "${file}: includes ${header}, above ${folder}/")
+    endif()
+  endforeach()
+endforeach()
+
+if(faults)
+  list(JOIN layers " < " order)
+  list(JOIN faults "\n  " listed)
+  message(FATAL_ERROR "includes against the order ${order}:\n  ${listed}")
+endif()

@@ -1,0 +1,2 @@
+// A folder's file including one below it: allowed.
+#include "simfront/store/store.h"

@@ -1,0 +1,5 @@
+// store/ reaching up into engine/.
+#include <vector>
+
+#include "sdk/protocol/wire.h"
+#include "simfront/engine/book.h"
