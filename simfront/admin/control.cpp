@@ -101,6 +101,7 @@ char StatusCode(const std::string& name) {
 }
 
 CommandResult AccountCommand(const std::string& cmd, const Flags& f, ControlEnv& env) {
+  Accounts& accounts = env.store.accounts();
   const std::string broker = f.Get("broker", kDemoBroker);
   const std::string investor = f.Get("investor");
   if (!ValidId(broker, 10) || !ValidId(investor, 12)) return Fail(cmd + ": --investor (and --broker) required, no spaces");
@@ -124,17 +125,17 @@ CommandResult AccountCommand(const std::string& cmd, const Flags& f, ControlEnv&
     env.log.Info("ctl: account %s/%s added", broker.c_str(), investor.c_str());
     return Done("account " + broker + "/" + investor + " added");
   }
-  if (!env.store.FindInvestor(broker, investor)) return Fail("no account " + broker + "/" + investor);
+  if (!accounts.FindInvestor(broker, investor)) return Fail("no account " + broker + "/" + investor);
   if (cmd == "reset-password") {
     const std::string password = f.Get("password");
     if (!PasswordAcceptable(password))
       return Fail("the password must have 6 to 40 characters with letters and digits");
     const std::string hash = env.password_hashes.size() == 1 ? env.password_hashes[0] : HashSecret(password, kdf);
     const bool funds = f.Switch("funds");
-    if (hash.empty() || !(funds ? env.store.SetFundPasswordHash(broker, investor, hash) &&
-                                      env.store.SetLockout("funds", broker + "/" + investor, {})
-                                : env.store.SetPasswordHash(broker, investor, hash) &&
-                                      env.store.DeleteLockouts("login", broker + "/" + investor + "@", "") >= 0))
+    if (hash.empty() || !(funds ? accounts.SetFundPasswordHash(broker, investor, hash) &&
+                                      accounts.SetLockout("funds", broker + "/" + investor, {})
+                                : accounts.SetPasswordHash(broker, investor, hash) &&
+                                      accounts.DeleteLockouts("login", broker + "/" + investor + "@", "") >= 0))
       return Fail("store: " + env.store.last_error());
     env.log.Info("ctl: %s password of %s/%s reset", funds ? "funds" : "login", broker.c_str(), investor.c_str());
     return Done(std::string(funds ? "funds" : "login") + " password of " + broker + "/" + investor +
@@ -151,7 +152,7 @@ CommandResult AccountCommand(const std::string& cmd, const Flags& f, ControlEnv&
       return Fail(buf);
     }
   }
-  if (!env.store.AddFunds(broker, investor, cmd == "deposit" ? amount : 0, cmd == "withdraw" ? amount : 0))
+  if (!accounts.AddFunds(broker, investor, cmd == "deposit" ? amount : 0, cmd == "withdraw" ? amount : 0))
     return Fail("store: " + env.store.last_error());
   env.front.engine().FundsChanged(broker, investor);
   env.front.engine().TradingAccount(broker, investor, &acct);
@@ -199,14 +200,14 @@ std::string LockLine(const std::string& kind, const std::string& what, const std
   return line;
 }
 
-bool Counted(const Store::Lockout& l) { return l.failures != 0 || l.locked_until != 0; }
+bool Counted(const Accounts::Lockout& l) { return l.failures != 0 || l.locked_until != 0; }
 
 CommandResult ListLocks(ControlEnv& env) {
-  const Rows<Store::LockRow> rows = env.store.ListLocks();
+  const Rows<Accounts::LockRow> rows = env.store.accounts().ListLocks();
   if (!rows.ok) return Fail("store: " + env.store.last_error());
   std::string out = LockLine("KIND", "WHAT", "ADDRESS", "FAILURES", "LOCKED UNTIL");
   const std::int64_t now = std::time(nullptr);
-  for (const Store::LockRow& r : rows) {
+  for (const Accounts::LockRow& r : rows) {
     if (r.lock.failures == 0 && r.lock.locked_until <= now) continue;  // kept only to count addresses
     if (r.kind == "app" && r.key.find('@') == std::string::npos) continue;  // an older front's, not honoured
     const auto [what, address] = SplitLockKey(r.kind, r.key);
@@ -226,6 +227,7 @@ std::string LockAddress(const std::string& a) {
 }
 
 CommandResult Unlock(const Flags& f, ControlEnv& env) {
+  Accounts& accounts = env.store.accounts();
   const std::string address = f.Has("address") ? LockAddress(f.Get("address")) : std::string();
   const std::string suffix = address.empty() ? std::string() : "@" + address;
   int cleared = 0;
@@ -233,27 +235,27 @@ CommandResult Unlock(const Flags& f, ControlEnv& env) {
   if (f.Has("app")) {
     const std::string app = f.Get("app");
     what = "application " + app;
-    cleared = env.store.DeleteLockouts("app", app + "@", suffix);
-    if (address.empty() && Counted(env.store.FindLockout("app", app)))
-      cleared += env.store.SetLockout("app", app, {}) ? 1 : 0;  // a lock of every address, from an older front
+    cleared = accounts.DeleteLockouts("app", app + "@", suffix);
+    if (address.empty() && Counted(accounts.FindLockout("app", app)))
+      cleared += accounts.SetLockout("app", app, {}) ? 1 : 0;  // a lock of every address, from an older front
   } else if (f.Has("investor")) {
     const std::string broker = f.Get("broker", kDemoBroker), investor = f.Get("investor");
-    const std::optional<InvestorRow> inv = env.store.FindInvestor(broker, investor);
+    const std::optional<InvestorRow> inv = accounts.FindInvestor(broker, investor);
     if (!inv) return Fail("no account " + broker + "/" + investor);
     const std::string account = broker + "/" + investor;
     if (f.Switch("funds")) {
       what = "funds password of " + account;
-      cleared = Counted(env.store.FindLockout("funds", account)) ? 1 : 0;
-      if (!env.store.SetLockout("funds", account, {})) cleared = -1;
+      cleared = Counted(accounts.FindLockout("funds", account)) ? 1 : 0;
+      if (!accounts.SetLockout("funds", account, {})) cleared = -1;
     } else {
       what = "account " + account;
-      cleared = env.store.DeleteLockouts("login", account + "@", suffix);
+      cleared = accounts.DeleteLockouts("login", account + "@", suffix);
       if (address.empty() && (inv->failed_logins != 0 || inv->locked_until != 0))
-        cleared += env.store.SetLoginFailures(broker, investor, 0, 0) ? 1 : 0;
+        cleared += accounts.SetLoginFailures(broker, investor, 0, 0) ? 1 : 0;
     }
   } else if (!address.empty()) {
     what = "address " + address;
-    cleared = env.store.DeleteLockouts("", "", suffix);
+    cleared = accounts.DeleteLockouts("", "", suffix);
     if (cleared >= 0 && env.front.ForgiveAddress(address)) ++cleared;
   } else {
     return Fail("unlock: --app ID, --investor ID [--broker 9999] [--funds], or --address A alone");
@@ -306,7 +308,8 @@ CommandResult Notice(const Flags& f, ControlEnv& env) {
   const std::string investor = f.Get("investor");
   const std::string content = CutGbk(Utf8ToGbk(f.Get("content")), sizeof(TThostFtdcFieldContentType) - 1);
   if (content.empty()) return Fail("notice: --content required");
-  if (!investor.empty() && !env.store.FindInvestor(broker, investor)) return Fail("no account " + broker + "/" + investor);
+  if (!investor.empty() && !env.store.accounts().FindInvestor(broker, investor))
+    return Fail("no account " + broker + "/" + investor);
   CThostFtdcTradingNoticeInfoField n{};
   SetText(n.BrokerID, broker);
   SetText(n.InvestorID, investor);
@@ -340,7 +343,7 @@ CommandResult InstrumentStatus(const Flags& f, ControlEnv& env) {
   st.EnterReason = THOST_FTDC_IER_Manual;
   SetText(st.ExchangeInstID, id);
   SetText(st.InstrumentID, id);
-  env.store.SetInstrumentStatus(id, status, now);
+  env.store.day().SetInstrumentStatus(id, status, now);
   env.front.engine().SetStatus(id, status);
   env.front.Publish(Topic::kPublic, "", "", wire::kOnRtnInstrumentStatus, &st, sizeof(st));
   env.log.Info("ctl: status of %s set to %c", id.c_str(), status);

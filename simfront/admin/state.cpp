@@ -13,7 +13,7 @@ constexpr const char* kDemoName = "模拟客户";
 
 bool CreateAccount(Store& store, const NewAccount& a, const std::string& trading_day, unsigned kdf,
                    std::string* error) {
-  if (store.FindInvestor(a.broker, a.investor)) {
+  if (store.accounts().FindInvestor(a.broker, a.investor)) {
     *error = "account " + a.broker + "/" + a.investor + " exists";
     return false;
   }
@@ -33,7 +33,7 @@ bool CreateAccount(Store& store, const NewAccount& a, const std::string& trading
   StatementInput in = StatementHeading(a.investor, a.name, PreviousTradingDay(trading_day));
   in.balance_bf = a.balance;
   StatementRow st{in.trading_day, 1, BuildStatement(in)};
-  if (!store.AddInvestor(row) || !store.PutStatement(a.broker, a.investor, st)) {
+  if (!store.accounts().AddInvestor(row) || !store.accounts().PutStatement(a.broker, a.investor, st)) {
     *error = "store: " + store.last_error();
     return false;
   }
@@ -60,7 +60,7 @@ bool PrepareState(Store& store, const Options& options, Log& log, FrontState* st
   NewAccount demo{kDemoBroker, kDemoInvestor, kDemoName, options.demo_password, kDemoBalance, {}, {}};
   const std::string authHash = HashSecret(kDefaultAuthCode, kdf);
   if (!CreateAccount(store, demo, state->trading_day, kdf, error) || authHash.empty() ||
-      !store.SetAppAuth(kDefaultAppId, authHash) || !store.SetMeta("universe_day", state->universe_day) ||
+      !store.accounts().SetAppAuth(kDefaultAppId, authHash) || !store.SetMeta("universe_day", state->universe_day) ||
       !store.SetMeta("seed", std::to_string(state->seed)) || !store.SetMeta("trading_day", state->trading_day) ||
       !store.Commit()) {
     if (error->empty()) *error = store.last_error();

@@ -68,11 +68,11 @@ void Engine::PutAccount(const InvestorRow& row) {
 
 void Engine::FundsChanged(const std::string& broker, const std::string& investor) {
   if (FindAccount(broker, investor) == nullptr) return;
-  if (std::optional<InvestorRow> row = store_.FindInvestor(broker, investor)) PutAccount(*row);
+  if (std::optional<InvestorRow> row = store_.accounts().FindInvestor(broker, investor)) PutAccount(*row);
 }
 
 void Engine::AccountAdded(const std::string& broker, const std::string& investor) {
-  if (std::optional<InvestorRow> row = store_.FindInvestor(broker, investor)) PutAccount(*row);
+  if (std::optional<InvestorRow> row = store_.accounts().FindInvestor(broker, investor)) PutAccount(*row);
 }
 
 // ---- orders ---------------------------------------------------------------------------------
@@ -391,12 +391,12 @@ void Engine::SaveMarketIfDue(std::int64_t now_ms, bool idle) {
 }
 
 void Engine::SaveMarket() {
-  std::vector<Store::MarketRow> rows;
+  std::vector<DayState::MarketRow> rows;
   for (std::size_t i : market_.TakeChanged()) {
     const auto& md = market_.at(i).md;
     rows.push_back({md.InstrumentID, std::string(reinterpret_cast<const char*>(&md), sizeof(md))});
   }
-  if (!rows.empty() && !store_.PutMarket(trading_day_, rows))
+  if (!rows.empty() && !store_.day().PutMarket(trading_day_, rows))
     log_.Warn("market snapshot not stored: %s", store_.last_error().c_str());
 }
 

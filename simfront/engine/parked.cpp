@@ -104,11 +104,12 @@ void ParkedBook::Save(const Parked& p) {
   row.session_id = p.session_id;
   if (p.kind == 'o') row.body.assign(reinterpret_cast<const char*>(&p.order), sizeof(p.order));
   else row.body.assign(reinterpret_cast<const char*>(&p.action), sizeof(p.action));
-  if (!store_.PutParked(row)) log_.Warn("parked order %s not stored: %s", row.id.c_str(), store_.last_error().c_str());
+  if (!store_.day().PutParked(row))
+    log_.Warn("parked order %s not stored: %s", row.id.c_str(), store_.last_error().c_str());
 }
 
 bool ParkedBook::Load() {
-  const Rows<ParkedRow> rows = store_.ListParked();
+  const Rows<ParkedRow> rows = store_.day().ListParked();
   for (const ParkedRow& row : rows) {
     auto p = std::make_unique<Parked>();
     p->kind = row.kind;
@@ -127,7 +128,7 @@ bool ParkedBook::Load() {
 
 bool ParkedBook::DropDone() {
   for (auto& p : parked_)
-    if (p->Status() != THOST_FTDC_PAOS_NotSend && !store_.DeleteParked(p->kind, p->Id())) return false;
+    if (p->Status() != THOST_FTDC_PAOS_NotSend && !store_.day().DeleteParked(p->kind, p->Id())) return false;
   return true;
 }
 

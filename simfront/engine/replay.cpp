@@ -15,7 +15,7 @@ bool Engine::Load(std::string* error) { return OpenFromSettlement(error) && Load
 
 // After a settlement the market opens from its prices, not from the universe's snapshot.
 bool Engine::OpenFromSettlement(std::string* error) {
-  const Rows<Store::SettledPrice> settled = store_.ListSettledPrices();
+  const Rows<DayState::SettledPrice> settled = store_.day().ListSettledPrices();
   if (!settled.ok) {
     *error = "cannot read the settlement prices: " + store_.last_error();
     return false;
@@ -55,14 +55,14 @@ bool Engine::LoadDay(std::string* error) {
 }
 
 bool Engine::LoadStatuses() {
-  const auto rows = store_.InstrumentStatuses();
+  const auto rows = store_.day().InstrumentStatuses();
   for (const auto& [id, status] : rows) statuses_[id] = status;
   return rows.ok;
 }
 
 bool Engine::LoadMarket() {
-  const Rows<Store::MarketRow> rows = store_.ListMarket(trading_day_);
-  for (const Store::MarketRow& row : rows) {
+  const Rows<DayState::MarketRow> rows = store_.day().ListMarket(trading_day_);
+  for (const DayState::MarketRow& row : rows) {
     const std::optional<std::size_t> i = universe_.IndexOf(row.instrument);
     if (!i || row.body.size() != sizeof(CThostFtdcDepthMarketDataField)) continue;
     CThostFtdcDepthMarketDataField md;
@@ -73,13 +73,13 @@ bool Engine::LoadMarket() {
 }
 
 bool Engine::LoadAccounts() {
-  const Rows<InvestorRow> rows = store_.ListInvestors("");
+  const Rows<InvestorRow> rows = store_.accounts().ListInvestors("");
   for (const InvestorRow& row : rows) PutAccount(row);
   return rows.ok;
 }
 
 bool Engine::LoadLots() {
-  const Rows<LotRow> rows = store_.ListLots();
+  const Rows<LotRow> rows = store_.day().ListLots();
   for (const LotRow& r : rows) {
     const std::optional<std::size_t> i = universe_.IndexOf(r.instrument);
     if (!i || r.volume <= 0) continue;
@@ -102,7 +102,7 @@ bool Engine::LoadLots() {
 // Every order and trade return of the day, in the order they were pushed; then what the
 // working orders hold.
 bool Engine::ReplayFlow() {
-  const Rows<FlowRow> rows = store_.ReadPrivateDay(trading_day_);
+  const Rows<FlowRow> rows = store_.flow().ReadPrivateDay(trading_day_);
   for (const FlowRow& row : rows) {
     if (row.type == wire::kOnRtnOrder && row.body.size() == sizeof(CThostFtdcOrderField)) {
       CThostFtdcOrderField f;

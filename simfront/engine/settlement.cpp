@@ -28,7 +28,7 @@ std::string Engine::Settle(std::string* next_day) {
 }
 
 bool Engine::StoreSettlement(const std::string& day, const std::string& next) {
-  const Rows<InvestorRow> investors = store_.ListInvestors("");
+  const Rows<InvestorRow> investors = store_.accounts().ListInvestors("");
   if (!investors.ok) return false;
   std::vector<LotRow> carried;
   for (const InvestorRow& inv : investors) {
@@ -47,16 +47,16 @@ bool Engine::StoreSettlement(const std::string& day, const std::string& next) {
     }
     const StatementInput in = StatementOf(inv, *a, &carried);
     const StatementRow row{day, 1, BuildStatement(in)};
-    if (!store_.PutStatement(a->broker, a->investor, row) ||
-        !store_.CarryBalance(a->broker, a->investor, Balance(TermsOf(*a, in.mtm))))
+    if (!store_.accounts().PutStatement(a->broker, a->investor, row) ||
+        !store_.day().CarryBalance(a->broker, a->investor, Balance(TermsOf(*a, in.mtm))))
       return false;
   }
-  std::vector<Store::SettledPrice> prices;
+  std::vector<DayState::SettledPrice> prices;
   for (std::size_t i = 0; i < market_.size(); ++i) {
     const auto& md = market_.at(i).md;
     prices.push_back({universe_.instruments[i].field.InstrumentID, md.SettlementPrice, md.ClosePrice, md.OpenInterest});
   }
-  return store_.ReplaceLots(carried) && store_.PutSettledPrices(prices) && store_.ClearMarket() &&
+  return store_.day().ReplaceLots(carried) && store_.day().PutSettledPrices(prices) && store_.day().ClearMarket() &&
          store_.SetMeta("trading_day", next) && parked_.DropDone();
 }
 

@@ -41,7 +41,7 @@ std::string HostOf(const std::string& peer) { return peer.substr(0, peer.rfind('
 std::string AccountKey(const std::string& broker, const std::string& user) { return broker + "/" + user; }
 // A lock of one address only: what a guesser elsewhere does cannot lock the owner out.
 std::string PairKey(const std::string& what, const Session& s) { return what + "@" + HostOf(s.peer); }
-bool Locked(const Store::Lockout& l) { return l.locked_until > std::time(nullptr); }
+bool Locked(const Accounts::Lockout& l) { return l.locked_until > std::time(nullptr); }
 
 }  // namespace
 
@@ -126,7 +126,7 @@ void Front::Failed(Session& s, const char* what) {
   }
 }
 
-Store::Lockout Front::NextFailure(int failures) const {
+Accounts::Lockout Front::NextFailure(int failures) const {
   if (failures + 1 >= static_cast<int>(options_.max_login_failures))
     return {0, static_cast<std::int64_t>(std::time(nullptr)) + options_.lockout_sec};
   return {failures + 1, 0};
@@ -155,7 +155,7 @@ bool Front::LoginLocked(const Session& s, const std::string& broker, const std::
                         const std::optional<InvestorRow>& inv) {
   if (!inv) return false;
   if (inv->locked_until > std::time(nullptr)) return true;
-  return Locked(store_.FindLockout(kLoginLock, PairKey(AccountKey(broker, user), s)));
+  return Locked(accounts_.FindLockout(kLoginLock, PairKey(AccountKey(broker, user), s)));
 }
 
 // A wrong login password from the session's address: the (account, address) pair is locked
@@ -163,16 +163,16 @@ bool Front::LoginLocked(const Session& s, const std::string& broker, const std::
 // from several addresses. True when the attempt locked anything.
 bool Front::CountLoginFailure(Session& s, const InvestorRow& inv) {
   const std::string account = AccountKey(inv.broker, inv.investor);
-  const int before = store_.FindLockout(kLoginLock, PairKey(account, s)).failures;
-  const Store::Lockout pair = NextFailure(before);
-  store_.SetLockout(kLoginLock, PairKey(account, s), pair);
-  if (before == 0) store_.TrimLockouts(kLoginLock, account + "@", kKeptAddresses, std::time(nullptr));
+  const int before = accounts_.FindLockout(kLoginLock, PairKey(account, s)).failures;
+  const Accounts::Lockout pair = NextFailure(before);
+  accounts_.SetLockout(kLoginLock, PairKey(account, s), pair);
+  if (before == 0) accounts_.TrimLockouts(kLoginLock, account + "@", kKeptAddresses, std::time(nullptr));
   const int failures = inv.failed_logins + 1;
-  const int addresses = store_.CountLockouts(kLoginLock, account + "@");
+  const int addresses = accounts_.CountLockouts(kLoginLock, account + "@");
   const bool all = failures >= static_cast<int>(options_.account_lock_failures) &&
                    addresses >= static_cast<int>(options_.account_lock_addresses);
   const std::int64_t until = all ? static_cast<std::int64_t>(std::time(nullptr)) + options_.lockout_sec : 0;
-  store_.SetLoginFailures(inv.broker, inv.investor, all ? 0 : failures, all ? until : inv.locked_until);
+  accounts_.SetLoginFailures(inv.broker, inv.investor, all ? 0 : failures, all ? until : inv.locked_until);
   log_.Warn("wrong login password for %s from %s (%d from that address, %d from %d address(es))%s", account.c_str(),
             s.peer.c_str(), before + 1, failures, addresses,
             all ? ", account locked for every address" : pair.locked_until ? ", locked for that address" : "");
@@ -182,8 +182,8 @@ bool Front::CountLoginFailure(Session& s, const InvestorRow& inv) {
 
 void Front::LoginSucceeded(const Session& s, const InvestorRow& inv) {
   const std::string pair = PairKey(AccountKey(inv.broker, inv.investor), s);
-  if (store_.FindLockout(kLoginLock, pair).failures != 0) store_.SetLockout(kLoginLock, pair, {});
-  if (inv.failed_logins != 0 || inv.locked_until != 0) store_.SetLoginFailures(inv.broker, inv.investor, 0, 0);
+  if (accounts_.FindLockout(kLoginLock, pair).failures != 0) accounts_.SetLockout(kLoginLock, pair, {});
+  if (inv.failed_logins != 0 || inv.locked_until != 0) accounts_.SetLoginFailures(inv.broker, inv.investor, 0, 0);
 }
 
 
@@ -191,7 +191,7 @@ void Front::LoginSucceeded(const Session& s, const InvestorRow& inv) {
 
 void Front::ReqAuthenticate(Session& s, CThostFtdcReqAuthenticateField& q, Reply& r) {
   const std::string app = GetText(q.AppID);
-  if (Locked(store_.FindLockout(kAppLock, PairKey(app, s)))) {
+  if (Locked(accounts_.FindLockout(kAppLock, PairKey(app, s)))) {
     log_.Warn("authentication refused: app '%s' is locked (from %s)", app.c_str(), s.peer.c_str());
     return r.Error(wire::kErrTooManyLoginFailures);
   }
@@ -200,7 +200,7 @@ void Front::ReqAuthenticate(Session& s, CThostFtdcReqAuthenticateField& q, Reply
     return r.Error(wire::kErrTooManyLoginFailures);
   }
   // An unknown application costs the same hash as a wrong code: the answer's time tells nothing.
-  const std::optional<std::string> hash = store_.FindAppAuthHash(app);
+  const std::optional<std::string> hash = accounts_.FindAppAuthHash(app);
   CThostFtdcRspAuthenticateField a{};
   std::memcpy(a.BrokerID, q.BrokerID, sizeof(a.BrokerID));
   std::memcpy(a.UserID, q.UserID, sizeof(a.UserID));
@@ -210,20 +210,20 @@ void Front::ReqAuthenticate(Session& s, CThostFtdcReqAuthenticateField& q, Reply
   VerifyOffLoop(s, r, GetText(q.AuthCode), hash.value_or(dummy_hash_), "",
                 [this, app, known = hash.has_value(), a](Session& s, Reply& r, bool match, const std::string&) {
                   const std::string key = PairKey(app, s);
-                  Store::Lockout lock = store_.FindLockout(kAppLock, key);
+                  Accounts::Lockout lock = accounts_.FindLockout(kAppLock, key);
                   if (!match || !known) {
                     if (known) {
                       const bool first = lock.failures == 0;
                       lock = NextFailure(lock.failures);
-                      store_.SetLockout(kAppLock, key, lock);
-                      if (first) store_.TrimLockouts(kAppLock, app + "@", kKeptAddresses, std::time(nullptr));
+                      accounts_.SetLockout(kAppLock, key, lock);
+                      if (first) accounts_.TrimLockouts(kAppLock, app + "@", kKeptAddresses, std::time(nullptr));
                     }
                     Failed(s, "authentication");
                     log_.Warn("authentication refused: app '%s' from %s%s", app.c_str(), s.peer.c_str(),
                               lock.locked_until ? ", app locked for that address" : "");
                     return r.Error(lock.locked_until ? wire::kErrTooManyLoginFailures : wire::kErrAuthFailed);
                   }
-                  if (lock.failures != 0) store_.SetLockout(kAppLock, key, {});
+                  if (lock.failures != 0) accounts_.SetLockout(kAppLock, key, {});
                   s.authenticated = true;
                   s.app_id = app;
                   r.Ok(a);
@@ -234,7 +234,7 @@ void Front::ReqUserLogin(Session& s, CThostFtdcReqUserLoginField& q, Reply& r) {
   if (!s.authenticated) return r.Error(wire::kErrNotAuthenticated);
   if (s.logged_in) return r.Error(wire::kErrDuplicateLogin);
   const std::string broker = GetText(q.BrokerID), user = GetText(q.UserID);
-  std::optional<InvestorRow> inv = store_.FindInvestor(broker, user);
+  std::optional<InvestorRow> inv = accounts_.FindInvestor(broker, user);
   if (LoginLocked(s, broker, user, inv)) {
     log_.Warn("login refused: %s/%s is locked (from %s)", broker.c_str(), user.c_str(), s.peer.c_str());
     return r.Error(wire::kErrTooManyLoginFailures);
@@ -254,7 +254,7 @@ void Front::ReqUserLogin(Session& s, CThostFtdcReqUserLoginField& q, Reply& r) {
 void Front::FinishLogin(Session& s, Reply& r, const std::string& broker, const std::string& user,
                         const std::string& verified_hash, bool match) {
   const std::int64_t now = std::time(nullptr);
-  std::optional<InvestorRow> inv = store_.FindInvestor(broker, user);
+  std::optional<InvestorRow> inv = accounts_.FindInvestor(broker, user);
   // The password may have been reset while it was checked: only the hash checked counts.
   if (!inv || !match || inv->password_hash != verified_hash) {
     if (inv) return r.Error(CountLoginFailure(s, *inv) ? wire::kErrTooManyLoginFailures : wire::kErrInvalidLogin);
@@ -328,7 +328,7 @@ void Front::ChangePassword(Session& s, Reply& r, Q& q, const char* owner, Secret
   std::string oldPw = GetText(q.OldPassword), newPw = GetText(q.NewPassword);
   Wipe(q.OldPassword);
   Wipe(q.NewPassword);
-  if (funds ? Locked(store_.FindLockout(kFundsLock, key)) : LoginLocked(s, s.broker, s.investor, inv)) {
+  if (funds ? Locked(accounts_.FindLockout(kFundsLock, key)) : LoginLocked(s, s.broker, s.investor, inv)) {
     log_.Warn("%s change refused for %s: locked", funds ? "funds password" : "password", key.c_str());
     return r.Error(wire::kErrTooManyLoginFailures, &q, sizeof(q));
   }
@@ -361,12 +361,13 @@ void Front::ChangePassword(Session& s, Reply& r, Q& q, const char* owner, Secret
 
 bool Front::StorePasswordHash(const Session& s, bool funds, const std::string& hash) {
   if (hash.empty()) return false;
-  return funds ? store_.SetFundPasswordHash(s.broker, s.investor, hash) : store_.SetPasswordHash(s.broker, s.investor, hash);
+  return funds ? accounts_.SetFundPasswordHash(s.broker, s.investor, hash)
+               : accounts_.SetPasswordHash(s.broker, s.investor, hash);
 }
 
 // A checked old login password: a wrong one is a failed login. True when it locked anything.
 bool Front::CountOldLoginPassword(Session& s, bool match) {
-  const std::optional<InvestorRow> inv = store_.FindInvestor(s.broker, s.investor);
+  const std::optional<InvestorRow> inv = accounts_.FindInvestor(s.broker, s.investor);
   if (!inv) return false;
   if (match) {
     LoginSucceeded(s, *inv);
@@ -376,14 +377,14 @@ bool Front::CountOldLoginPassword(Session& s, bool match) {
 }
 
 // A checked old funds password: a wrong one counts towards the lock, a right one clears the count.
-Store::Lockout Front::CountFundsAttempt(Session& s, const std::string& key, bool match) {
-  Store::Lockout lock = store_.FindLockout(kFundsLock, key);
+Accounts::Lockout Front::CountFundsAttempt(Session& s, const std::string& key, bool match) {
+  Accounts::Lockout lock = accounts_.FindLockout(kFundsLock, key);
   if (match) {
-    if (lock.failures != 0) store_.SetLockout(kFundsLock, key, {});
+    if (lock.failures != 0) accounts_.SetLockout(kFundsLock, key, {});
     return lock;
   }
   lock = NextFailure(lock.failures);
-  store_.SetLockout(kFundsLock, key, lock);
+  accounts_.SetLockout(kFundsLock, key, lock);
   Failed(s, "funds password");
   return lock;
 }

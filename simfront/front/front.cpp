@@ -51,6 +51,7 @@ void Reply::Flush(bool last) {
 Front::Front(const Options& options, Store& store, const Universe& universe, Log& log, Engine& engine)
     : options_(options),
       store_(store),
+      accounts_(store.accounts()),
       universe_(universe),
       log_(log),
       engine_(engine),
@@ -104,7 +105,7 @@ bool Front::Own(const Session& s, const char* broker, const char* investor, Repl
 
 
 std::optional<InvestorRow> Front::InvestorOf(const Session& s, Reply& r) {
-  std::optional<InvestorRow> inv = store_.FindInvestor(s.broker, s.investor);
+  std::optional<InvestorRow> inv = accounts_.FindInvestor(s.broker, s.investor);
   if (!inv) r.Error(wire::kErrInvestorNotFound);
   return inv;
 }
@@ -196,7 +197,7 @@ bool Front::ContinueReplay(Session& s) {
   for (Topic topic : {Topic::kPublic, Topic::kPrivate}) {
     Session::ReplayCursor& c = s.replay[static_cast<int>(topic)];
     while (c.pending && s.backlog() < replay_water()) {
-      const Rows<FlowRow> rows = store_.ReadFlow(topic, s.broker, s.investor, trading_day(), c.after, kChunk);
+      const Rows<FlowRow> rows = store_.flow().Read(topic, s.broker, s.investor, trading_day(), c.after, kChunk);
       std::size_t sent = 0;
       for (; sent < rows.size() && s.backlog() < replay_water(); ++sent) {
         SendPush(s, rows[sent]);
@@ -233,7 +234,7 @@ void Front::Publish(Topic topic, const std::string& broker, const std::string& i
   if (info != nullptr) row.body.assign(reinterpret_cast<const char*>(info), sizeof(*info));
   row.body.append(static_cast<const char*>(body), size);
   const FlowRow* stored = nullptr;
-  if (store_.AppendFlow(std::move(row), &stored) == 0 || sessions_ == nullptr) return;
+  if (store_.flow().Append(std::move(row), &stored) == 0 || sessions_ == nullptr) return;
   const auto push = [&](Session& s) {
     if (Subscribed(s, *stored)) SendPush(s, *stored);
   };

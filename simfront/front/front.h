@@ -143,12 +143,12 @@ class Front : public EngineSink {
   // A wrong secret on the connection: closed past a few.
   void Failed(Session& s, const char* what);
   // One more failure at a secret: the new count, or a lock when it reaches the limit.
-  Store::Lockout NextFailure(int failures) const;
+  Accounts::Lockout NextFailure(int failures) const;
   void FinishLogin(Session& s, Reply& r, const std::string& broker, const std::string& user,
                    const std::string& verified_hash, bool match);
   template <class Q>
   void ChangePassword(Session& s, Reply& r, Q& q, const char* owner, Secret secret);
-  Store::Lockout CountFundsAttempt(Session& s, const std::string& key, bool match);
+  Accounts::Lockout CountFundsAttempt(Session& s, const std::string& key, bool match);
   // Login locks: of the account for every address, and of the account for the session's address.
   bool LoginLocked(const Session& s, const std::string& broker, const std::string& user,
                    const std::optional<InvestorRow>& inv);
@@ -175,6 +175,7 @@ class Front : public EngineSink {
 
   const Options& options_;
   Store& store_;
+  Accounts& accounts_;  // the store's
   const Universe& universe_;
   Log& log_;
   Engine& engine_;

@@ -50,7 +50,7 @@ constexpr double kBankBalance = 500000.00;
 // the store on every order, and forgets it with the day.
 bool Front::Confirmed(Session& s) {
   if (s.confirmed_day == trading_day()) return true;
-  if (!store_.FindConfirmation(s.broker, s.investor, trading_day())) return false;
+  if (!accounts_.FindConfirmation(s.broker, s.investor, trading_day())) return false;
   s.confirmed_day = trading_day();
   return true;
 }
@@ -179,7 +179,7 @@ void Front::ReqQryInvestorPositionCombineDetail(Session& s, CThostFtdcQryInvesto
 
 void Front::ReqQryTradingNotice(Session& s, CThostFtdcQryTradingNoticeField& q, Reply& r) {
   if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
-  for (const FlowRow& row : store_.ReadNotices(s.broker, s.investor, trading_day())) {
+  for (const FlowRow& row : store_.flow().ReadNotices(s.broker, s.investor, trading_day())) {
     if (row.body.size() != sizeof(CThostFtdcTradingNoticeInfoField)) continue;
     CThostFtdcTradingNoticeInfoField n;
     std::memcpy(&n, row.body.data(), sizeof(n));
@@ -200,12 +200,12 @@ void Front::ReqQryTradingNotice(Session& s, CThostFtdcQryTradingNoticeField& q, 
 
 void Front::ReqSettlementInfoConfirm(Session& s, CThostFtdcSettlementInfoConfirmField& q, Reply& r) {
   if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
-  std::optional<StatementRow> st = store_.FindStatement(s.broker, s.investor, "");
+  std::optional<StatementRow> st = accounts_.FindStatement(s.broker, s.investor, "");
   if (!st) return r.Error(wire::kErrNoStatement);
   const std::time_t now = std::time(nullptr);
   ConfirmRow row{trading_day(), LocalDate(now), LocalTime(now), st->settlement_id};
-  if (std::optional<ConfirmRow> old = store_.FindConfirmation(s.broker, s.investor, trading_day())) row = *old;
-  else store_.PutConfirmation(s.broker, s.investor, row);
+  if (std::optional<ConfirmRow> old = accounts_.FindConfirmation(s.broker, s.investor, trading_day())) row = *old;
+  else accounts_.PutConfirmation(s.broker, s.investor, row);
   CThostFtdcSettlementInfoConfirmField a{};
   SetText(a.BrokerID, s.broker);
   SetText(a.InvestorID, s.investor);
@@ -220,7 +220,7 @@ void Front::ReqSettlementInfoConfirm(Session& s, CThostFtdcSettlementInfoConfirm
 
 void Front::ReqQrySettlementInfoConfirm(Session& s, CThostFtdcQrySettlementInfoConfirmField& q, Reply& r) {
   if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
-  if (std::optional<ConfirmRow> c = store_.FindConfirmation(s.broker, s.investor, trading_day())) {
+  if (std::optional<ConfirmRow> c = accounts_.FindConfirmation(s.broker, s.investor, trading_day())) {
     CThostFtdcSettlementInfoConfirmField a{};
     SetText(a.BrokerID, s.broker);
     SetText(a.InvestorID, s.investor);
@@ -237,7 +237,7 @@ void Front::ReqQrySettlementInfoConfirm(Session& s, CThostFtdcQrySettlementInfoC
 // A statement holds a line per trade of its day: its pieces go out as the socket drains.
 void Front::ReqQrySettlementInfo(Session& s, CThostFtdcQrySettlementInfoField& q, Reply& r) {
   if (!Own(s, q.BrokerID, q.InvestorID, r)) return;
-  std::optional<StatementRow> st = store_.FindStatement(s.broker, s.investor, GetText(q.TradingDay));
+  std::optional<StatementRow> st = accounts_.FindStatement(s.broker, s.investor, GetText(q.TradingDay));
   if (!st) return r.Done();
   CThostFtdcSettlementInfoField a{};
   SetText(a.TradingDay, st->trading_day);

@@ -1,6 +1,6 @@
 // The day's state kept across restarts: settled prices, the market, instrument statuses, parked
 // orders, open lots, carried balances.
-#include "simfront/store/store.h"
+#include "simfront/store/day_state.h"
 
 #include <sqlite3.h>
 
@@ -14,35 +14,35 @@ namespace orvex::sim {
 
 using store_sql::Stmt;
 
-bool Store::PutSettledPrices(const std::vector<SettledPrice>& prices) {
-  if (!Exec("DELETE FROM settled_prices")) return false;
+bool DayState::PutSettledPrices(const std::vector<SettledPrice>& prices) {
+  if (!db_.Exec("DELETE FROM settled_prices")) return false;
   for (const SettledPrice& p : prices) {
-    Stmt s(Prepared("INSERT INTO settled_prices VALUES (?, ?, ?, ?)"));
+    Stmt s(db_.Prepared("INSERT INTO settled_prices VALUES (?, ?, ?, ?)"));
     if (!s.Text(p.instrument).Real(p.settlement).Real(p.close).Real(p.open_interest).Run()) return false;
   }
   return true;
 }
 
-Rows<Store::SettledPrice> Store::ListSettledPrices() {
-  Stmt s(Prepared("SELECT instrument, settlement, close, open_interest FROM settled_prices"));
+Rows<DayState::SettledPrice> DayState::ListSettledPrices() {
+  Stmt s(db_.Prepared("SELECT instrument, settlement, close, open_interest FROM settled_prices"));
   Rows<SettledPrice> v;
   while (s.Row()) v.push_back({s.ColText(0), s.ColReal(1), s.ColReal(2), s.ColReal(3)});
   v.ok = s.Complete();
   return v;
 }
 
-bool Store::ClearMarket() { return Exec("DELETE FROM market"); }
+bool DayState::ClearMarket() { return db_.Exec("DELETE FROM market"); }
 
-bool Store::PutMarket(const std::string& day, const std::vector<MarketRow>& rows) {
+bool DayState::PutMarket(const std::string& day, const std::vector<MarketRow>& rows) {
   for (const MarketRow& r : rows) {
-    Stmt s(Prepared("INSERT OR REPLACE INTO market VALUES (?, ?, ?)"));
+    Stmt s(db_.Prepared("INSERT OR REPLACE INTO market VALUES (?, ?, ?)"));
     if (!s.Text(r.instrument).Text(day).Blob(r.body).Run()) return false;
   }
   return true;
 }
 
-Rows<Store::MarketRow> Store::ListMarket(const std::string& day) {
-  Stmt s(Prepared("SELECT instrument, body FROM market WHERE trading_day = ?"));
+Rows<DayState::MarketRow> DayState::ListMarket(const std::string& day) {
+  Stmt s(db_.Prepared("SELECT instrument, body FROM market WHERE trading_day = ?"));
   s.Text(day);
   Rows<MarketRow> v;
   while (s.Row()) v.push_back({s.ColText(0), s.ColText(1)});
@@ -50,13 +50,13 @@ Rows<Store::MarketRow> Store::ListMarket(const std::string& day) {
   return v;
 }
 
-bool Store::SetInstrumentStatus(const std::string& instrument, char status, const std::string& enter_time) {
-  Stmt s(Prepared("INSERT OR REPLACE INTO instrument_status VALUES (?, ?, ?)"));
+bool DayState::SetInstrumentStatus(const std::string& instrument, char status, const std::string& enter_time) {
+  Stmt s(db_.Prepared("INSERT OR REPLACE INTO instrument_status VALUES (?, ?, ?)"));
   return s.Text(instrument).Text(std::string(1, status)).Text(enter_time).Run();
 }
 
-Rows<std::pair<std::string, char>> Store::InstrumentStatuses() {
-  Stmt s(Prepared("SELECT instrument, status FROM instrument_status ORDER BY instrument"));
+Rows<std::pair<std::string, char>> DayState::InstrumentStatuses() {
+  Stmt s(db_.Prepared("SELECT instrument, status FROM instrument_status ORDER BY instrument"));
   Rows<std::pair<std::string, char>> v;
   while (s.Row()) {
     std::string st = s.ColText(1);
@@ -66,14 +66,14 @@ Rows<std::pair<std::string, char>> Store::InstrumentStatuses() {
   return v;
 }
 
-bool Store::PutParked(const ParkedRow& r) {
-  Stmt s(Prepared("INSERT OR REPLACE INTO parked VALUES (?, ?, ?, ?, ?, ?, ?)"));
+bool DayState::PutParked(const ParkedRow& r) {
+  Stmt s(db_.Prepared("INSERT OR REPLACE INTO parked VALUES (?, ?, ?, ?, ?, ?, ?)"));
   return s.Text(std::string(1, r.kind)).Text(r.id).Text(r.broker).Text(r.investor).Int(r.front_id).Int(r.session_id)
       .Blob(r.body).Run();
 }
 
-Rows<ParkedRow> Store::ListParked() {
-  Stmt s(Prepared("SELECT kind, id, broker, investor, front_id, session_id, body FROM parked ORDER BY rowid"));
+Rows<ParkedRow> DayState::ListParked() {
+  Stmt s(db_.Prepared("SELECT kind, id, broker, investor, front_id, session_id, body FROM parked ORDER BY rowid"));
   Rows<ParkedRow> v;
   while (s.Row()) {
     ParkedRow r;
@@ -91,15 +91,15 @@ Rows<ParkedRow> Store::ListParked() {
   return v;
 }
 
-bool Store::DeleteParked(char kind, const std::string& id) {
-  Stmt s(Prepared("DELETE FROM parked WHERE kind = ? AND id = ?"));
+bool DayState::DeleteParked(char kind, const std::string& id) {
+  Stmt s(db_.Prepared("DELETE FROM parked WHERE kind = ? AND id = ?"));
   return s.Text(std::string(1, kind)).Text(id).Run();
 }
 
-bool Store::ReplaceLots(const std::vector<LotRow>& rows) {
-  if (!Exec("DELETE FROM lots")) return false;
+bool DayState::ReplaceLots(const std::vector<LotRow>& rows) {
+  if (!db_.Exec("DELETE FROM lots")) return false;
   for (const LotRow& r : rows) {
-    Stmt s(Prepared("INSERT INTO lots VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    Stmt s(db_.Prepared("INSERT INTO lots VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     if (!s.Text(r.broker).Text(r.investor).Text(r.instrument).Text(std::string(1, r.direction))
              .Text(std::string(1, r.hedge)).Text(r.open_date).Text(r.trade_id).Real(r.open_price).Real(r.settlement)
              .Int(r.volume).Run())
@@ -108,8 +108,8 @@ bool Store::ReplaceLots(const std::vector<LotRow>& rows) {
   return true;
 }
 
-Rows<LotRow> Store::ListLots() {
-  Stmt s(Prepared("SELECT broker, investor, instrument, direction, hedge, open_date, trade_id, open_price, "
+Rows<LotRow> DayState::ListLots() {
+  Stmt s(db_.Prepared("SELECT broker, investor, instrument, direction, hedge, open_date, trade_id, open_price, "
                   "settlement, volume FROM lots ORDER BY rowid"));
   Rows<LotRow> v;
   while (s.Row()) {
@@ -131,8 +131,9 @@ Rows<LotRow> Store::ListLots() {
   return v;
 }
 
-bool Store::CarryBalance(const std::string& broker, const std::string& investor, double balance) {
-  Stmt s(Prepared("UPDATE investors SET pre_balance = ?, deposit = 0, withdraw = 0 WHERE broker = ? AND investor = ?"));
+bool DayState::CarryBalance(const std::string& broker, const std::string& investor, double balance) {
+  Stmt s(db_.Prepared(
+      "UPDATE investors SET pre_balance = ?, deposit = 0, withdraw = 0 WHERE broker = ? AND investor = ?"));
   return s.Real(balance).Text(broker).Text(investor).Run();
 }
 

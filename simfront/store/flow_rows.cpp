@@ -1,5 +1,5 @@
 // The flows' rows: appended by batches, read back for replays and queries.
-#include "simfront/store/store.h"
+#include "simfront/store/flow_rows.h"
 
 #include <sqlite3.h>
 
@@ -13,11 +13,11 @@ namespace orvex::sim {
 
 using store_sql::Stmt;
 
-bool Store::InsertFlow(const FlowRow& r, bool if_missing) {
-  return InsertFlowWith(Prepared(if_missing ? store_sql::kInsertFlowIfMissing : store_sql::kInsertFlow), r);
+bool FlowRows::Insert(const FlowRow& r, bool if_missing) {
+  return InsertWith(db_.Prepared(if_missing ? store_sql::kInsertFlowIfMissing : store_sql::kInsertFlow), r);
 }
 
-bool Store::InsertFlowWith(PreparedStatement insert, const FlowRow& r) {
+bool FlowRows::InsertWith(Connection::Statement insert, const FlowRow& r) {
   Stmt s(insert);
   return s.Int(r.seq).Int(static_cast<int>(r.topic)).Text(r.broker).Text(r.investor).Text(r.trading_day)
       .Int(r.type).Blob(r.body).Run();
@@ -25,25 +25,65 @@ bool Store::InsertFlowWith(PreparedStatement insert, const FlowRow& r) {
 
 // Sequence numbers come from memory, not the database, so that rows whose commit is still to
 // come never share a number.
-std::int64_t Store::AppendFlow(FlowRow r, const FlowRow** stored) {
+std::int64_t FlowRows::Append(FlowRow r, const FlowRow** stored) {
   r.seq = last_seq_ + 1;
-  if (!InTransaction()) {
-    if (!InsertFlow(r, false)) return 0;
+  if (!batch_.InTransaction()) {
+    if (!Insert(r, false)) return 0;
     inserted_ = std::move(r);
     if (stored != nullptr) *stored = &inserted_;
     return last_seq_ = inserted_.seq;
   }
   // In a batch the row goes to the journal now and to the database after the batch is sent.
   last_seq_ = r.seq;
-  journal_->Add(r);
+  batch_.Journal(r);
   pending_rows_.push_back(std::move(r));
   if (stored != nullptr) *stored = &pending_rows_.back();
   return last_seq_;
 }
 
+void FlowRows::InsertPending() {
+  batch_.Settle();  // a failed job's rows join unsaved_rows_ before they are walked
+  if (!batch_.InTransaction() || (pending_rows_.empty() && unsaved_rows_.empty())) return;
+  std::vector<FlowRow> still;
+  for (std::vector<FlowRow>* rows : {&unsaved_rows_, &pending_rows_}) {
+    for (FlowRow& r : *rows) {
+      if (!Insert(r, false)) {
+        still.push_back(std::move(r));
+        continue;
+      }
+      ++inserts_in_batch_;
+      txn_rows_.push_back(std::move(r));
+    }
+  }
+  pending_rows_.clear();
+  unsaved_rows_ = std::move(still);
+}
+
+void FlowRows::BatchBegun() {
+  inserts_in_batch_ = 0;
+  txn_rows_.clear();
+}
+
+void FlowRows::HandOver(std::vector<FlowRow>* inserted, std::vector<FlowRow>* to_insert) {
+  *inserted = std::move(txn_rows_);
+  *to_insert = std::move(pending_rows_);
+  txn_rows_.clear();
+  pending_rows_.clear();
+}
+
+void FlowRows::CommitFailed() {
+  for (FlowRow& r : txn_rows_) unsaved_rows_.push_back(std::move(r));
+  txn_rows_.clear();
+}
+
+void FlowRows::GiveBack(std::vector<FlowRow>& rows) {
+  for (FlowRow& r : rows) unsaved_rows_.push_back(std::move(r));
+  rows.clear();
+}
+
 namespace {
 
-Rows<FlowRow> FlowRows(Stmt& s) {
+Rows<FlowRow> ReadRows(Stmt& s) {
   Rows<FlowRow> v;
   while (s.Row()) {
     FlowRow r;
@@ -65,36 +105,37 @@ Rows<FlowRow> FlowRows(Stmt& s) {
 // A private flow is read as two ranges of the investor index merged in order, the broker's rows
 // to all its investors and the investor's own: reading it costs the investor's rows, whatever
 // the other investors did today.
-Rows<FlowRow> Store::ReadFlow(Topic topic, const std::string& broker, const std::string& investor,
-                                     const std::string& day, std::int64_t after, std::size_t limit) {
+Rows<FlowRow> FlowRows::Read(Topic topic, const std::string& broker, const std::string& investor,
+                             const std::string& day, std::int64_t after, std::size_t limit) {
   InsertPending();
   const std::int64_t most = limit == 0 ? -1 : static_cast<std::int64_t>(limit);
   if (topic == Topic::kPublic) {
-    Stmt s(Prepared("SELECT seq, topic, broker, investor, trading_day, type, body FROM flow "
+    Stmt s(db_.Prepared("SELECT seq, topic, broker, investor, trading_day, type, body FROM flow "
                     "WHERE trading_day = ? AND topic = 0 AND seq > ? ORDER BY seq LIMIT ?"));
     s.Text(day).Int(after).Int(most);
-    return FlowRows(s);
+    return ReadRows(s);
   }
-  Stmt s(Prepared("SELECT seq, topic, broker, investor, trading_day, type, body FROM flow INDEXED BY flow_investor "
+  Stmt s(db_.Prepared("SELECT seq, topic, broker, investor, trading_day, type, body FROM flow INDEXED BY flow_investor "
                   "WHERE trading_day = ?1 AND topic = 1 AND broker = ?2 AND investor = '' AND seq > ?3 "
                   "UNION ALL "
                   "SELECT seq, topic, broker, investor, trading_day, type, body FROM flow INDEXED BY flow_investor "
                   "WHERE trading_day = ?1 AND topic = 1 AND broker = ?2 AND investor = ?4 AND ?4 <> '' AND seq > ?3 "
                   "ORDER BY seq LIMIT ?5"));
   s.Text(day).Text(broker).Int(after).Text(investor).Int(most);
-  return FlowRows(s);
+  return ReadRows(s);
 }
 
-Rows<FlowRow> Store::ReadNotices(const std::string& broker, const std::string& investor, const std::string& day) {
+Rows<FlowRow> FlowRows::ReadNotices(const std::string& broker, const std::string& investor, const std::string& day) {
   InsertPending();
-  Stmt s(Prepared(store_sql::kNoticeQuery.c_str()));
+  Stmt s(db_.Prepared(store_sql::kNoticeQuery.c_str()));
   s.Text(day).Text(broker).Text(investor);
-  return FlowRows(s);
+  return ReadRows(s);
 }
 
-Rows<FlowRow> Store::ReadPrivateDay(const std::string& day) {
+Rows<FlowRow> FlowRows::ReadPrivateDay(const std::string& day) {
   InsertPending();
-  Stmt s(Prepared("SELECT seq, broker, investor, type, body FROM flow WHERE trading_day = ? AND topic = 1 ORDER BY seq"));
+  Stmt s(db_.Prepared(
+      "SELECT seq, broker, investor, type, body FROM flow WHERE trading_day = ? AND topic = 1 ORDER BY seq"));
   s.Text(day);
   Rows<FlowRow> v;
   while (s.Row()) {
@@ -112,9 +153,9 @@ Rows<FlowRow> Store::ReadPrivateDay(const std::string& day) {
   return v;
 }
 
-std::int64_t Store::LastFlowSeq() {
+std::int64_t FlowRows::LastSeq() {
   InsertPending();
-  Stmt s(Prepared("SELECT COALESCE(MAX(seq), 0) FROM flow"));
+  Stmt s(db_.Prepared("SELECT COALESCE(MAX(seq), 0) FROM flow"));
   return s.Row() ? s.ColInt(0) : 0;
 }
 

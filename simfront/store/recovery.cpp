@@ -35,7 +35,7 @@ bool Store::SpoolCanSay(const std::string& path) {
   const FlowSpool::Found found = FlowSpool::Inspect(path);
   if (found == FlowSpool::Found::kWithHead || (found == FlowSpool::Found::kMissing && *meta == kSpoolRefused))
     return true;
-  std::int64_t last = LastFlowSeq();
+  std::int64_t last = flow_.LastSeq();
   for (FlowJournal* journal : {journal_.get(), retired_.get()})
     for (const FlowRow& r : journal->ReadAll().rows) last = std::max(last, r.seq);
   static constexpr struct {
@@ -95,7 +95,7 @@ bool Store::RecoverJournal() {
     if (!Exec("BEGIN IMMEDIATE")) return false;
     for (const JournalScan* rows : {&scans[0], &scans[1], &spooled}) {
       for (const FlowRow& r : rows->rows) {
-        if (!InsertFlow(r, true)) {
+        if (!flow_.Insert(r, true)) {
           error_ = sqlite3_errmsg(db_);
           Exec("ROLLBACK");
           return false;
@@ -131,7 +131,7 @@ bool Store::RecoverJournal() {
     SetMeta(kSpoolMeta, kSpoolRefused);
     return false;
   }
-  last_seq_ = LastFlowSeq();
+  flow_.Recovered();
   if (!journal_->Clear() || !retired_->Clear()) {
     error_ = "cannot empty the flow journal";
     return false;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "sdk/protocol/wire.h"
-#include "simfront/store/store.h"
+#include "simfront/store/connection.h"
 
 namespace orvex::sim {
 
@@ -25,7 +25,7 @@ inline constexpr const char* kInsertFlowIfMissing =
 // A cached prepared statement with positional binding, reset for its next use on scope exit.
 class Stmt {
  public:
-  explicit Stmt(Store::PreparedStatement p) : s_(p.stmt), error_(p.error), damaged_(p.damaged) {}
+  explicit Stmt(Connection::Statement p) : s_(p.stmt), error_(p.error), damaged_(p.damaged) {}
   ~Stmt() {
     if (s_ != nullptr) {
       sqlite3_reset(s_);

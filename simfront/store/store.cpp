@@ -83,7 +83,7 @@ bool IsDamage(int result) {
 }
 
 // Prepared statements are kept per SQL text: preparing costs more than running these queries.
-Store::PreparedStatement Store::Prepared(const char* sql) {
+Connection::Statement Store::Prepared(const char* sql) {
   Use();
   auto it = statements_.find(sql);
   if (it != statements_.end()) return {it->second, &error_, &damaged_};
@@ -181,6 +181,10 @@ bool Store::Exec(const char* sql) {
   return ExecOn(db_, sql, &error_, &damaged_);
 }
 
+int Store::Changes() { return sqlite3_changes(db_); }
+
+void Store::Journal(const FlowRow& row) { journal_->Add(row); }
+
 bool Store::ExecOn(sqlite3* db, const char* sql, std::string* error, bool* damaged) {
   char* msg = nullptr;
   const int r = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
@@ -201,8 +205,7 @@ bool Store::Begin() {
   if (!begin_wanted_ && !BeginSql()) return false;
   open_ = true;
   began_ms_ = NowMs();
-  flow_inserts_ = 0;
-  txn_rows_.clear();
+  flow_.BatchBegun();
   journal_->DropPending();
   return true;
 }
@@ -216,7 +219,7 @@ bool Store::BeginSql() {
 
 // Changes of the open transaction other than flow rows; none while Begin left it to its first use.
 std::int64_t Store::OtherChanges() const {
-  return begin_wanted_ ? 0 : sqlite3_total_changes64(db_) - changes_at_begin_ - flow_inserts_;
+  return begin_wanted_ ? 0 : sqlite3_total_changes64(db_) - changes_at_begin_ - flow_.inserted_in_batch();
 }
 
 void Store::Use() {
@@ -231,31 +234,11 @@ void Store::Settle() {
   if (!commit_thread_ || !commit_thread_->busy()) return;
   commit_thread_->Wait();
   if (background_.ok) return;
-  for (std::vector<FlowRow>* rows : {&background_.inserted, &background_.rows})
-    for (FlowRow& r : *rows) unsaved_rows_.push_back(std::move(r));
-  background_.inserted.clear();
-  background_.rows.clear();
+  flow_.GiveBack(background_.inserted);
+  flow_.GiveBack(background_.rows);
   error_ = background_.error;
   damaged_ |= background_.damaged;
   background_failed_ = true;
-}
-
-void Store::InsertPending() {
-  Settle();  // a failed job's rows join unsaved_rows_ before they are walked
-  if (!InTransaction() || (pending_rows_.empty() && unsaved_rows_.empty())) return;
-  std::vector<FlowRow> still;
-  for (std::vector<FlowRow>* rows : {&unsaved_rows_, &pending_rows_}) {
-    for (FlowRow& r : *rows) {
-      if (!InsertFlow(r, false)) {
-        still.push_back(std::move(r));
-        continue;
-      }
-      ++flow_inserts_;
-      txn_rows_.push_back(std::move(r));
-    }
-  }
-  pending_rows_.clear();
-  unsaved_rows_ = std::move(still);
 }
 
 // Every appended row goes to the journal; a batch with any other change is committed as well.
@@ -270,7 +253,7 @@ bool Store::Secure() {
   const bool journaled = !journal_->has_pending() || journal_->Write(power_safe_);
   if (others == 0 && journaled) return true;
   if (!Commit()) return false;
-  return journaled || unsaved_rows_.empty();  // rows neither journaled nor stored must not be sent
+  return journaled || flow_.all_saved();  // rows neither journaled nor stored must not be sent
 }
 
 // The spool keeps the batch until the journal or, when the journal cannot take it, the database
@@ -286,7 +269,7 @@ bool Store::WriteSpooled() {
 
 // Rows appended before the scope are inserted first, so that undoing the scope cannot take them.
 Store::AllOrNothing::AllOrNothing(Store& store) : store_(store), open_(false) {
-  store_.InsertPending();
+  store_.flow_.InsertPending();
   open_ = store_.Exec("SAVEPOINT all_or_nothing");
 }
 
@@ -306,13 +289,13 @@ bool Store::AllOrNothing::Keep() {
 
 bool Store::CommitIfDue(bool idle) {
   if (!InTransaction()) return !std::exchange(background_failed_, false);
-  if (!idle && pending_rows_.size() + txn_rows_.size() < kRowsPerCommit && NowMs() - began_ms_ < kCommitAgeMs)
+  if (!idle && flow_.in_batch() < kRowsPerCommit && NowMs() - began_ms_ < kCommitAgeMs)
     return !std::exchange(background_failed_, false);
   // Flow rows secured by the journal alone go to the commit thread, with the journal to empty
   // after them when it is full and the other one empty. Rows of a failed commit, a batch the
   // spool still holds, or a full journal without an empty one to take over are committed here.
   Settle();
-  const bool journaled = OtherChanges() == 0 && unsaved_rows_.empty() && !spool_->held() && !journal_->has_pending();
+  const bool journaled = OtherChanges() == 0 && flow_.all_saved() && !spool_->held() && !journal_->has_pending();
   const bool full = journal_->size() > kJournalClearBytes;
   if (journaled && (!full || retired_->size() == 0)) {
     if (full) std::swap(journal_, retired_);
@@ -329,10 +312,7 @@ void Store::CommitInBackground(FlowJournal* empty_after) {
   background_.empty_after = empty_after;
   background_.insert = Prepared(store_sql::kInsertFlow).stmt;
   background_.begun = SqlOpen();
-  background_.inserted = std::move(txn_rows_);
-  background_.rows = std::move(pending_rows_);
-  txn_rows_.clear();
-  pending_rows_.clear();
+  flow_.HandOver(&background_.inserted, &background_.rows);
   open_ = false;
   ++background_commits_;
   commit_thread_->Start([db = db_, job = &background_] { RunBackgroundCommit(db, job); });
@@ -344,7 +324,7 @@ void Store::RunBackgroundCommit(sqlite3* db, BackgroundCommit* job) {
   job->ok = (job->begun || exec("BEGIN IMMEDIATE")) && job->insert != nullptr;
   for (const FlowRow& r : job->rows) {
     if (!job->ok) break;
-    job->ok = InsertFlowWith({job->insert, &job->error, &job->damaged}, r);
+    job->ok = FlowRows::InsertWith({job->insert, &job->error, &job->damaged}, r);
   }
   job->ok = job->ok && exec("COMMIT");
   if (job->ok) {
@@ -365,16 +345,16 @@ void Store::RunBackgroundCommit(sqlite3* db, BackgroundCommit* job) {
 bool Store::Commit() {
   if (!InTransaction()) return true;
   Settle();
-  InsertPending();
+  flow_.InsertPending();
   journal_->DropPending();
   begin_wanted_ = false;  // nothing inserted: nothing to begin
   if (!SqlOpen() || Exec("COMMIT")) {
     open_ = false;
-    txn_rows_.clear();
+    flow_.Committed();
     // The database now holds every journaled and spooled row.
-    if (unsaved_rows_.empty() && journal_->size() > kJournalClearBytes) journal_->Clear();
-    if (unsaved_rows_.empty() && retired_->size() > 0) retired_->Clear();
-    if (unsaved_rows_.empty()) spool_->Release();
+    if (flow_.all_saved() && journal_->size() > kJournalClearBytes) journal_->Clear();
+    if (flow_.all_saved() && retired_->size() > 0) retired_->Clear();
+    if (flow_.all_saved()) spool_->Release();
     return true;
   }
   const std::string why = error_;
@@ -383,8 +363,7 @@ bool Store::Commit() {
   open_ = false;
   // Journaled rows may have reached clients: kept for the next transaction (and the journal
   // keeps them for a restart).
-  for (FlowRow& r : txn_rows_) unsaved_rows_.push_back(std::move(r));
-  txn_rows_.clear();
+  flow_.CommitFailed();
   return false;
 }
 

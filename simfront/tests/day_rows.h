@@ -37,7 +37,7 @@ void RestartWithRows(SimFront& front, const std::vector<std::string>& args, std:
       row.trading_day = day;
       row.type = type;
       row.body.assign(reinterpret_cast<const char*>(&f), sizeof(f));
-      ASSERT_GT(store->AppendFlow(row), 0);
+      ASSERT_GT(store->flow().Append(row), 0);
     }
     ASSERT_TRUE(store->Commit());
   }

@@ -45,7 +45,7 @@ class RecordingSink : public EngineSink {
     row.type = type;
     if (info != nullptr) row.body.assign(reinterpret_cast<const char*>(info), sizeof(*info));
     row.body.append(static_cast<const char*>(body), size);
-    store_.AppendFlow(row);
+    store_.flow().Append(row);
     pushes.push_back({investor, type, info ? info->ErrorID : 0, std::string(static_cast<const char*>(body), size)});
   }
 
@@ -456,8 +456,8 @@ TEST_F(EngineTest, SettlementCarriesBalancesAndPositionsIntoTheNextDay) {
   EXPECT_EQ(next, NextTradingDay(kDay));
   EXPECT_EQ(engine_->trading_day(), next);
   for (const char* investor : {"100001", "100003"})
-    EXPECT_TRUE(store_->FindStatement("9999", investor, kDay)) << investor;
-  const std::optional<InvestorRow> carried = store_->FindInvestor("9999", "100001");
+    EXPECT_TRUE(store_->accounts().FindStatement("9999", investor, kDay)) << investor;
+  const std::optional<InvestorRow> carried = store_->accounts().FindInvestor("9999", "100001");
   ASSERT_TRUE(carried);
   EXPECT_NEAR(carried->pre_balance, before.Balance, 1e-6) << "the last price is the settlement price";
 

@@ -120,15 +120,15 @@ TEST_F(StoreTest, AFailedListReadIsToldApartFromAnEmptyOne) {
     const char* column;
     std::function<bool(Store&)> read;  // the read's `ok`
   } cases[] = {
-      {"investors", "open_date", [](Store& s) { return s.ListInvestors("").ok; }},
-      {"flow", "body", [](Store& s) { return s.ReadFlow(Topic::kPrivate, "9999", "100001", "20261214", 0).ok; }},
-      {"flow", "body", [](Store& s) { return s.ReadPrivateDay("20261214").ok; }},
-      {"flow", "body", [](Store& s) { return s.ReadNotices("9999", "100001", "20261214").ok; }},
-      {"settled_prices", "close", [](Store& s) { return s.ListSettledPrices().ok; }},
-      {"market", "body", [](Store& s) { return s.ListMarket("20261214").ok; }},
-      {"instrument_status", "status", [](Store& s) { return s.InstrumentStatuses().ok; }},
-      {"parked", "body", [](Store& s) { return s.ListParked().ok; }},
-      {"lots", "volume", [](Store& s) { return s.ListLots().ok; }},
+      {"investors", "open_date", [](Store& s) { return s.accounts().ListInvestors("").ok; }},
+      {"flow", "body", [](Store& s) { return s.flow().Read(Topic::kPrivate, "9999", "100001", "20261214", 0).ok; }},
+      {"flow", "body", [](Store& s) { return s.flow().ReadPrivateDay("20261214").ok; }},
+      {"flow", "body", [](Store& s) { return s.flow().ReadNotices("9999", "100001", "20261214").ok; }},
+      {"settled_prices", "close", [](Store& s) { return s.day().ListSettledPrices().ok; }},
+      {"market", "body", [](Store& s) { return s.day().ListMarket("20261214").ok; }},
+      {"instrument_status", "status", [](Store& s) { return s.day().InstrumentStatuses().ok; }},
+      {"parked", "body", [](Store& s) { return s.day().ListParked().ok; }},
+      {"lots", "volume", [](Store& s) { return s.day().ListLots().ok; }},
   };
   const std::string db = dir_.Sub("front.db");
   for (const auto& c : cases) {
@@ -151,25 +151,25 @@ TEST_F(StoreTest, ReturnsSecuredByTheJournalSurviveADeathBeforeTheCommit) {
   {
     auto store = OpenStore();
     ASSERT_TRUE(store->Begin());
-    EXPECT_EQ(store->AppendFlow(Row(0)), 1);
+    EXPECT_EQ(store->flow().Append(Row(0)), 1);
     ASSERT_TRUE(store->Secure());
     ASSERT_TRUE(store->Commit());
     ASSERT_TRUE(store->Begin());
-    EXPECT_EQ(store->AppendFlow(Row(1)), 2);
-    EXPECT_EQ(store->AppendFlow(Row(2, Topic::kPublic)), 3);
+    EXPECT_EQ(store->flow().Append(Row(1)), 2);
+    EXPECT_EQ(store->flow().Append(Row(2, Topic::kPublic)), 3);
     ASSERT_TRUE(store->Secure());
     // no Commit: closing the database rolls the open transaction back
   }
   auto store = OpenStore();
-  auto priv = store->ReadPrivateDay("20261214");
+  auto priv = store->flow().ReadPrivateDay("20261214");
   ASSERT_EQ(priv.size(), 2u);
   EXPECT_EQ(priv[1].seq, 2);
   EXPECT_EQ(priv[1].body, Row(1).body);
-  auto pub = store->ReadFlow(Topic::kPublic, "9999", "100001", "20261214", 0);
+  auto pub = store->flow().Read(Topic::kPublic, "9999", "100001", "20261214", 0);
   ASSERT_EQ(pub.size(), 1u);
   EXPECT_EQ(pub[0].seq, 3);
   ASSERT_TRUE(store->Begin());
-  EXPECT_EQ(store->AppendFlow(Row(3)), 4);
+  EXPECT_EQ(store->flow().Append(Row(3)), 4);
   ASSERT_TRUE(store->Commit());
 }
 
@@ -206,7 +206,7 @@ TEST_F(StoreTest, AnInvestorsFlowAndNoticesAreItsOwnAndItsBrokersInOrder) {
     row.investor = r.investor;
     row.trading_day = r.day;
     row.type = r.type;
-    const std::int64_t seq = store->AppendFlow(row);
+    const std::int64_t seq = store->flow().Append(row);
     ASSERT_GT(seq, 0);
     if (r.mine) mine.push_back(seq);
     if (r.mine && r.type == kNotice) notices.push_back(seq);
@@ -216,14 +216,14 @@ TEST_F(StoreTest, AnInvestorsFlowAndNoticesAreItsOwnAndItsBrokersInOrder) {
     for (const FlowRow& r : v) out.push_back(r.seq);
     return out;
   };
-  EXPECT_EQ(seqs(store->ReadFlow(Topic::kPrivate, "9999", "100001", "20261214", 0)), mine);
-  EXPECT_EQ(seqs(store->ReadNotices("9999", "100001", "20261214")), notices);
-  EXPECT_EQ(seqs(store->ReadFlow(Topic::kPrivate, "9999", "100001", "20261214", mine[1], 2)),
+  EXPECT_EQ(seqs(store->flow().Read(Topic::kPrivate, "9999", "100001", "20261214", 0)), mine);
+  EXPECT_EQ(seqs(store->flow().ReadNotices("9999", "100001", "20261214")), notices);
+  EXPECT_EQ(seqs(store->flow().Read(Topic::kPrivate, "9999", "100001", "20261214", mine[1], 2)),
             (std::vector<std::int64_t>{mine[2], mine[3]}));
-  const auto noticeRow = store->ReadNotices("9999", "100001", "20261214");
+  const auto noticeRow = store->flow().ReadNotices("9999", "100001", "20261214");
   ASSERT_FALSE(noticeRow.empty());
   EXPECT_EQ(noticeRow[0].body, Row(0).body);
-  EXPECT_EQ(store->ReadNotices("9999", "100003", "20261214").size(), 1u) << "the broker's notice only";
+  EXPECT_EQ(store->flow().ReadNotices("9999", "100003", "20261214").size(), 1u) << "the broker's notice only";
 }
 
 using test::ReadFile;
@@ -236,7 +236,7 @@ void Overwrite(const std::string& path, std::size_t at, const std::string& bytes
 // Sequence numbers of the private flow of the test's day, in order.
 std::vector<std::int64_t> PrivateSeqs(Store& store) {
   std::vector<std::int64_t> seqs;
-  for (const FlowRow& r : store.ReadPrivateDay("20261214")) seqs.push_back(r.seq);
+  for (const FlowRow& r : store.flow().ReadPrivateDay("20261214")) seqs.push_back(r.seq);
   return seqs;
 }
 
@@ -270,7 +270,7 @@ TEST_F(StoreTest, ASecuredBatchSurvivesADeathWhereverItIsHeld) {
       auto store = Store::Open(db, &error, c.power_safe);
       ASSERT_TRUE(store) << error;
       ASSERT_TRUE(store->Begin());
-      for (const FlowRow& r : rows) store->AppendFlow(r);
+      for (const FlowRow& r : rows) store->flow().Append(r);
       ASSERT_TRUE(store->Secure());
       if (c.sent) {
         ASSERT_TRUE(store->WriteSpooled());
@@ -279,7 +279,7 @@ TEST_F(StoreTest, ASecuredBatchSurvivesADeathWhereverItIsHeld) {
     }
     auto store = Store::Open(db, &error, c.power_safe);
     ASSERT_TRUE(store) << error;
-    const auto back = store->ReadPrivateDay("20261214");
+    const auto back = store->flow().ReadPrivateDay("20261214");
     ASSERT_EQ(back.size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
       rows[i].seq = static_cast<std::int64_t>(i + 1);
@@ -287,7 +287,7 @@ TEST_F(StoreTest, ASecuredBatchSurvivesADeathWhereverItIsHeld) {
     }
     // The start emptied the spool: the next batch is held there again.
     ASSERT_TRUE(store->Begin());
-    EXPECT_EQ(store->AppendFlow(Row(3)), 4);
+    EXPECT_EQ(store->flow().Append(Row(3)), 4);
     ASSERT_TRUE(store->Secure());
     EXPECT_EQ(ReadFile(db + ".flow").empty(), !c.power_safe);
   }
@@ -300,8 +300,8 @@ TEST_F(StoreTest, TheSpoolKeepsASentBatchNeitherTheJournalNorTheDatabaseTook) {
   {
     auto store = OpenStore();
     ASSERT_TRUE(store->Begin());
-    store->AppendFlow(Row(0));
-    store->AppendFlow(Row(1));
+    store->flow().Append(Row(0));
+    store->flow().Append(Row(1));
     ASSERT_TRUE(store->Secure());
     // No file may grow from here: the journal's write and the database's commit fail.
     rlimit was{};
@@ -312,7 +312,7 @@ TEST_F(StoreTest, TheSpoolKeepsASentBatchNeitherTheJournalNorTheDatabaseTook) {
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
     const bool written = store->WriteSpooled();
     ASSERT_TRUE(store->Begin());
-    store->AppendFlow(Row(2));
+    store->flow().Append(Row(2));
     const bool next_secured = store->Secure();
     ::setrlimit(RLIMIT_FSIZE, &was);
     std::signal(SIGXFSZ, old_handler);
@@ -333,7 +333,7 @@ TEST_F(StoreTest, ADamagedSpoolRefusesTheStartUntilMovedAway) {
   {
     auto store = OpenStore();
     ASSERT_TRUE(store->Begin());
-    for (int n = 0; n < 3; ++n) store->AppendFlow(Row(n));
+    for (int n = 0; n < 3; ++n) store->flow().Append(Row(n));
     ASSERT_TRUE(store->Secure());  // held, never sent on
   }
   const std::size_t first = EncodeFlowRecord(Row(0)).size();
@@ -387,12 +387,12 @@ TEST_F(StoreTest, ASpoolThatCannotSayWhatItHeldRefusesTheStartUntilMovedAway) {
       for (int n = 0; n < 3; ++n) {
         FlowRow r = Row(n);
         r.body.resize(300, 'y');
-        store->AppendFlow(r);
+        store->flow().Append(r);
       }
       ASSERT_TRUE(store->Secure());
       ASSERT_TRUE(store->WriteSpooled());  // in the journal; the spool's bytes stay behind
       ASSERT_TRUE(store->Begin());
-      store->AppendFlow(Row(3));
+      store->flow().Append(Row(3));
       ASSERT_TRUE(store->Secure());  // held, sent, then the front dies
     }
     c.damage(spool);
@@ -421,7 +421,7 @@ TEST_F(StoreTest, ASpoolFromBeforeTheHeadIsTakenAsItIs) {
   {
     auto store = OpenStore();
     ASSERT_TRUE(store->Begin());
-    for (int n = 0; n < 2; ++n) store->AppendFlow(Row(n));
+    for (int n = 0; n < 2; ++n) store->flow().Append(Row(n));
     ASSERT_TRUE(store->Secure());
   }
   Overwrite(db + ".flow.spool", 8, std::string(FlowSpool::kHeadBytes - 8, '\0'));
@@ -439,16 +439,16 @@ TEST_F(StoreTest, ASpoolFromBeforeTheHeadIsTakenAsItIs) {
 TEST_F(StoreTest, ReadsOfTheFlowSeeRowsOfTheOpenBatch) {
   auto store = OpenStore();
   ASSERT_TRUE(store->Begin());
-  store->AppendFlow(Row(0));
-  store->AppendFlow(Row(1, Topic::kPublic));
-  EXPECT_EQ(store->ReadPrivateDay("20261214").size(), 1u);
-  EXPECT_EQ(store->ReadFlow(Topic::kPublic, "9999", "100001", "20261214", 0).size(), 1u);
+  store->flow().Append(Row(0));
+  store->flow().Append(Row(1, Topic::kPublic));
+  EXPECT_EQ(store->flow().ReadPrivateDay("20261214").size(), 1u);
+  EXPECT_EQ(store->flow().Read(Topic::kPublic, "9999", "100001", "20261214", 0).size(), 1u);
   ASSERT_TRUE(store->Secure());
-  store->AppendFlow(Row(2));
-  EXPECT_EQ(store->LastFlowSeq(), 3);
+  store->flow().Append(Row(2));
+  EXPECT_EQ(store->flow().LastSeq(), 3);
   ASSERT_TRUE(store->Secure());
   ASSERT_TRUE(store->CommitIfDue(true));
-  EXPECT_EQ(store->ReadPrivateDay("20261214").size(), 2u);
+  EXPECT_EQ(store->flow().ReadPrivateDay("20261214").size(), 2u);
 }
 
 // A due group of journaled rows is committed on the commit thread, and the batches after it go
@@ -459,7 +459,7 @@ TEST_F(StoreTest, AGroupCommitRunsOnItsThreadWhileTheNextBatchGoesOn) {
   auto store = OpenStore();
   auto batch = [&](int row) {
     ASSERT_TRUE(store->Begin());
-    store->AppendFlow(Row(row));
+    store->flow().Append(Row(row));
     ASSERT_TRUE(store->Secure());
     ASSERT_TRUE(store->WriteSpooled());
   };
@@ -476,7 +476,7 @@ TEST_F(StoreTest, AGroupCommitRunsOnItsThreadWhileTheNextBatchGoesOn) {
   sqlite3_close(other);
   EXPECT_TRUE(store->CommitIfDue(true)) << store->last_error();
   EXPECT_EQ(store->background_commits(), 3u);
-  const auto rows = store->ReadPrivateDay("20261214");
+  const auto rows = store->flow().ReadPrivateDay("20261214");
   ASSERT_EQ(rows.size(), 3u);
   for (int i = 0; i < 3; ++i) ExpectSameRow(rows[static_cast<std::size_t>(i)], [&] {
     FlowRow r = Row(i);
@@ -494,13 +494,13 @@ TEST_F(StoreTest, RowsOfACommitThatFailedOnItsThreadAreCommittedAgain) {
   auto exec = [&](const char* sql) { ASSERT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; };
   exec("CREATE TRIGGER refuse BEFORE INSERT ON flow WHEN NEW.seq = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END");
   ASSERT_TRUE(store->Begin());
-  store->AppendFlow(Row(0));
-  store->AppendFlow(Row(1));
+  store->flow().Append(Row(0));
+  store->flow().Append(Row(1));
   ASSERT_TRUE(store->Secure());
   ASSERT_TRUE(store->WriteSpooled());
   ASSERT_TRUE(store->CommitIfDue(true));  // handed over
   ASSERT_TRUE(store->Begin());
-  store->AppendFlow(Row(2));
+  store->flow().Append(Row(2));
   ASSERT_TRUE(store->Secure());
   ASSERT_TRUE(store->WriteSpooled());
   EXPECT_FALSE(store->CommitIfDue(true));
@@ -509,7 +509,7 @@ TEST_F(StoreTest, RowsOfACommitThatFailedOnItsThreadAreCommittedAgain) {
   sqlite3_close(other);
   ASSERT_TRUE(store->Begin());
   EXPECT_TRUE(store->CommitIfDue(true)) << store->last_error();
-  const auto rows = store->ReadPrivateDay("20261214");
+  const auto rows = store->flow().ReadPrivateDay("20261214");
   ASSERT_EQ(rows.size(), 3u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(rows[static_cast<std::size_t>(i)].seq, i + 1);
 }
@@ -536,7 +536,7 @@ TEST_F(StoreTest, AFullJournalIsEmptiedOnTheCommitThreadAndNoRowIsLost) {
         FlowRow r = Row(rows);
         r.type = type;
         r.body.assign(64 << 10, static_cast<char>('a' + rows % 26));
-        store->AppendFlow(r);
+        store->flow().Append(r);
         ++rows;
         ASSERT_TRUE(store->Secure());
         ASSERT_TRUE(store->WriteSpooled());
@@ -547,7 +547,7 @@ TEST_F(StoreTest, AFullJournalIsEmptiedOnTheCommitThreadAndNoRowIsLost) {
       batch(99);  // goes with the full journal's last rows to the commit that retires it
       EXPECT_TRUE(store->CommitIfDue(true));
       batch(2);  // written to the other journal meanwhile
-      EXPECT_EQ(store->LastFlowSeq(), rows);  // waits for the commit
+      EXPECT_EQ(store->flow().LastSeq(), rows);  // waits for the commit
       if (fail) {
         EXPECT_FALSE(store->CommitIfDue(true)) << "the failure is reported";
         exec("DROP TRIGGER refuse");
@@ -559,7 +559,7 @@ TEST_F(StoreTest, AFullJournalIsEmptiedOnTheCommitThreadAndNoRowIsLost) {
     }
     auto store = Store::Open(db, &error, false);
     ASSERT_TRUE(store) << error;
-    const auto got = store->ReadPrivateDay("20261214");
+    const auto got = store->flow().ReadPrivateDay("20261214");
     ASSERT_EQ(got.size(), static_cast<std::size_t>(rows));
     for (int i = 0; i < rows; ++i) EXPECT_EQ(got[static_cast<std::size_t>(i)].seq, i + 1);
     EXPECT_EQ(std::filesystem::file_size(first), 0u);
@@ -576,7 +576,7 @@ TEST_F(StoreTest, TheLogIsCheckpointedOffTheCommitAndStartsAgain) {
   // About 1,200 pages, in batches as the front commits them.
   for (int batch = 0; batch < 40; ++batch) {
     ASSERT_TRUE(store->Begin());
-    for (int k = 0; k < 40; ++k) ASSERT_GT(store->AppendFlow(big), 0);
+    for (int k = 0; k < 40; ++k) ASSERT_GT(store->flow().Append(big), 0);
     ASSERT_TRUE(store->Secure());
     ASSERT_TRUE(store->Commit());
   }
@@ -590,7 +590,7 @@ TEST_F(StoreTest, TheLogIsCheckpointedOffTheCommitAndStartsAgain) {
   EXPECT_LT(store->checkpoints().log_pages, 100) << "the log went on growing";
   EXPECT_GE(store->checkpoints().background, 1u);
   EXPECT_EQ(store->checkpoints().in_commit, 0u);
-  EXPECT_EQ(store->ReadPrivateDay("20261214").size(), 1600u);
+  EXPECT_EQ(store->flow().ReadPrivateDay("20261214").size(), 1600u);
 }
 
 // Commits back to back overtake every copy of the thread, so the log would never start again:
@@ -602,7 +602,7 @@ TEST_F(StoreTest, BackToBackCommitsKeepTheLogBounded) {
   int most = 0;
   for (int batch = 0; batch < 700; ++batch) {  // about 28,000 pages
     ASSERT_TRUE(store->Begin());
-    for (int k = 0; k < 40; ++k) ASSERT_GT(store->AppendFlow(big), 0);
+    for (int k = 0; k < 40; ++k) ASSERT_GT(store->flow().Append(big), 0);
     ASSERT_TRUE(store->Secure());
     ASSERT_TRUE(store->Commit());
     most = std::max(most, store->checkpoints().log_pages);
@@ -619,19 +619,19 @@ TEST_F(StoreTest, TrimmedFailureRowsKeepTheLatestAndTheLocked) {
   const auto address = [](int n) { return "9999/100001@10.0.0." + std::to_string(n); };
   for (int n = 0; n < 8; ++n) {
     const std::int64_t until = n == 1 ? now + 60 : n == 2 ? now - 1 : 0;  // 1 locked, 2 lock expired
-    ASSERT_TRUE(store->SetLockout("login", address(n), {n == 1 || n == 2 ? 5 : 1, until}));
+    ASSERT_TRUE(store->accounts().SetLockout("login", address(n), {n == 1 || n == 2 ? 5 : 1, until}));
   }
-  ASSERT_TRUE(store->SetLockout("login", address(0), {2, 0}));  // failed again: now the latest
-  ASSERT_TRUE(store->SetLockout("login", "9999/100002@10.0.0.9", {1, 0}));
-  ASSERT_TRUE(store->SetLockout("app", "9999/100001@10.0.0.9", {1, 0}));
-  ASSERT_TRUE(store->TrimLockouts("login", "9999/100001@", 4, now));
+  ASSERT_TRUE(store->accounts().SetLockout("login", address(0), {2, 0}));  // failed again: now the latest
+  ASSERT_TRUE(store->accounts().SetLockout("login", "9999/100002@10.0.0.9", {1, 0}));
+  ASSERT_TRUE(store->accounts().SetLockout("app", "9999/100001@10.0.0.9", {1, 0}));
+  ASSERT_TRUE(store->accounts().TrimLockouts("login", "9999/100001@", 4, now));
   const std::vector<std::pair<std::string, std::string>> expected_rows = {
       {"app", "9999/100001@10.0.0.9"}, {"login", address(0)}, {"login", address(1)},
       {"login", address(6)},           {"login", address(7)}, {"login", "9999/100002@10.0.0.9"}};
   std::vector<std::pair<std::string, std::string>> rows;
-  for (const auto& r : store->ListLocks()) rows.emplace_back(r.kind, r.key);
+  for (const auto& r : store->accounts().ListLocks()) rows.emplace_back(r.kind, r.key);
   EXPECT_EQ(rows, expected_rows);
-  EXPECT_EQ(store->FindLockout("login", address(0)).failures, 2);
+  EXPECT_EQ(store->accounts().FindLockout("login", address(0)).failures, 2);
 }
 
 // Any other change is committed by Secure itself: the journal holds flow rows only.
@@ -639,13 +639,13 @@ TEST_F(StoreTest, ABatchWithOtherChangesIsCommittedWhenSecured) {
   {
     auto store = OpenStore();
     ASSERT_TRUE(store->Begin());
-    store->AppendFlow(Row(0));
+    store->flow().Append(Row(0));
     ASSERT_TRUE(store->SetMeta("trading_day", "20261214"));
     ASSERT_TRUE(store->Secure());
   }
   auto store = OpenStore();
   EXPECT_EQ(store->GetMeta("trading_day").value_or(""), "20261214");
-  EXPECT_EQ(store->ReadPrivateDay("20261214").size(), 1u);
+  EXPECT_EQ(store->flow().ReadPrivateDay("20261214").size(), 1u);
 }
 
 // A batch not secured before the death was never sent: it is gone, and so is a torn tail the
@@ -654,11 +654,11 @@ TEST_F(StoreTest, UnsecuredRowsAndATornJournalTailAreNotRestored) {
   {
     auto store = OpenStore();
     ASSERT_TRUE(store->Begin());
-    store->AppendFlow(Row(0));
+    store->flow().Append(Row(0));
     ASSERT_TRUE(store->Secure());
     ASSERT_TRUE(store->Commit());
     ASSERT_TRUE(store->Begin());
-    store->AppendFlow(Row(1));  // the batch is never secured
+    store->flow().Append(Row(1));  // the batch is never secured
   }
   {
     std::ofstream tail(dir_.Sub("front.db.flow"), std::ios::binary | std::ios::app);
@@ -668,7 +668,7 @@ TEST_F(StoreTest, UnsecuredRowsAndATornJournalTailAreNotRestored) {
     tail << rec.substr(0, rec.size() / 2);
   }
   auto store = OpenStore();
-  auto rows = store->ReadPrivateDay("20261214");
+  auto rows = store->flow().ReadPrivateDay("20261214");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].seq, 1);
 }
@@ -681,7 +681,7 @@ TEST_F(StoreTest, AJournalDamagedInTheMiddleRefusesTheStartAndIsKeptAside) {
     auto store = OpenStore();
     for (int n = 0; n < 6; ++n) {
       ASSERT_TRUE(store->Begin());
-      store->AppendFlow(Row(n));
+      store->flow().Append(Row(n));
       ASSERT_TRUE(store->Secure());  // journaled, never committed
     }
   }
@@ -722,7 +722,7 @@ class DamagedDatabaseTest : public StoreTest {
   std::size_t FillAndClose() {
     auto store = OpenStore();
     EXPECT_TRUE(store->Begin());
-    for (int n = 0; n < 2000; ++n) store->AppendFlow(Row(n % 50));
+    for (int n = 0; n < 2000; ++n) store->flow().Append(Row(n % 50));
     EXPECT_TRUE(store->Commit());
     store.reset();
     const std::size_t page = PageSize(dir_.Sub("front.db"));
@@ -751,7 +751,7 @@ TEST_F(DamagedDatabaseTest, APageDamagedWhileOpenMarksTheStoreDamaged) {
   ASSERT_TRUE(store);
   EXPECT_FALSE(store->damaged());
   Damage(middle);
-  const auto rows = store->ReadPrivateDay("20261214");
+  const auto rows = store->flow().ReadPrivateDay("20261214");
   EXPECT_LT(rows.size(), 2000u);
   EXPECT_TRUE(store->damaged());
   EXPECT_NE(store->last_error().find("malformed"), std::string::npos) << store->last_error();
