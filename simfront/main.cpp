@@ -1,4 +1,45 @@
 // orvex_simfront: the simulated CTP trading front, and `orvex_simfront ctl` to administer it.
+//
+// Threads (the front's one map; the headers named say more of each):
+//   event loop     this thread, Server::Run (net/server.h). Owns what the front serves from: the
+//                  connections and their sessions, Front, Engine, the control socket, the Store
+//                  with its serving connection, the flow journals and the spool. Signals reach it
+//                  as a descriptor: they are blocked here before any other thread starts.
+//   hash workers   2, HashPool (front/hash_pool.h), at nice 10: the slow hashes of passwords and
+//                  codes (authentication, login, password changes, a ctl account). A job owns
+//                  copies of what it hashes; its completion runs on the loop, inside a batch, once
+//                  the pool's eventfd is readable. The connection's next frames wait for it.
+//   commit thread  1, CommitThread (store/commit_thread.h), SCHED_BATCH at nice 19: borrows the
+//                  serving connection for one group commit of journaled flow rows at a time, then
+//                  empties a retired journal. The loop's next use of the database waits for the
+//                  job and takes back the rows of a failed one (Store::Use, Store::Settle).
+//   checkpointer   1, Checkpointer (store/checkpointer.h), SCHED_IDLE, on a connection of its
+//                  own: copies the write-ahead log into the database when a commit nudges it
+//                  (1,000 pages); past 16,000 the committing thread finishes the copy itself,
+//                  the two kept apart by Checkpointer::copying.
+//
+// A turn of the loop is one batch, and what a batch sends is durable before it is sent:
+//   1. Store::Begin opens the transaction, or goes on with the one the batches before left open.
+//   2. The batch's events (requests, hash completions, ctl commands, timers, the engine's tick)
+//      run. Answers and pushes are appended to the sessions' output and none is sent (a refused
+//      Hello aside, which changes nothing). The flows' returns (orders, trades, refusals,
+//      notices) are flow rows, numbered and encoded for the journal as they are appended
+//      (FlowRows::Append); other changes go into the transaction.
+//   3. Store::Secure (from EndBatch) makes the batch durable:
+//        --sync normal, flow rows only: their records are copied into the mapped spool, which the
+//          page cache keeps through a kill -9 (a batch too large for it is written to the journal);
+//        --sync normal, other changes: the journal is written and the transaction committed;
+//        --sync full: the journal is written and synced, other changes committed with a sync.
+//      Secure failing, the connections with output are closed: nothing of the batch goes out.
+//   4. Every session the batch touched is flushed: the batch is sent, and only now.
+//   5. Store::WriteSpooled: a spooled batch is written to the journal and the spool is free.
+//   6. Store::CommitIfDue: when the loop is idle, or the transaction holds 2,048 rows or is 10 ms
+//      old, it is committed: on the commit thread when it holds journaled flow rows alone (the
+//      loop goes on), on the loop otherwise. Until then a read of the flow first inserts the
+//      rows into the open transaction, so it sees every row appended.
+// From step 3 on each row is in the spool, a journal or the database. A start puts the rows of
+// the journals and the spool that the database lacks back into it before anything is served, and
+// refuses a damaged file, saying what may be lost (store/recovery.cpp).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>

@@ -276,7 +276,8 @@ bool Server::Run() {
       return false;
     }
     // One transaction per batch, secured (see Store::Secure) before anything of it is written to
-    // a client: what a client has seen is stored, and stored once per batch, not once per change.
+    // a client: what a client has seen is stored, and stored once per batch, not once per change
+    // (the steps: main.cpp).
     const bool txn = store_.Begin();
     if (!txn) log_.Warn("store: cannot begin a transaction: %s", store_.last_error().c_str());
     for (int i = 0; i < n; ++i) {

@@ -2,6 +2,7 @@
 // descriptor and the descriptors a part above it hands it (the administration socket). Every
 // frame is checked before the session logic sees it; a malformed frame closes only its own
 // connection.
+// The front's threads and the path of a batch from its requests to the wire: main.cpp.
 #pragma once
 
 #include <sys/socket.h>

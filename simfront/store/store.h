@@ -58,7 +58,7 @@ class Store final : private Connection, private FlowRows::Batch {
   // spool and written after it is sent); a batch that only added flow rows keeps its transaction open for
   // the batches after it, any other batch is committed there and then. Flow rows reach the
   // database after the batch is sent (reads of the flow see them at once). Begin continues an
-  // open transaction.
+  // open transaction. The steps of a batch, with the event loop's: main.cpp.
   bool Begin();
   bool Secure();
   // After the batch is sent: a batch Secure held in the flow spool goes to the journal.
