@@ -53,14 +53,14 @@
 #include "sdk/protocol/stage_trace.h"
 #include "simfront/admin/control.h"
 #include "simfront/admin/control_socket.h"
+#include "simfront/admin/state.h"
+#include "simfront/base/log.h"
+#include "simfront/base/options.h"
 #include "simfront/engine/engine.h"
 #include "simfront/front/front.h"
 #include "simfront/front/hash_pool.h"
-#include "simfront/base/log.h"
-#include "simfront/base/options.h"
 #include "simfront/market/refdata.h"
 #include "simfront/net/server.h"
-#include "simfront/admin/state.h"
 #include "simfront/store/store.h"
 
 using namespace orvex::sim;

@@ -36,11 +36,11 @@
 #include "bench/common/placement.h"
 #include "sdk/protocol/stage_trace.h"
 #include "sdk/protocol/wire.h"
-#include "simfront/market/calendar.h"
-#include "simfront/engine/engine.h"
-#include "simfront/base/log.h"
-#include "simfront/market/refdata.h"
 #include "simfront/admin/state.h"
+#include "simfront/base/log.h"
+#include "simfront/engine/engine.h"
+#include "simfront/market/calendar.h"
+#include "simfront/market/refdata.h"
 #include "simfront/store/store.h"
 
 namespace {

@@ -17,13 +17,13 @@
 
 #include "bench/common/figures.h"
 #include "sdk/protocol/wire.h"
+#include "simfront/admin/state.h"
 #include "simfront/base/log.h"
 #include "simfront/base/options.h"
 #include "simfront/engine/engine.h"
 #include "simfront/front/front.h"
 #include "simfront/market/calendar.h"
 #include "simfront/market/refdata.h"
-#include "simfront/admin/state.h"
 #include "simfront/store/store.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include <iostream>
 #include <map>
 
-#include "simfront/market/calendar.h"
+#include "simfront/admin/state.h"
 #include "simfront/base/gbk.h"
 #include "simfront/base/secrets.h"
-#include "simfront/admin/state.h"
+#include "simfront/market/calendar.h"
 
 namespace orvex::sim {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "simfront/front/front.h"
 #include "simfront/base/log.h"
 #include "simfront/base/options.h"
+#include "simfront/front/front.h"
 #include "simfront/store/store.h"
 
 namespace orvex::sim {

@@ -3,9 +3,9 @@
 
 #include <ctime>
 
-#include "simfront/market/calendar.h"
 #include "simfront/base/secrets.h"
 #include "simfront/engine/statement.h"
+#include "simfront/market/calendar.h"
 
 namespace orvex::sim {
 

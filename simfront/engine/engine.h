@@ -24,15 +24,15 @@
 #include <vector>
 
 #include "ThostFtdcUserApiStruct.h"
+#include "simfront/base/log.h"
 #include "simfront/engine/book.h"
+#include "simfront/engine/ledger.h"
 #include "simfront/engine/order.h"
 #include "simfront/engine/parked.h"
 #include "simfront/engine/risk.h"
-#include "simfront/engine/ledger.h"
-#include "simfront/base/log.h"
+#include "simfront/engine/statement.h"
 #include "simfront/market/market.h"
 #include "simfront/market/refdata.h"
-#include "simfront/engine/statement.h"
 #include "simfront/store/store.h"
 
 namespace orvex::sim {

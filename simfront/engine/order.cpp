@@ -6,8 +6,8 @@
 
 #include "sdk/protocol/errors.h"
 #include "sdk/protocol/wire.h"
-#include "simfront/market/calendar.h"
 #include "simfront/engine/same_fields.h"
+#include "simfront/market/calendar.h"
 
 namespace orvex::sim {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ThostFtdcUserApiStruct.h"
-#include "simfront/engine/order.h"
 #include "simfront/base/log.h"
+#include "simfront/engine/order.h"
 #include "simfront/store/store.h"
 
 namespace orvex::sim {

@@ -1,8 +1,8 @@
 // The end of the trading day: every investor's statement, the balances and positions carried
 // into the next day, the settlement prices the next day opens from; then the new day.
 #include "sdk/protocol/wire.h"
-#include "simfront/market/calendar.h"
 #include "simfront/engine/engine.h"
+#include "simfront/market/calendar.h"
 
 namespace orvex::sim {
 

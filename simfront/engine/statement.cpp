@@ -7,9 +7,9 @@
 #include <ctime>
 #include <vector>
 
-#include "simfront/market/calendar.h"
 #include "simfront/base/gbk.h"
 #include "simfront/engine/ledger.h"
+#include "simfront/market/calendar.h"
 
 namespace orvex::sim {
 namespace {

@@ -8,10 +8,10 @@
 #include <ctime>
 
 #include "sdk/protocol/errors.h"
-#include "simfront/market/calendar.h"
+#include "simfront/base/secrets.h"
 #include "simfront/front/front.h"
 #include "simfront/front/parts.h"
-#include "simfront/base/secrets.h"
+#include "simfront/market/calendar.h"
 
 namespace orvex::sim {
 namespace {

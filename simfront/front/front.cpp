@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "sdk/protocol/errors.h"
-#include "simfront/front/parts.h"
 #include "simfront/base/secrets.h"
+#include "simfront/front/parts.h"
 
 namespace orvex::sim {
 

@@ -20,8 +20,8 @@
 #include "simfront/base/options.h"
 #include "simfront/engine/engine.h"
 #include "simfront/front/hash_pool.h"
-#include "simfront/market/refdata.h"
 #include "simfront/front/session.h"
+#include "simfront/market/refdata.h"
 #include "simfront/store/store.h"
 
 namespace orvex::sim {

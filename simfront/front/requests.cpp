@@ -7,10 +7,10 @@
 
 #include "sdk/protocol/errors.h"
 #include "sdk/protocol/stage_trace.h"
-#include "simfront/market/calendar.h"
+#include "simfront/base/gbk.h"
 #include "simfront/front/front.h"
 #include "simfront/front/parts.h"
-#include "simfront/base/gbk.h"
+#include "simfront/market/calendar.h"
 
 namespace orvex::sim {
 namespace {

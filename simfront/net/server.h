@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "simfront/front/front.h"
-#include "simfront/net/heap_prefault.h"
 #include "simfront/base/log.h"
 #include "simfront/base/options.h"
+#include "simfront/front/front.h"
+#include "simfront/net/heap_prefault.h"
 #include "simfront/store/store.h"
 
 namespace orvex::sim {

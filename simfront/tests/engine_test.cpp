@@ -11,9 +11,9 @@
 #include "sdk/protocol/errors.h"
 #include "sdk/protocol/wire.h"
 #include "sdk/tests/temp_dir.h"
-#include "simfront/market/calendar.h"
-#include "simfront/engine/engine.h"
 #include "simfront/admin/state.h"
+#include "simfront/engine/engine.h"
+#include "simfront/market/calendar.h"
 
 namespace orvex::sim {
 namespace {

@@ -13,17 +13,17 @@
 #include <memory>
 #include <set>
 
-#include "simfront/market/calendar.h"
 #include "simfront/admin/control.h"
-#include "simfront/base/options.h"
-#include "simfront/engine/order.h"
 #include "simfront/base/gbk.h"
-#include "simfront/net/heap_prefault.h"
-#include "simfront/engine/ledger.h"
-#include "simfront/market/market.h"
-#include "simfront/engine/statement.h"
-#include "simfront/market/refdata.h"
+#include "simfront/base/options.h"
 #include "simfront/base/secrets.h"
+#include "simfront/engine/ledger.h"
+#include "simfront/engine/order.h"
+#include "simfront/engine/statement.h"
+#include "simfront/market/calendar.h"
+#include "simfront/market/market.h"
+#include "simfront/market/refdata.h"
+#include "simfront/net/heap_prefault.h"
 #include "simfront/tests/shape.h"
 
 namespace orvex::sim {
