@@ -17,7 +17,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # ---- nothing refers to the build tree, binaries find their libraries through $ORIGIN ----------
 # (The debugging data of binaries may name their sources: only what the loader reads counts.)
 while IFS= read -r -d '' f; do
-  if file -b "$f" | grep -q '^ELF'; then
+  if readelf -h "$f" > /dev/null 2>&1; then
     runpath=$(readelf -d "$f" | sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]/\2/p')
     case "$runpath" in
       '' | '$ORIGIN' | '$ORIGIN/'*) ;;
@@ -76,8 +76,11 @@ python_dir="$prefix/lib/python3/dist-packages"
 for f in $(cd "$source_dir/python" && find orvex -type f ! -path '*__pycache__*' ! -name '*.pyc'); do
   [ -f "$python_dir/$f" ] || fail "the installed Python package lacks $f"
 done
-PYTHONPATH="$python_dir" python3 -c 'import orvex, sys; assert orvex.__file__.startswith(sys.argv[1]), orvex.__file__' \
-  "$python_dir" || fail "python3 imports orvex from elsewhere"
-PYTHONPATH="$python_dir" "$session_test" "$simfront" python3 "$examples/trading_session.py" --library "$library" --front FRONT \
+PYTHONPATH="$python_dir" /usr/bin/python3 -c '
+import orvex, sys
+assert orvex.__file__.startswith(sys.argv[1]), orvex.__file__
+assert orvex.__version__ == sys.argv[2], f"orvex {orvex.__version__} beside library {sys.argv[2]}"' \
+  "$python_dir" "$version" || fail "python3 imports another orvex, or one of another version"
+PYTHONPATH="$python_dir" "$session_test" "$simfront" /usr/bin/python3 "$examples/trading_session.py" --library "$library" --front FRONT \
   --password orvex-sim-2026 --workdir session-data
 echo "installed tree: pkg-config and find_package builds and the Python package ran sessions"
