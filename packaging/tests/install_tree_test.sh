@@ -59,6 +59,19 @@ cc -Wall -Werror -o "$work/pc/hello_host" "$examples/hello_host.c" $(pkg-config 
 version=$("$work/pc/hello_host" "$library" | sed -n 's/^orvex_ctp library version: V\([0-9.]*\) .*/\1/p')
 [ "$real" = "liborvex_ctp.so.$version" ] || fail "the library reports version '$version' from $real"
 
+# ---- the SDK stand-in (orvex::thosttraderapi_se), for CTP programs of one's own ----------------
+mkdir "$work/sdk"
+printf '#include "ThostFtdcTraderApi.h"\n#include <cstdio>\nint main() { std::puts(CThostFtdcTraderApi::GetApiVersion()); }\n' \
+  > "$work/sdk/sdk_version.cpp"
+printf 'cmake_minimum_required(VERSION 3.16)\nproject(sdk_version CXX)\nfind_package(orvex_ctp 2 REQUIRED)
+add_executable(sdk_version sdk_version.cpp)\ntarget_link_libraries(sdk_version PRIVATE orvex::thosttraderapi_se)\n' \
+  > "$work/sdk/CMakeLists.txt"
+cmake -S "$work/sdk" -B "$work/sdk/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" > "$work/sdk.log" &&
+  cmake --build "$work/sdk/build" >> "$work/sdk.log" || { cat "$work/sdk.log"; fail "building against orvex::thosttraderapi_se"; }
+sdk_version=$("$work/sdk/build/sdk_version" | sed -n 's/^v\([0-9.]*\)_.*/\1/p')
+[ "$(basename "$(readlink -f "$libdir/$sdk")")" = "libthosttraderapi_se.so.$sdk_version" ] ||
+  fail "the SDK library reports version '$sdk_version' from $(readlink -f "$libdir/$sdk")"
+
 # ---- find_package -------------------------------------------------------------------------------
 cmake -S "$examples" -B "$work/cm" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_FLAGS="-Wall -Werror" \
   > "$work/cm.log" || { cat "$work/cm.log"; fail "configuring the examples"; }
