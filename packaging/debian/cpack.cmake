@@ -8,12 +8,8 @@ if(TARGET orvex_demo)
   list(APPEND deb_names client=orvex-demo)
 endif()
 
-# The release date is the library's version text's: "V2.19.8088 20260308".
-file(STRINGS ${PROJECT_SOURCE_DIR}/trader/config.h version_line REGEX "kLibraryVersion = ")
-string(REGEX MATCH "([0-9][0-9][0-9][0-9])([0-9][0-9])([0-9][0-9])\"" release_day "${version_line}")
-execute_process(COMMAND date -u -R -d "${CMAKE_MATCH_1}-${CMAKE_MATCH_2}-${CMAKE_MATCH_3}"
+execute_process(COMMAND date -u -R -d ${ORVEX_RELEASE_DAY}
                 OUTPUT_VARIABLE ORVEX_RELEASE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-set(ORVEX_VERSION ${PROJECT_VERSION})
 set(ORVEX_MAINTAINER "${ORVEX_PACKAGE_MAINTAINER}")
 set(deb_doc ${CMAKE_CURRENT_BINARY_DIR}/deb-doc)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${deb_doc}/changelog @ONLY)
