@@ -2,8 +2,9 @@
 # Installs what is missing, builds everything twice (plain, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs every test of both builds (among them python_package, the
 # Python package's pytest suite, which ctest runs under /usr/bin/python3); builds the Release
-# configuration; runs each fuzz target for a bounded time from its committed corpus. Warnings are
-# errors here (ORVEX_WERROR), where the compiler is the one we know.
+# configuration and makes and checks its .deb packages; runs each fuzz target for a bounded time
+# from its committed corpus. Warnings are errors here (ORVEX_WERROR), where the compiler is the
+# one we know.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -25,10 +26,11 @@ cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
-echo "== release build"
+echo "== release build and its Debian packages (in build-release/packages)"
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEX_WERROR=ON -DORVEX_BUILD_TESTS=OFF \
-  -DORVEX_BUILD_BENCH=OFF
+  -DORVEX_BUILD_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr
 cmake --build build-release -j"$jobs"
+./packaging/tests/debian_packages_test.sh build-release build-release/packages
 
 echo "== fuzzing (${ORVEX_FUZZ_SECONDS:=30} s a target)"
 cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++

@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 #include <stdio.h>
 
-#include "trader/orvex_ctp.h"
+#include "orvex_ctp.h"
 
 typedef void* (*CreateFn)(void);
 typedef void (*DeleteFn)(void*);

@@ -15,7 +15,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "trader/orvex_ctp.h"
+#include "orvex_ctp.h"
 
 /* ---- the operation table ------------------------------------------------------------------ */
 

@@ -3,8 +3,10 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libssl-dev python3
-  # the Python package's tests and its packaging
-  python3-pytest python3-setuptools
+  # the Python package's tests, and venvs for its wheel's
+  python3-pytest python3-venv
+  # the Debian packages (dpkg-shlibdeps, lintian) and the service unit's check (systemd-analyze)
+  dpkg-dev lintian systemd
   # the desktop client: Qt 6 Widgets, the secret store for saved passwords, the CJK fonts it draws with
   qt6-base-dev libgl-dev qtkeychain-qt6-dev libsecret-1-0 fonts-noto-cjk
   # Qt's own texts (是/否/取消 in the standard boxes) in Chinese

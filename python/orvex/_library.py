@@ -11,6 +11,9 @@ from . import _generated
 from .errors import LibraryNotFound
 
 LIBRARY_NAME = "liborvex_ctp.so"
+# On the system's search path: the SONAME, which the library's package installs, before the
+# development link.
+SYSTEM_NAMES = ("liborvex_ctp.so.2", LIBRARY_NAME)
 
 # void (*)(int32_t code, int32_t isLast, intptr_t info, void* data)
 CALLBACK = ctypes.CFUNCTYPE(None, ctypes.c_int32, ctypes.c_int32, ctypes.c_ssize_t, ctypes.c_void_p)
@@ -57,10 +60,11 @@ def load(explicit=None):
             return Library(str(path))
         tried.append(str(path))
     if explicit is None:
-        try:
-            return Library(LIBRARY_NAME)  # the system's search path
-        except OSError:
-            tried.append(f"{LIBRARY_NAME} on the library search path")
+        for name in SYSTEM_NAMES:
+            try:
+                return Library(name)
+            except OSError:
+                tried.append(f"{name} on the library search path")
     raise LibraryNotFound(f"{LIBRARY_NAME} not found; looked at: {', '.join(tried)}. Build it (cmake --build "
                           f"build --target orvex_ctp), or name it with library= or $ORVEX_LIBRARY")
 
