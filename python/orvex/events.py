@@ -25,7 +25,7 @@ from .records import BY_STRUCTURE, Record
 
 __all__ = ["Event", "Status", "Disconnected", "FrontReady", "Reconnected", "Authenticated", "ErrorPush",
            "ErrorReport", "EmptyAnswer", "RecordEvent", "OrderEvent", "TradeEvent", "LoggedIn", "LoggedOut",
-           "QuoteEvent", "SettlementConfirmed", "InstrumentStatusEvent", "Unknown", "Decoder"]
+           "QuoteEvent", "SettlementConfirmed", "InstrumentStatusEvent", "CaughtUp", "Unknown", "Decoder"]
 
 
 @dataclass(frozen=True, slots=True)
@@ -125,6 +125,12 @@ class InstrumentStatusEvent(RecordEvent):
 
 
 @dataclass(frozen=True, slots=True)
+class CaughtUp(Event):
+    exact: bool
+    message: str
+
+
+@dataclass(frozen=True, slots=True)
 class Unknown:
     code: int
     is_last: bool
@@ -180,6 +186,8 @@ class Decoder:
             return (Reconnected if was else FrontReady)(Notify.FRONT_READY, text)
         if code == Notify.ERROR:
             return ErrorPush(Notify.ERROR, info, text)
+        if code == Notify.CAUGHT_UP:
+            return CaughtUp(Notify.CAUGHT_UP, info != 0, text)
         if code == Notify.AUTHENTICATE and info != 0:
             return Authenticated(Notify.AUTHENTICATE, text)
         try:
