@@ -1,12 +1,15 @@
 """One trading session through liborvex_ctp.so.
 
-Threads: the SDK's callback thread runs the package's callback, which only copies what it was
-given (releasing the blocks handed over) and enqueues it. A thread of the session (the pump)
-turns the copies into events, keeps the order handles up to date, answers the requests that
-wait, tells replayed returns from live ones, logs in again after a reconnection when asked to,
-and hands every event to each subscriber whose kinds it is of. Requests run on the caller's
-thread; ``session.aio`` runs the ones that wait or sleep on a thread of their own each, so an
-asyncio loop never stalls and no request waits behind another.
+Threads: the SDK's callback thread runs the package's callback, which copies what it was given
+(releasing the blocks handed over) and handles it there, one notification at a time: it turns
+it into an event, keeps the order handles up to date, answers the requests that wait, tells
+replayed returns from live ones, logs in again after a reconnection when asked to, and queues
+the event for each subscriber whose kinds it is of. Nothing of it waits (a subscriber's queue
+is bounded), so the SDK's thread is held a few microseconds a notification, and no hand-off to
+another thread comes between a return and its reader. A thread of the session keeps the timers
+(a replay's end judged by a quiet flow). Requests run on the caller's thread; ``session.aio``
+runs the ones that wait or sleep on a thread of their own each, so an asyncio loop never stalls
+and no request waits behind another.
 """
 
 import asyncio
@@ -19,7 +22,6 @@ import logging
 import math
 import operator
 import os
-import queue
 import threading
 import time
 import traceback
@@ -56,7 +58,6 @@ _WIDTHS = {(structure, name): width for structure, (_size, fields) in _generated
 _CAUGHT_UP_GUESSED = "回放结束（依据私有流静默判断）"
 
 _QUERY_NOT_READY = 90  # CTP's "query not ready, retry later", pushed through OnRspError
-_STOP = object()
 # The records a session keeps giving its subscribers although a request of its own returned them.
 _SESSION_CHANGES = (LoggedIn, LoggedOut)
 
@@ -332,6 +333,7 @@ class _SeenTrades:
         self._day = ""
         self._keys: "set[tuple[str, str, str, str]]" = set()
         self._new: "list[str]" = []
+        self._file: "Any" = None
 
     def check(self, trade: Trade) -> bool:
         """Whether the trade was seen before; notes it as seen."""
@@ -346,6 +348,7 @@ class _SeenTrades:
 
     def _load(self, day: str) -> None:
         self.flush()
+        self.close()
         self._day, self._keys = day, set()
         try:
             with open(self._path(day), encoding="utf-8") as lines:
@@ -367,14 +370,22 @@ class _SeenTrades:
         if not self._new or not self._day:
             return
         try:
-            os.makedirs(self._folder, mode=0o700, exist_ok=True)
-            fd = os.open(self._path(self._day), os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o600)
-            with os.fdopen(fd, "a", encoding="utf-8") as out:
-                out.write("".join(self._new))
+            if self._file is None:
+                os.makedirs(self._folder, mode=0o700, exist_ok=True)
+                fd = os.open(self._path(self._day), os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o600)
+                self._file = os.fdopen(fd, "a", encoding="utf-8")
+            self._file.write("".join(self._new))
+            self._file.flush()
         except OSError as error:
             _log.warning("cannot record the trades seen (%s): another process on this workdir counts them as new",
                          error)
         self._new.clear()
+
+    def close(self) -> None:
+        if self._file is not None:
+            with contextlib.suppress(OSError):
+                self._file.close()
+            self._file = None
 
 
 class _PaceWait(Exception):
@@ -392,21 +403,23 @@ class _Pacer:
 
     def __init__(self) -> None:
         self._lock = threading.Lock()
-        self._sent: "list[float]" = []
+        self._sent: "collections.deque[float]" = collections.deque(maxlen=100000)
         self.limit: "int | None" = None
 
     def delay(self) -> float:
         """How long to wait before the next request keeps within the limit."""
+        if self.limit is None:
+            return 0.0
         with self._lock:
             now = time.monotonic()
-            self._sent = [t for t in self._sent if now - t < 1.0]
-            if self.limit is None or len(self._sent) < self.limit:
+            while self._sent and now - self._sent[0] >= 1.0:
+                self._sent.popleft()
+            if len(self._sent) < self.limit:
                 return 0.0
             return self._sent[-self.limit] + 1.0 - now + 0.001
 
     def sent(self) -> None:
-        with self._lock:
-            self._sent.append(time.monotonic())
+        self._sent.append(time.monotonic())
 
     def refused(self) -> None:
         with self._lock:
@@ -470,7 +483,11 @@ class Session:
         self._switches = (1 if record_files else 0, 0, 1 if trade_log else 0)  # byte records, never text
         self._lib = _library.load(library)
         self.blocks = _library.Blocks(self._lib)
-        self._raw: "queue.SimpleQueue[Any]" = _new_queue()
+        self._pump_lock = threading.RLock()  # the handling of one notification at a time
+        self._timer_wake = threading.Event()
+        self._stopped = False
+        self._held: "ErrorReport | None" = None  # a refusal's report, waiting for the refused record
+        self._held_at = 0.0
         self._decoder = Decoder()
         self._seen = _SeenTrades(os.path.join(self.workdir, "seen-trades"))
         self._decoder.seen_trade = self._seen.check
@@ -539,8 +556,8 @@ class Session:
         data = _text(os.path.join(self.workdir, "data"), "data folder")
         _route_library_messages(self._lib)
         self._lib.create()
-        self._callback = _library.CALLBACK(_make_callback(self._raw.put, self.blocks))
-        self._pump_thread = threading.Thread(target=self._pump, name="orvex-pump", daemon=True)
+        self._callback = _library.CALLBACK(_make_callback(self._take, self.blocks))
+        self._pump_thread = threading.Thread(target=self._timers, name="orvex-pump", daemon=True)
         self._pump_thread.start()
         self._started = True
         _closing.add(self)
@@ -561,9 +578,9 @@ class Session:
                 self._calls.wait()
         if self._started:
             self._lib.delete()  # returns once the callback thread has stopped
-            self._raw.put(_STOP)
-            if self._pump_thread is not None and self._pump_thread is not threading.current_thread():
-                self._pump_thread.join()
+        self._stop_timers()
+        if self._pump_thread is not None and self._pump_thread is not threading.current_thread():
+            self._pump_thread.join()
         with self._waiters_lock:
             waiters, self._waiters = self._waiters, []
         for waiter in waiters:
@@ -605,65 +622,85 @@ class Session:
                     self._calls.notify_all()
 
     def _call(self, name: str, *args: Any) -> Any:
-        with self._using():
+        calls = self._calls
+        with calls:
+            if self.closed:
+                raise SessionClosed("the session is closed")
+            if not self._started:
+                raise SessionClosed("connect() first: the library is not started")
+            self._inflight += 1
+        try:
             return self._lib.call(name, *args)
+        finally:
+            with calls:
+                self._inflight -= 1
+                if not self._inflight:
+                    calls.notify_all()
 
     # ---- the session's thread ----------------------------------------------------------------
 
-    def _pump(self) -> None:
-        get, get_nowait, empty = self._raw.get, self._raw.get_nowait, queue.Empty
-        decode = self._decoder
-        held: "ErrorReport | None" = None  # a refusal's report, waiting for the refused record
-        stop = False
-        while not stop:
-            wait: "float | None" = None
-            if held is not None:
-                wait = 0.05
-            elif self._quiet_at is not None:
-                wait = max(0.0, self._quiet_at - time.monotonic())
+    def _take(self, item: "tuple[int, int, int, bytes, bytes | None]") -> None:
+        """One notification, as the callback copied it, handled where it came: on the SDK's
+        callback thread, one at a time, no hand-off in between."""
+        with self._pump_lock:
+            if self._stopped:
+                return
+            out: "list[Event]" = []
+            code, is_last, info, payload, tag = item
             try:
-                batch = [get(timeout=wait) if wait is not None else get()]
-            except empty:
-                out: "list[Event]" = []
-                if held is not None:
+                event = self._decoder(code, is_last, info, payload, tag, self._replaying)
+            except Exception:  # what the library sent cannot be read: shown as it came, never fatal
+                traceback.print_exc()
+                event = Unknown(code, bool(is_last), info, payload if type(payload) is bytes else b"")
+            held, self._held = self._held, None
+            if held is not None:
+                if isinstance(event, RecordEvent) and event.code in REFUSED_RECORDS:
+                    event = with_refused(held, event.record)
+                else:
                     self._handle(held, out)
-                    held = None
-                elif self._quiet_at is not None and time.monotonic() >= self._quiet_at:
+            elif isinstance(event, ErrorReport) and event.code in REFUSALS:
+                # The refused record follows in the same CTP callback; a library that does not
+                # send it has the report go out alone a moment later.
+                self._held, self._held_at = event, time.monotonic()
+                self._timer_wake.set()
+                return
+            elif isinstance(event, RecordEvent) and event.code in REFUSED_RECORDS:
+                return  # without its report (never sent so): nothing to tie
+            self._handle(event, out)
+            self._publish(out)
+            if self._quiet_at is not None:
+                self._timer_wake.set()
+
+    def _timers(self) -> None:
+        """The session's thread: what is due with no notification to bring it (the replay's end
+        judged by a quiet flow, a refusal's report whose record never came)."""
+        while True:
+            with self._pump_lock:
+                if self._stopped:
+                    return
+                now = time.monotonic()
+                out: "list[Event]" = []
+                if self._held is not None and now - self._held_at >= 0.05:
+                    held, self._held = self._held, None
+                    self._handle(held, out)
+                if self._quiet_at is not None and now >= self._quiet_at:
                     self._end_replay(exact=False)
                     out.append(CaughtUp(Notify.CAUGHT_UP, False, _CAUGHT_UP_GUESSED))
                 self._publish(out)
-                continue
-            try:
-                while len(batch) < 512:
-                    batch.append(get_nowait())
-            except empty:
-                pass
-            out = []
-            for item in batch:
-                if item is _STOP:
-                    stop = True
-                    continue
-                code, is_last, info, payload, tag = item
-                try:
-                    event = decode(code, is_last, info, payload, tag, self._replaying)
-                except Exception:  # what the library sent cannot be read: shown as it came, never fatal
-                    traceback.print_exc()
-                    event = Unknown(code, bool(is_last), info, payload if type(payload) is bytes else b"")
-                if held is not None:
-                    if isinstance(event, RecordEvent) and event.code in REFUSED_RECORDS:
-                        event = with_refused(held, event.record)
-                    else:
-                        self._handle(held, out)
-                    held = None
-                elif isinstance(event, ErrorReport) and event.code in REFUSALS:
-                    held = event
-                    continue
-                elif isinstance(event, RecordEvent) and event.code in REFUSED_RECORDS:
-                    continue  # without its report (never sent so): nothing to tie
-                self._handle(event, out)
-            if held is not None and stop:
+                due = [at for at in (self._quiet_at, self._held_at + 0.05 if self._held else None) if at is not None]
+                self._timer_wake.clear()
+            self._timer_wake.wait(max(0.0, min(due) - time.monotonic()) if due else None)
+
+    def _stop_timers(self) -> None:
+        with self._pump_lock:
+            self._stopped = True
+            held, self._held = self._held, None
+            out: "list[Event]" = []
+            if held is not None:
                 self._handle(held, out)
             self._publish(out)
+            self._seen.close()
+        self._timer_wake.set()
 
     def _handle(self, event: Event, out: "list[Event]") -> None:
         try:
@@ -1318,10 +1355,6 @@ def _key_of(order: "Order | OrderHandle") -> "tuple[str, str, int, int]":
     return order.instrument_id, order.order_ref, order.front_id, order.session_id
 
 
-def _new_queue() -> "queue.SimpleQueue[Any]":
-    return queue.SimpleQueue()
-
-
 # ---- asyncio -------------------------------------------------------------------------------------
 
 def _in_thread(method: "Callable[Concatenate[Session, P], R]") -> "Callable[Concatenate[AsyncSession, P], Coroutine[Any, Any, R]]":  # noqa: E501
@@ -1414,8 +1447,7 @@ class AsyncSession:
 
 def _make_callback(put: Callable[[Any], None], blocks: _library.Blocks) -> Callable[[int, int, int, Any], None]:
     """The library's callback: copies what it is given (valid only during the call), releases a
-    block handed over for good at once, and enqueues; everything else happens on the session's
-    own thread."""
+    block handed over for good at once, and hands the copy to the session (`put`)."""
     string_at = ctypes.string_at
     sizes, owned, status = _RECORD_SIZES, _HOST_OWNED, int(Notify.STATUS)
 

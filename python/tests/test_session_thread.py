@@ -10,31 +10,28 @@ import pytest
 import orvex
 from orvex import Direction, Notify, OffsetFlag, OrderStatus
 from orvex.records import InputOrder, Order, RspUserLogin, Trade
-from orvex.session import _STOP
 
 from test_tables_and_input import record
 
 
 class Feed:
-    """A session whose thread reads what the test puts where the library's callback would."""
+    """A session handed what the test puts, as the library's callback hands it its copies."""
 
     def __init__(self, folder, **options):
         self.session = orvex.Session(workdir=folder / "s", **options)
-        self.thread = threading.Thread(target=self.session._pump, daemon=True)
-        self.thread.start()
+        self.session._pump_thread = threading.Thread(target=self.session._timers, daemon=True)
+        self.session._pump_thread.start()
 
     def put(self, code, payload=b"", info=1, tag=None):
         data = payload.raw if isinstance(payload, orvex.Record) else payload.encode("gbk") if isinstance(
             payload, str) else payload
-        self.session._raw.put((int(code), 1, info, data, tag))
+        self.session._take((int(code), 1, info, data, tag))
 
     def login(self, session_id=7, max_ref="10"):
         self.put(Notify.LOGIN, record(RspUserLogin, front_id=1, session_id=session_id, trading_day="20260309",
                                       max_order_ref=max_ref))
 
     def close(self):
-        self.session._raw.put(_STOP)
-        self.thread.join(5)
         self.session.close()
 
 
