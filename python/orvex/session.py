@@ -744,6 +744,11 @@ class Session:
             self._logged_in.clear()
             self._replaying = False
             self._quiet_at = None
+            if self.auto_relogin and kind is Disconnected and self._password is not None:
+                if self._caught_up.is_set():  # waits until the next login's replay is over
+                    self._caught_up = Signal()
+            else:
+                self._caught_up.set()  # no login follows: whoever waits for the replay's end hears so
         elif kind is Reconnected and self.auto_relogin and self._password is not None:
             # Sent from this thread, never the callback's; the answer comes as LoggedIn.
             with contextlib.suppress(SessionClosed):
@@ -909,12 +914,20 @@ class Session:
 
     def wait_caught_up(self, timeout: "float | None" = None) -> bool:
         """Waits until the replay that follows the login is over (CaughtUp): what comes after it
-        is live. True once it is; False when `timeout` seconds passed first."""
-        return self._caught_up.wait(timeout)
+        is live. True once it is; False when `timeout` seconds passed first. NotConnected when
+        the session is not logged in, or the connection was lost with no login to follow
+        (with auto_relogin it waits for the next login's replay)."""
+        return self._caught_up_result(self._caught_up.wait(timeout))
 
     async def wait_caught_up_async(self, timeout: "float | None" = None) -> bool:
         """``await session.wait_caught_up_async()``: the same without blocking the loop."""
-        return await self._caught_up.wait_async(timeout)
+        return self._caught_up_result(await self._caught_up.wait_async(timeout))
+
+    def _caught_up_result(self, over: bool) -> bool:
+        self._check_open()
+        if over and not self.logged_in:
+            raise NotConnected("wait_caught_up", -1, "not logged in: the connection was lost, or no login came")
+        return over
 
     @property
     def caught_up(self) -> bool:

@@ -53,6 +53,7 @@ class Subscription:
     # ---- the session's side -------------------------------------------------------------------
 
     def wants(self, event: Event) -> bool:
+        """Whether the event is of this subscription's kinds."""
         return self.kinds is None or isinstance(event, self.kinds)
 
     def push(self, events: Iterable[Event]) -> None:

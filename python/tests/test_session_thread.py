@@ -181,3 +181,21 @@ def test_a_cancelled_async_reader_leaves_at_once(feed):
             feed.put(Notify.STATUS, "after", info=0, tag=b"t")
             return (await subscription.get_async(5)).message
     assert asyncio.run(main()) == "after"
+
+
+def test_a_replay_cut_short_ends_the_wait_for_it(feed):
+    feed.login()
+    waiting = []
+    waiter = threading.Thread(target=lambda: waiting.append(_outcome(feed.session.wait_caught_up)))
+    waiter.start()
+    time.sleep(0.05)
+    feed.put(Notify.STATUS, "CTP连接已断开!", info=0, tag="CTP连接".encode("gbk"))  # no login follows
+    waiter.join(5)
+    assert waiting == [orvex.NotConnected]
+
+
+def _outcome(call):
+    try:
+        return call()
+    except Exception as error:
+        return type(error)
