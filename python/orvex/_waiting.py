@@ -2,6 +2,7 @@
 cancellation), including the waits that ``session.aio`` runs on threads of its own."""
 
 import asyncio
+import atexit
 import contextvars
 import threading
 import time
@@ -163,17 +164,33 @@ class _Pool:
     def __init__(self) -> None:
         self._lock = threading.Lock()
         self._idle: "list[_Worker]" = []
+        self._all: "list[_Worker]" = []
+        self._stopping = False
+
+    def shutdown(self) -> None:
+        """At exit: the idle threads end (a daemon thread left waiting keeps what it holds)."""
+        with self._lock:
+            self._stopping = True
+            idle, self._idle = self._idle, []
+            workers = list(self._all)
+        for worker in idle:
+            worker.give(None)
+        for worker in workers:
+            worker.thread.join(1.0)
 
     def submit(self, job: Callable[[], None]) -> None:
         with self._lock:
             worker = self._idle.pop() if self._idle else None
         if worker is None:
             worker = _Worker(self)
+            with self._lock:
+                self._all.append(worker)
         worker.give(job)
 
     def idle(self, worker: "_Worker") -> bool:
         with self._lock:
-            if len(self._idle) >= 8:
+            if len(self._idle) >= 8 or self._stopping:
+                self._all.remove(worker)
                 return False
             self._idle.append(worker)
             return True
@@ -183,26 +200,33 @@ class _Worker:
     def __init__(self, pool: _Pool) -> None:
         self._pool = pool
         self._job: "Callable[[], None] | None" = None
+        self._given = False
         self._ready = threading.Condition(threading.Lock())
-        threading.Thread(target=self._run, name="orvex-aio", daemon=True).start()
+        self.thread = threading.Thread(target=self._run, name="orvex-aio", daemon=True)
+        self.thread.start()
 
-    def give(self, job: Callable[[], None]) -> None:
+    def give(self, job: "Callable[[], None] | None") -> None:
+        """The next job; None ends the thread."""
         with self._ready:
-            self._job = job
+            self._job, self._given = job, True
             self._ready.notify()
 
     def _run(self) -> None:
         while True:
             with self._ready:
-                while self._job is None:
+                while not self._given:
                     self._ready.wait()
-                job, self._job = self._job, None
+                job, self._job, self._given = self._job, None, False
+            if job is None:
+                return
             job()
+            del job
             if not self._pool.idle(self):
                 return
 
 
 _POOL = _Pool()
+atexit.register(_POOL.shutdown)
 
 
 async def run_in_thread(call: Callable[[], T]) -> T:

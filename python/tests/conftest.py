@@ -23,6 +23,14 @@ PASSWORD = "orvex-sim-2026"
 INVESTOR = "100001"
 
 
+def third_party(name):
+    """numpy or pandas, when installed. Under the sanitizer's preloaded runtime they are left to
+    the plain run: what their import allocates is never freed and would count as leaked."""
+    if "libasan" in os.environ.get("LD_PRELOAD", ""):
+        pytest.skip(f"{name} is tested in the build without the sanitizers")
+    return pytest.importorskip(name)
+
+
 def built(variable, name):
     path = os.environ.get(variable)
     if path:

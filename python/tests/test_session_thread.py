@@ -86,7 +86,8 @@ def test_the_replay_is_marked_until_caught_up_and_trades_seen_before_are_known(f
         other.close()
 
 
-def test_without_the_sdks_mark_the_replay_ends_when_the_flow_goes_quiet(feed):
+def test_without_the_sdks_mark_the_replay_ends_when_the_flow_goes_quiet(folder):
+    feed = Feed(folder, caught_up_quiet=1.0)
     with feed.session.subscribe((orvex.TradeEvent, orvex.CaughtUp)) as seen:
         feed.login()
         feed.put(Notify.CAUGHT_UP, "无法判断回放结束", info=0)  # the vendor's SDK: the library cannot tell
@@ -97,9 +98,10 @@ def test_without_the_sdks_mark_the_replay_ends_when_the_flow_goes_quiet(feed):
         assert [seen.get(5).replayed for _ in range(4)] == [True] * 4
         caught_up = seen.get(5)
         assert isinstance(caught_up, orvex.CaughtUp) and not caught_up.exact
-        assert time.monotonic() - last >= 0.3 - 0.02, "only once the flow was quiet for caught_up_quiet"
+        assert time.monotonic() - last >= 1.0 - 0.02, "only once the flow was quiet for caught_up_quiet"
         feed.put(Notify.RTN_TRADE, trade("T9", "5"))
         assert seen.get(5).replayed is False
+    feed.close()
 
 
 def test_a_refusal_is_tied_to_its_order_by_reference_and_terms(feed):

@@ -15,7 +15,7 @@ from orvex import Direction, OffsetFlag, PosiDirection, PositionDate
 from orvex.events import Decoder
 from orvex.enums import Notify
 
-from conftest import REPO, built
+from conftest import REPO, built, third_party
 
 
 def differences(committed_name, printed, source):
@@ -126,7 +126,7 @@ def test_bad_input_is_refused_with_a_clear_message(unstarted, call, error, text)
 
 
 def test_numpy_integers_are_whole_numbers(unstarted):
-    numpy = pytest.importorskip("numpy")
+    numpy = third_party("numpy")
     # Past the package's checks: only the library, not started, stops it.
     with pytest.raises(orvex.NotConnected):
         unstarted.buy_open("rb2612", numpy.float64(3500.0), numpy.int64(3))
@@ -193,7 +193,7 @@ def test_closing_orders_follow_each_exchanges_rule(positions, options, expected)
 
 
 def test_records_become_a_frame():
-    pandas = pytest.importorskip("pandas")
+    pandas = third_party("pandas")
     rows = [position("rb2610", "SHFE", LONG, TODAY, 1), position("m2609", "DCE", SHORT, OLDER, 2)]
     frame = orvex.to_frame(rows, ["instrument_id", "posi_direction", "position"])
     assert frame.to_dict("records") == [{"instrument_id": "rb2610", "posi_direction": "2", "position": 1},

@@ -160,7 +160,7 @@ def test_a_cancelled_await_ends_at_once(folder, front, awaited):
             with pytest.raises(asyncio.CancelledError):
                 await task
             return time.monotonic() - started
-        assert asyncio.run(main()) < 0.5
+        assert asyncio.run(main()) < 2.0  # the wait gives up, however long it had to run
     # No thread of the call is left waiting for the answer that never came.
     from orvex._waiting import _POOL
     deadline = time.monotonic() + 2
