@@ -828,9 +828,17 @@ class Session:
                 return
             if result == -3:
                 self._pacer.refused()
-                if self.pace:
-                    continue
-                raise RateLimited(method, result)
+                if not self.pace:
+                    raise RateLimited(method, result)
+                # The SDK counts what it sent for the library too: never ask again at once.
+                pause = max(0.01, self._pacer.delay())
+                if at is not None and time.monotonic() + pause > at:
+                    raise RateLimited(method, result, "over the requests a second the front allows, for longer "
+                                                      "than the request may wait")
+                if not _may_block():
+                    raise _PaceWait(pause)
+                sleep(pause)
+                continue
             if result == -2 and at is not None and time.monotonic() < at:
                 sleep(0.002)
                 continue
