@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""A small strategy on events, under asyncio: keep one buy order resting a few ticks under the bid.
+"""A small strategy under asyncio, on order handles: keep one buy order resting a few ticks under
+the bid.
 
-Every half second the quote is asked for; each QuoteEvent moves the target price to the bid less
-`--ticks` ticks. The strategy keeps at most one order working: with none it places one at the
-target; when the target moved away from it, it cancels it, and the next quote places a new one.
-It stops after `--seconds`, or once its order filled, cancels what still works and logs out. The
-queries run off the loop (session.aio); the orders go out from the loop itself.
+It starts once the day's replay after the login is over (CaughtUp), so that nothing of an earlier
+run is taken for its own. Every half second it asks for the quote and moves its target to the
+bid less `--ticks` ticks. It keeps at most one order working: with none it places one at the
+target; when the target moved away from it, it cancels it and places the next at the new
+target once the cancel is through. It stops after `--seconds`, or once its order filled, cancels
+what still works and logs out. Refusals are printed with their code and text, from the handle.
 
     python3 examples/quote_follower.py --front tcp://127.0.0.1:10130 --seconds 20
 """
@@ -21,93 +23,59 @@ except ImportError:  # run from the source tree
     sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "python"))
     import orvex
 
-from orvex import OrderStatus
 
-FINISHED = {OrderStatus.ALL_TRADED, OrderStatus.CANCELED}
+def name(code: object) -> str:
+    """An enum member's name, or the character of a code outside the enum."""
+    return str(getattr(code, "name", code))
 
-
-class Follower:
-    """The strategy's state: the order it works (its key and its last return) and its target."""
-
-    def __init__(self, session, instrument, tick, ticks):
-        self.session, self.instrument, self.tick, self.ticks = session, instrument, tick, ticks
-        self.key = None  # the working order, from its placing until it is filled or cancelled
-        self.order = None  # its last return
-        self.cancelling = False
-        self.filled = False
-
-    def on_quote(self, quote):
-        target = quote.bid_price1 - self.ticks * self.tick
-        print(f"[{quote_code}] quote {quote.instrument_id} bid {quote.bid_price1:g} ask {quote.ask_price1:g}"
-              f" -> target {target:g}", flush=True)
-        if self.key is None:
-            self.key = self.session.buy_open(self.instrument, target)
-            self.order, self.cancelling = None, False
-            print(f"   place buy {target:g} (ref {self.key.order_ref.strip()})", flush=True)
-        elif (self.order is not None and self.order.order_sys_id and not self.cancelling
-              and abs(self.order.limit_price - target) >= self.tick / 2):
-            self.session.cancel(self.order)
-            self.cancelling = True
-            print(f"   cancel {self.order.limit_price:g}: the target moved to {target:g}", flush=True)
-
-    def on_order(self, order):
-        if self.key is None or not self.key.matches(order):
-            return
-        self.order = order
-        print(f"[{order_code}] order {order.limit_price:g}: {order.order_status.name}", flush=True)
-        if order.order_status in FINISHED:
-            self.filled = order.order_status is OrderStatus.ALL_TRADED
-            self.key = None
+QUOTE, ORDER = int(orvex.Notify.QRY_DEPTH_MARKET_DATA), int(orvex.Notify.RTN_ORDER)
 
 
-quote_code, order_code = int(orvex.Notify.QRY_DEPTH_MARKET_DATA), int(orvex.Notify.RTN_ORDER)
-
-
-async def follow(session, args):
+async def follow(session: orvex.Session, args: argparse.Namespace) -> None:
     # Contracts expire: without --instrument, the first listed contract of the product.
-    listed = await session.aio.query_instruments(instrument=args.instrument, product=None if args.instrument else args.product)
+    listed = await session.aio.query_instruments(instrument=args.instrument,
+                                                 product=None if args.instrument else args.product)
     if not listed:
         raise SystemExit(f"no contract {args.instrument or 'of ' + args.product} is listed today")
-    instrument = listed[0]
-    follower = Follower(session, instrument.instrument_id, instrument.price_tick, args.ticks)
+    instrument, tick = listed[0].instrument_id, listed[0].price_tick
+    working: "orvex.OrderHandle | None" = None
+    loop = asyncio.get_running_loop()
+    stop_at = loop.time() + args.seconds
+    filled = False
+    while loop.time() < stop_at and not filled:
+        quote = (await session.aio.query_market_data(instrument))[0]
+        target = quote.bid_price1 - args.ticks * tick
+        print(f"[{QUOTE}] quote {instrument} bid {quote.bid_price1:g} ask {quote.ask_price1:g} -> target {target:g}",
+              flush=True)
+        if working is not None and working.is_done:
+            filled = working.status is orvex.OrderStatus.ALL_TRADED
+            print(f"[{ORDER}] order {working.price:g}: {name(working.status)}", flush=True)
+            working = None
+        if working is None and not filled:
+            working = await session.aio.buy_open(instrument, target)
+            try:
+                await working.accepted(10)
+                print(f"[{ORDER}] order {target:g} working: {name(working.status)} (ref {working.order_ref.strip()})",
+                      flush=True)
+            except orvex.Refused as refused:
+                print(f"[{refused.code}] refused: error {refused.error_id}: {refused.message}", flush=True)
+                working = None
+        elif working is not None and abs(working.price - target) >= tick / 2:
+            print(f"   cancel {working.price:g}: the target moved to {target:g}", flush=True)
+            working.cancel()
+            await working.done(10)
+            filled = working.status is orvex.OrderStatus.ALL_TRADED
+            working = None
+        await asyncio.sleep(0.5)
+    print("filled" if filled else f"{args.seconds} s passed", flush=True)
+    if working is not None and not working.is_done:  # still working: cancel it and see it go
+        working.cancel()
+        await working.done(10)
+        print(f"[{ORDER}] order {working.price:g}: {name(working.status)}", flush=True)
 
-    async def ask_quotes():
-        while True:
-            await session.aio.query_market_data(instrument.instrument_id)  # answered as a QuoteEvent
-            await asyncio.sleep(0.5)
 
-    asker = asyncio.create_task(ask_quotes())
-
-    async def react():
-        async for event in session:
-            if isinstance(event, orvex.QuoteEvent):
-                follower.on_quote(event.quote)
-            elif isinstance(event, orvex.OrderEvent):
-                follower.on_order(event.order)
-                if follower.filled:
-                    return
-            elif isinstance(event, orvex.ErrorReport):
-                print(f"[{event.code}] refused: error {event.error_id}: {event.message}", flush=True)
-    try:
-        await asyncio.wait_for(react(), args.seconds)
-    except asyncio.TimeoutError:
-        pass
-    asker.cancel()
-    print("filled" if follower.filled else f"{args.seconds} s passed", flush=True)
-    if follower.key is not None:  # still working: cancel it and see it go
-        if follower.order is not None and follower.order.order_sys_id:
-            session.cancel(follower.order)
-        else:
-            session.cancel(follower.key)
-        async for event in session:
-            if isinstance(event, orvex.OrderEvent):
-                follower.on_order(event.order)
-                if follower.key is None:
-                    break
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def main() -> int:
+    parser = argparse.ArgumentParser(description=(__doc__ or "").splitlines()[0])
     parser.add_argument("--library", default=None, help="liborvex_ctp.so (default: $ORVEX_LIBRARY or build/bin)")
     parser.add_argument("--front", default="tcp://127.0.0.1:10130")
     parser.add_argument("--investor", default="100001")
@@ -123,18 +91,17 @@ def main():
                        workdir=args.workdir) as session:
         session.connect()
         login = session.login(args.password)
-        print(f"[{login_code}] logged in, trading day {login.trading_day}", flush=True)
+        print(f"[{int(orvex.Notify.LOGIN)}] logged in, trading day {login.trading_day}", flush=True)
+        session.wait_caught_up()  # the day's replay, however long: the strategy starts on live returns
         session.confirm_settlement()
         account = session.query_trading_account()[0]
-        print(f"[{account_code}] available {account.available:.2f}", flush=True)
+        print(f"[{int(orvex.Notify.QRY_TRADING_ACCOUNT)}] available {account.available:.2f}", flush=True)
         asyncio.run(follow(session, args))
         session.logout()
-        print(f"[{logout_code}] logged out", flush=True)
+        print(f"[{int(orvex.Notify.LOGOUT)}] logged out", flush=True)
     print("session done")
+    return 0
 
-
-login_code, account_code, logout_code = (int(orvex.Notify.LOGIN), int(orvex.Notify.QRY_TRADING_ACCOUNT),
-                                         int(orvex.Notify.LOGOUT))
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -1,7 +1,8 @@
 /* A whole trading session through liborvex_ctp.so from C: loads the library with dlopen,
  * drives the operation table by slot number and prints every notification as it comes (text
- * mode): connect, log in, confirm the settlement statement, query the account and the
- * positions, place a limit order that fills and one that rests, cancel the resting one, log out.
+ * mode): connect, log in, wait for the end of the day's replay, confirm the settlement
+ * statement, query the account and the positions, place a limit order that fills and one that
+ * rests, cancel the resting one, log out.
  *
  *   trading_session LIBRARY FRONT PASSWORD [PRODUCT]
  *
@@ -170,6 +171,10 @@ int main(int argc, char** argv) {
   Step("ReqUserLogin", ((TextArgFn)Slot(ORVEX_SLOT_REQ_USER_LOGIN))(g_object, argv[3]));
   const int login[] = {NOTIFY_LOGIN, 0};
   if (!Wait(login, AnyEvent, 10, &e)) return 1;
+  /* The front replays the day's returns after the login, however many: wait for their end
+   * (97817) rather than for a fixed time, then the answers below come right after the requests. */
+  const int caughtUp[] = {NOTIFY_CAUGHT_UP, 0};
+  if (!Wait(caughtUp, AnyEvent, 3600, &e)) return 1;
 
   Step("ReqQrySettlementInfoConfirm", ((NoArgFn)Slot(ORVEX_SLOT_REQ_QRY_SETTLEMENT_INFO_CONFIRM))(g_object));
   const int confirmQuery[] = {NOTIFY_QRY_SETTLEMENT_CONFIRM, 0};

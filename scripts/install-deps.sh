@@ -7,6 +7,8 @@ packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmar
   python3-pytest python3-venv
   # the Debian packages (dpkg-shlibdeps, lintian) and the service unit's check (systemd-analyze)
   dpkg-dev lintian systemd
+  # the Python package's type check (mypy --strict over the package and the examples) and the numpy and pandas it serves
+  python3-mypy python3-numpy python3-pandas
   # the desktop client: Qt 6 Widgets, the secret store for saved passwords, the CJK fonts it draws with
   qt6-base-dev libgl-dev qtkeychain-qt6-dev libsecret-1-0 fonts-noto-cjk
   # Qt's own texts (是/否/取消 in the standard boxes) in Chinese

@@ -19,6 +19,9 @@ inline constexpr const char kUnknownLabel[] = "未知操作";
 inline constexpr const char kErrorIdLead[] = "错误：";
 inline constexpr const char kErrorMessageLead[] = " 原因：";
 inline constexpr const char kDisconnectedTag[] = "CTP连接";
+// The messages of 97817: the replay's end as the SDK marked it, or an SDK that cannot mark it.
+inline constexpr const char kCaughtUpText[] = "私有流回放完毕";
+inline constexpr const char kCaughtUpUnknownText[] = "无法判断回放结束";
 
 // The label table (built once, on first use).
 std::span<const CodeLabel> LabelTable();

@@ -53,9 +53,12 @@ std::int32_t TraderServiceObject::ReqOrderInsert(const char* instrumentId, const
   CopyField(f.UserID, s.investorId);
   const bool hostRef = !Missing(orderRef);
   const bool argsOk = CopyRequired(f.InstrumentID, instrumentId) && CopyField(f.ExchangeID, exchangeId) &&
-                      CopyField(f.InvestUnitID, investUnitId) &&
-                      (hostRef ? CopyField(f.OrderRef, orderRef) : CopyField(f.OrderRef, s.Login().maxOrderRef));
+                      CopyField(f.InvestUnitID, investUnitId) && (!hostRef || CopyField(f.OrderRef, orderRef));
   if (!argsOk) return RefuseBadArgument("报单录入");
+  // Without a reference of the host's, each order takes the next free one of the login: the
+  // login's MaxOrderRef itself, sent for every order, made the second a duplicate.
+  if (hostRef) s.NoteOrderRef(f.OrderRef);
+  else if (!CopyField(f.OrderRef, s.NextOrderRef().c_str())) return RefuseBadArgument("报单录入");
 
   f.OrderPriceType = static_cast<char>(priceType);
   f.Direction = static_cast<char>(direction);

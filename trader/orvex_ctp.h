@@ -90,7 +90,22 @@ enum OrvexNotification {
   NOTIFY_TRADING_NOTICE = 97813,
   NOTIFY_INSTRUMENT_STATUS = 97814,
   NOTIFY_ORDER_INSERT_ERROR = 97815,
-  NOTIFY_CONDITIONAL_ORDER_ERROR = 97816
+  NOTIFY_CONDITIONAL_ORDER_ERROR = 97816,
+  /* Added to the CTP-era codes (no label, never an error report):
+   * 97817 after each successful login, once the front's replay of the day's flows has been
+   *       delivered: info 1 and data "私有流回放完毕". With an SDK that cannot tell where the
+   *       replay ends (the vendor's), raised right after the login answer with info 0 and data
+   *       "无法判断回放结束": the host then judges for itself (the Python package waits for a
+   *       quiet flow).
+   * 97818-97820 right after the error report of a refused order request, the refused record
+   *       itself (text or byte record, as the mode says) with info = the ErrorID, so that the
+   *       refusal can be tied to its order by the reference it carries: 97818 the input order
+   *       after 97802 or 97815, 97819 the input order action after 97803, 97820 the order
+   *       action after 97804. */
+  NOTIFY_CAUGHT_UP = 97817,
+  NOTIFY_REFUSED_ORDER = 97818,
+  NOTIFY_REFUSED_ACTION = 97819,
+  NOTIFY_REFUSED_ACTION_RETURN = 97820
 };
 
 /* The service object's operations, one row each, in slot order (slot N of the object's table).

@@ -1,5 +1,7 @@
 #include "trader/session_state.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -45,9 +47,43 @@ LoginResults SessionState::Login() const {
   return login_;
 }
 
+namespace {
+
+// A reference's number: digits with spaces around them (twelve characters, right-aligned, as
+// fronts write them); -1 for anything else.
+long long RefNumber(std::string_view ref) {
+  const std::size_t first = ref.find_first_not_of(' ');
+  if (first == std::string_view::npos) return -1;
+  const std::size_t last = ref.find_last_not_of(' ');
+  const std::string_view digits = ref.substr(first, last - first + 1);
+  if (digits.size() > 12) return -1;
+  long long n = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+}  // namespace
+
 void SessionState::SetLogin(const LoginResults& results) {
   std::lock_guard lock(loginMutex_);
   login_ = results;
+  lastOrderRef_ = std::max(0LL, RefNumber(std::string_view(results.maxOrderRef)));
+}
+
+std::string SessionState::NextOrderRef() {
+  char text[32];
+  std::lock_guard lock(loginMutex_);
+  std::snprintf(text, sizeof text, "%12lld", ++lastOrderRef_);
+  return text;
+}
+
+void SessionState::NoteOrderRef(std::string_view ref) {
+  const long long n = RefNumber(ref);
+  std::lock_guard lock(loginMutex_);
+  lastOrderRef_ = std::max(lastOrderRef_, n);
 }
 
 namespace {

@@ -92,7 +92,14 @@ struct SessionState {
   void ResetForTesting();
 
   LoginResults Login() const;
+  // Also starts the login's references: the next one given out follows its MaxOrderRef.
   void SetLogin(const LoginResults& results);
+
+  // The reference of an order the host gave none: the next after the last of this login (its
+  // MaxOrderRef, or a numeric host reference above it), right-aligned in twelve characters.
+  std::string NextOrderRef();
+  // A reference the host gave: a numeric one above the last moves the next one past it.
+  void NoteOrderRef(std::string_view ref);
 
   // Own orders: those the host gave a reference to ReqOrderInsert for. References are unique
   // only within a session, and a reconnection (or a new process) starts another one while the
@@ -113,6 +120,7 @@ struct SessionState {
 
   mutable std::mutex loginMutex_;
   LoginResults login_;
+  long long lastOrderRef_ = 0;  // under loginMutex_
   // Removes the number's mapping if it still names this order (caller holds ownMutex_).
   void DropNumberOf(const std::string& sessionKey, const std::string& number);
 

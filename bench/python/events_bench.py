@@ -1,23 +1,32 @@
 #!/usr/bin/env python3
-"""Events per second through the orvex package against a bare ctypes callback, in one run.
+"""Events per second and placing latency through the orvex package, against a bare ctypes
+callback and against a host in C, in one run.
 
 A simulated front of its own (no rate limits, still market) gets a day of order returns: one
 session places ORDERS fill-or-kill orders under the bid (3334: just over 10,000 returns, each order
 answered as submitted, accepted and cancelled), and checks that every one of them reached it as an
-OrderEvent. Then, alternately, a
-fresh process logs in and the front replays the whole private flow as fast as the connection
-drains:
+OrderEvent. Then, in turn, a fresh process logs in and the front replays the whole private flow
+as fast as the connection drains:
 
   bare    a ctypes callback that only copies each record's bytes (string_at) into a list;
-  typed   orvex.Session: the callback copies and enqueues, the session's thread makes typed
-          events, and the reader takes each OrderEvent from session.events() and reads its
-          status, reference and traded volume.
+  queue   orvex.Session: the callback copies and enqueues, the session's thread makes typed
+          events (marked replayed), and the reader takes each OrderEvent from a subscriber's queue
+          (session.subscribe) and reads its status, reference and traded volume;
+  async   the same read with ``async for`` under asyncio.
 
-Each figure is the rate from the first order return to the last one, as the reader sees it; the
-median of the rounds and the ratio typed / bare are printed, with the CPUs the threads last ran on.
+Each figure is the rate from the first order return to the last one, as the reader sees it. Then
+PLACES orders are placed one after the other, each timed from the call to its first return that
+carries the exchange's order number:
 
-    python3 bench/python/events_bench.py [--orders 3334] [--rounds 3]
+  c       bench/python/place_host.c, a host in C on the library's callback;
+  handle  orvex.Session: buy_open(...).wait_accepted(), the handle the session's thread updates.
+
+The medians of the rounds and the ratios to bare and to c are printed, with the CPUs the threads
+last ran on.
+
+    python3 bench/python/events_bench.py [--orders 3334] [--rounds 3] [--places 200]
 """
+import asyncio
 import argparse
 import ctypes
 import os
@@ -61,23 +70,19 @@ def place(args):
     with orvex.Session(library=args.library, front=args.front, workdir=args.workdir) as session:
         session.connect()
         session.login(PASSWORD)
+        session.wait_caught_up(60)
         session.confirm_settlement()
-        quote = session.query_market_data(args.instrument)[0]
-        price = quote.bid_price1 - 10 * session.query_instruments(instrument=args.instrument)[0].price_tick
-        for _ in session.events(timeout=0):
-            pass
+        instrument = session.query_instruments(product="rb")[0]
+        quote = session.query_market_data(instrument.instrument_id)[0]
+        price = quote.bid_price1 - 10 * instrument.price_tick
+        print(f"INSTRUMENT {instrument.instrument_id} {price}")
+        args.instrument = instrument.instrument_id
+        orders = session.subscribe(orvex.OrderEvent, maxsize=4 * args.orders)
         started = time.perf_counter()
         for _ in range(args.orders):
-            while True:
-                try:
-                    session.buy_open(args.instrument, price, fill_or_kill=True)
-                    break
-                except orvex.RequestError as busy:  # the SDK's send queue is full: let it drain
-                    if busy.result != -3:
-                        raise
-                    time.sleep(0.001)
+            session.buy_open(args.instrument, price, fill_or_kill=True)
         returns, statuses = 0, {}
-        for event in session.events(timeout=10):
+        for event in orders.events(timeout=10):
             if isinstance(event, orvex.OrderEvent):
                 returns += 1
                 status = event.order.order_status
@@ -130,32 +135,88 @@ def bare(args):
     return 0
 
 
+class Reading:
+    """What the reader of the typed events counts."""
+
+    def __init__(self, expected):
+        self.expected, self.seen, self.traded, self.stamps = expected, 0, 0, []
+
+    def take(self, event):
+        """True once the last order return is read."""
+        if type(event) is not orvex.OrderEvent:
+            return False
+        order = event.order
+        if order.order_status is orvex.OrderStatus.CANCELED and order.order_ref:
+            self.traded += order.volume_traded
+        self.seen += 1
+        if self.seen == 1 or self.seen == self.expected:
+            self.stamps.append(stamp())
+        return self.seen == self.expected
+
+
 def typed(args):
-    """The replay through the package, read as typed events."""
+    """The replay through the package, read as typed events from a subscriber's queue (blocking,
+    or with async for)."""
     # As the bare host: no trade log, no record files.
+    with orvex.Session(library=args.library, front=args.front, workdir=args.workdir, trade_log=False,
+                       record_files=False, queue_size=16) as session:
+        reading = Reading(args.expected)
+        subscription = session.subscribe(orvex.OrderEvent, maxsize=args.expected + 16)
+        session.connect()
+        session.login(PASSWORD)
+        if args.mode == "queue":
+            for event in subscription.events(timeout=60):
+                if reading.take(event):
+                    break
+        else:
+            async def read():
+                async for event in subscription:
+                    if reading.take(event):
+                        return
+            asyncio.run(asyncio.wait_for(read(), 60))
+        if reading.seen != args.expected:
+            print(f"{args.mode}: only {reading.seen} of {args.expected} order returns", file=sys.stderr)
+            return 1
+        tids = {t.name: t.native_id for t in threading.enumerate()}
+        cpus = {"reader": cpu_of(threading.get_native_id()), "pump": cpu_of(tids.get("orvex-pump", 0))}
+    report(args.mode, reading.seen, reading.stamps, cpus, args)
+    return 0
+
+
+def place_c(args):
+    """Placing latency of the C host."""
+    host = pathlib.Path(args.library or REPO / "build" / "bin" / "liborvex_ctp.so").parent / "orvex_place_host"
+    done = subprocess.run([str(host), str(args.library or host.parent / "liborvex_ctp.so"), args.front, PASSWORD,
+                           args.instrument, str(args.price), str(args.places)], capture_output=True, text=True,
+                          timeout=600)
+    latencies = [float(line.split()[1]) for line in done.stdout.splitlines() if line.startswith("LATENCY")]
+    if done.returncode != 0 or len(latencies) != args.places:
+        print(f"c: {done.returncode}: {done.stdout[-500:]} {done.stderr[-500:]}", file=sys.stderr)
+        return 1
+    print(f"PLACED c {statistics.median(latencies):.1f} us median, {percentile(latencies, 0.9):.1f} us p90", flush=True)
+    return 0
+
+
+def place_handle(args):
+    """Placing latency through an order handle."""
     with orvex.Session(library=args.library, front=args.front, workdir=args.workdir, trade_log=False,
                        record_files=False) as session:
         session.connect()
         session.login(PASSWORD)
-        seen, first, traded = 0, None, 0
-        for event in session.events(timeout=60):
-            if type(event) is orvex.OrderEvent:
-                order = event.order
-                if order.order_status is orvex.OrderStatus.CANCELED and order.order_ref:
-                    traded += order.volume_traded
-                seen += 1
-                if seen == 1:
-                    first = stamp()
-                elif seen == args.expected:
-                    last = stamp()
-                    break
-        else:
-            print(f"typed: only {seen} of {args.expected} order returns", file=sys.stderr)
-            return 1
-        tids = {t.name: t.native_id for t in threading.enumerate()}
-        cpus = {"reader": cpu_of(threading.get_native_id()), "pump": cpu_of(tids.get("orvex-pump", 0))}
-    report("typed", seen, [first, last], cpus, args)
+        session.wait_caught_up(120)
+        latencies = []
+        for _ in range(args.places):
+            started = time.perf_counter()
+            session.buy_open(args.instrument, args.price, fill_or_kill=True).wait_accepted(10)
+            latencies.append((time.perf_counter() - started) * 1e6)
+    print(f"PLACED handle {statistics.median(latencies):.1f} us median, {percentile(latencies, 0.9):.1f} us p90",
+          flush=True)
     return 0
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
 
 
 def stamp():
@@ -189,7 +250,7 @@ def decode_cost(count=20000):
 def run(mode, args, workdir, key="RESULT"):
     command = [sys.executable, __file__, "--mode", mode, "--front", args.front, "--front-pid", str(args.front_pid),
                "--workdir", workdir, "--orders", str(args.orders), "--expected", str(args.expected),
-               "--instrument", args.instrument]
+               "--instrument", args.instrument, "--price", str(args.price), "--places", str(args.places)]
     if args.library:
         command += ["--library", args.library]
     done = subprocess.run(command, capture_output=True, text=True, timeout=600)
@@ -199,6 +260,11 @@ def run(mode, args, workdir, key="RESULT"):
         sys.exit(f"{mode} failed:\n{done.stdout}\n{done.stderr}")
     if key == "RESULT":
         return [(float(line.split()[2]), float(line.split()[4])) for line in lines if line.startswith(key)][0]
+    if key == "PLACED":
+        return [float(line.split()[2]) for line in lines if line.startswith(key)][0]
+    found = [line.split() for line in lines if line.startswith("INSTRUMENT")]
+    if found:
+        args.instrument, args.price = found[0][1], float(found[0][2])
     return [int(line.split()[1]) for line in lines if line.startswith(key)][0]
 
 
@@ -208,7 +274,9 @@ def main():
     parser.add_argument("--simfront", default=str(REPO / "build" / "bin" / "orvex_simfront"))
     parser.add_argument("--orders", type=int, default=3334, help="orders placed (three returns each)")
     parser.add_argument("--rounds", type=int, default=3)
-    parser.add_argument("--instrument", default="rb2612")
+    parser.add_argument("--places", type=int, default=200, help="orders placed one by one, timed")
+    parser.add_argument("--instrument", default="", help=argparse.SUPPRESS)
+    parser.add_argument("--price", type=float, default=0.0, help=argparse.SUPPRESS)
     parser.add_argument("--mode", default=None, help=argparse.SUPPRESS)
     parser.add_argument("--front", default=None, help=argparse.SUPPRESS)
     parser.add_argument("--front-pid", type=int, default=0, help=argparse.SUPPRESS)
@@ -218,7 +286,8 @@ def main():
     if args.mode:
         os.makedirs(args.workdir, exist_ok=True)
         os.chdir(args.workdir)
-        return {"place": place, "bare": bare, "typed": typed}[args.mode](args)
+        return {"place": place, "bare": bare, "queue": typed, "async": typed, "c": place_c,
+                "handle": place_handle}[args.mode](args)
 
     with tempfile.TemporaryDirectory(prefix="orvex-bench-") as work:
         front = subprocess.Popen([args.simfront, "--data", f"{work}/front", "--listen", "127.0.0.1:0",
@@ -233,15 +302,24 @@ def main():
                   f"{sorted(os.sched_getaffinity(0))}; load average {os.getloadavg()[0]:.1f}")
             print(f"decoding alone: {decode_cost():.1f} us of CPU an order return")
             args.expected = run("place", args, f"{work}/place", "RETURNS")
-            rates = {"bare": [], "typed": []}
+            modes = ("bare", "queue", "async")
+            rates = {mode: [] for mode in modes}
+            placing = {"c": [], "handle": []}
             for round_ in range(args.rounds):
-                for mode in ("bare", "typed"):
+                for mode in modes:
                     rates[mode].append(run(mode, args, f"{work}/{mode}{round_}"))
-            bare_rate, typed_rate = (statistics.median(r[0] for r in rates[m]) for m in ("bare", "typed"))
-            bare_cost, typed_cost = (statistics.median(r[1] for r in rates[m]) for m in ("bare", "typed"))
-            print(f"median of {args.rounds}: bare {bare_rate:.0f} events/s ({bare_cost:.1f} us of CPU an event), "
-                  f"typed {typed_rate:.0f} events/s ({typed_cost:.1f} us); typed takes {bare_rate / typed_rate:.2f}x "
-                  f"the bare time and {typed_cost / bare_cost:.2f}x the bare CPU per event (goal: within 3x)")
+                for mode in placing:
+                    placing[mode].append(run(mode, args, f"{work}/{mode}{round_}", "PLACED"))
+            rate = {m: statistics.median(r[0] for r in rates[m]) for m in modes}
+            cost = {m: statistics.median(r[1] for r in rates[m]) for m in modes}
+            print(f"median of {args.rounds}: bare {rate['bare']:.0f} events/s ({cost['bare']:.1f} us of CPU an event)")
+            for mode in modes[1:]:
+                print(f"  {mode}: {rate[mode]:.0f} events/s ({cost[mode]:.1f} us); {rate['bare'] / rate[mode]:.2f}x the "
+                      f"bare time and {cost[mode] / cost['bare']:.2f}x the bare CPU per event (goal: within 1.5x of the "
+                      f"time)")
+            c, handle = (statistics.median(placing[m]) for m in ("c", "handle"))
+            print(f"placing, median of the rounds' medians: C host {c:.0f} us, handle {handle:.0f} us: "
+                  f"{handle / c:.2f}x (goal: within 3x)")
         finally:
             front.terminate()
             front.wait(timeout=30)

@@ -80,6 +80,8 @@ TEXTS = {
     "error_id_lead": "错误：",
     "error_message_lead": " 原因：",
     "disconnected_tag": "CTP连接",
+    "caught_up": "私有流回放完毕",
+    "caught_up_unknown": "无法判断回放结束",
 }
 
 # Notification codes: (code, name, label, record structure, empty-answer text,
@@ -144,6 +146,10 @@ NOTIFICATIONS = (
     (97814, "NOTIFY_INSTRUMENT_STATUS", "合约交易状态通知", "CThostFtdcInstrumentStatusField", None, True, False),
     (97815, "NOTIFY_ORDER_INSERT_ERROR", "报单录入错误通知", "CThostFtdcInputOrderField", None, True, False),
     (97816, "NOTIFY_CONDITIONAL_ORDER_ERROR", None, "CThostFtdcErrorConditionalOrderField", None, True, False),
+    (97817, "NOTIFY_CAUGHT_UP", None, None, None, False, False),
+    (97818, "NOTIFY_REFUSED_ORDER", None, "CThostFtdcInputOrderField", None, False, False),
+    (97819, "NOTIFY_REFUSED_ACTION", None, "CThostFtdcInputOrderActionField", None, False, False),
+    (97820, "NOTIFY_REFUSED_ACTION_RETURN", None, "CThostFtdcOrderActionField", None, False, False),
 )
 
 # Byte records: structure -> (size, ((field, offset, kind, width), ...)).

@@ -6,6 +6,7 @@ import ctypes
 import os
 import pathlib
 import threading
+from typing import Any
 
 from . import _generated
 from .errors import LibraryNotFound
@@ -18,7 +19,7 @@ SYSTEM_NAMES = ("liborvex_ctp.so.2", LIBRARY_NAME)
 # void (*)(int32_t code, int32_t isLast, intptr_t info, void* data)
 CALLBACK = ctypes.CFUNCTYPE(None, ctypes.c_int32, ctypes.c_int32, ctypes.c_ssize_t, ctypes.c_void_p)
 
-_CTYPES = {
+_CTYPES: "dict[str, Any]" = {
     "void": None,
     "int32": ctypes.c_int32,
     "uint8": ctypes.c_uint8,
@@ -36,7 +37,7 @@ Slot = collections.namedtuple("Slot", "slot name method result params runs")
 SLOTS = {row[1]: Slot(*row) for row in _generated.SLOTS}
 
 
-def candidates(explicit=None):
+def candidates(explicit: "str | os.PathLike[str] | None" = None) -> "list[pathlib.Path]":
     """Where the library is looked for, in order: the argument, $ORVEX_LIBRARY, the bin folder of
     a build beside the source tree this package sits in (or of the current folder), and last the
     system's library path."""
@@ -53,7 +54,8 @@ def candidates(explicit=None):
     return found
 
 
-def load(explicit=None):
+def load(explicit: "str | os.PathLike[str] | None" = None) -> "Library":
+    """The library found where candidates() looks, loaded."""
     tried = []
     for path in candidates(explicit):
         if path.is_file():
@@ -72,17 +74,18 @@ def load(explicit=None):
 class Library:
     """The loaded library and one service object: slot calls by the header's names."""
 
-    def __init__(self, path):
+    def __init__(self, path: str) -> None:
         self.path = path
         self.dll = ctypes.CDLL(path)
         self.dll.CreateTuObject.restype = ctypes.c_void_p
         self.dll.CreateTuObject.argtypes = []
         self.dll.DeleteTuObject.restype = None
         self.dll.DeleteTuObject.argtypes = [ctypes.c_void_p]
-        self.object = None
-        self._functions = {}
+        self.object: "int | None" = None
+        self._functions: "dict[str, Any]" = {}
 
-    def create(self):
+    def create(self) -> None:
+        """Creates the service object and reads its operation table."""
         self.object = self.dll.CreateTuObject()
         if not self.object:
             raise OSError(f"CreateTuObject of {self.path} returned null")
@@ -92,11 +95,12 @@ class Library:
                                          *(_CTYPES[kind] for _name, kind in slot.params))
             self._functions[slot.name] = prototype(table[slot.slot])
 
-    def call(self, name, *args):
+    def call(self, name: str, *args: Any) -> Any:
         """Slot `name` (ORVEX_SLOTS' NAME) with the object as first argument."""
         return self._functions[name](self.object, *args)
 
-    def delete(self):
+    def delete(self) -> None:
+        """Deletes the service object (the library's session ends with it)."""
         if self.object:
             self.dll.DeleteTuObject(self.object)
             self.object = None
@@ -106,21 +110,23 @@ class Library:
 class Blocks:
     """Blocks the library handed over for good, each released exactly once with slot 56."""
 
-    def __init__(self, library):
+    def __init__(self, library: Library) -> None:
         self._library = library
         self._lock = threading.Lock()
-        self._held = set()
+        self._held: "set[int]" = set()
         self.handed = 0
         self.released = 0
 
-    def take(self, address):
+    def take(self, address: int) -> None:
+        """Notes a block handed over."""
         with self._lock:
             if address in self._held:
                 raise RuntimeError(f"block {address:#x} handed over twice")
             self._held.add(address)
             self.handed += 1
 
-    def release(self, address):
+    def release(self, address: int) -> None:
+        """Releases a block held (slot 56)."""
         with self._lock:
             if address not in self._held:
                 raise RuntimeError(f"block {address:#x} is not held: it would be released twice")
@@ -128,7 +134,7 @@ class Blocks:
             self.released += 1
         self._library.call("RELEASE_BLOCK", address)
 
-    def copy(self, address, size):
+    def copy(self, address: int, size: int) -> bytes:
         """The block's bytes; the block is released whatever happens."""
         self.take(address)
         try:
@@ -137,6 +143,7 @@ class Blocks:
             self.release(address)
 
     @property
-    def outstanding(self):
+    def outstanding(self) -> int:
+        """Blocks handed over and not released yet."""
         with self._lock:
             return len(self._held)

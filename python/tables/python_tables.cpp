@@ -227,8 +227,15 @@ std::map<int, CodeFacts> Codes() {
       CodeFacts& c = it->second;
       if (row.errors == dl::Errors::BeforeRecordCheck) c.emptyAnswer = row.emptyAnswer;
       else c.quietWhenEmpty = true;
-      if (row.info == nullptr) return;  // never delivers its record
       const std::string record = RecordOf(row);
+      if (row.refusal != 0) {
+        auto refused = codes.find(row.refusal);
+        if (refused == codes.end()) Fail("a refusal code the header does not name: " + std::to_string(row.refusal));
+        if (!refused->second.record.empty() && refused->second.record != record)
+          Fail("refusal code " + refused->second.name + " carries two kinds of record");
+        refused->second.record = record;
+      }
+      if (row.info == nullptr) return;  // never delivers its record
       if (!c.record.empty() && c.record != record) Fail("code " + c.name + " delivers two kinds of record");
       c.record = record;
       c.hostOwned = c.hostOwned || row.form == dl::Form::HostOwnedBlock;
@@ -439,6 +446,8 @@ void PrintTexts() {
   std::printf("    \"error_id_lead\": %s,\n", Literal(tr::kErrorIdLead).c_str());
   std::printf("    \"error_message_lead\": %s,\n", Literal(tr::kErrorMessageLead).c_str());
   std::printf("    \"disconnected_tag\": %s,\n", Literal(tr::kDisconnectedTag).c_str());
+  std::printf("    \"caught_up\": %s,\n", Literal(tr::kCaughtUpText).c_str());
+  std::printf("    \"caught_up_unknown\": %s,\n", Literal(tr::kCaughtUpUnknownText).c_str());
   std::printf("}\n\n");
 }
 

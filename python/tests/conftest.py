@@ -23,6 +23,14 @@ PASSWORD = "orvex-sim-2026"
 INVESTOR = "100001"
 
 
+def third_party(name):
+    """numpy or pandas, when installed. Under the sanitizer's preloaded runtime they are left to
+    the plain run: what their import allocates is never freed and would count as leaked."""
+    if "libasan" in os.environ.get("LD_PRELOAD", ""):
+        pytest.skip(f"{name} is tested in the build without the sanitizers")
+    return pytest.importorskip(name)
+
+
 def built(variable, name):
     path = os.environ.get(variable)
     if path:
@@ -36,16 +44,27 @@ class Front:
     """orvex_simfront with its data in a folder of its own; still market, so that a buy at the
     ask fills and a buy below the bid rests."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, *options):
         self.binary = built("ORVEX_SIMFRONT", "orvex_simfront")
         if not self.binary.is_file():
             pytest.skip(f"no simulated front at {self.binary}")
         self.data = folder / "front"
+        self.options = options
+        self._run("127.0.0.1:0")
+
+    def _run(self, listen):
         self.process = subprocess.Popen(
-            [str(self.binary), "--data", str(self.data), "--listen", "127.0.0.1:0", "--demo-password", PASSWORD,
-             "--kdf-iterations", "2000", "--tick-ms", "0"],
+            [str(self.binary), "--data", str(self.data), "--listen", listen, "--demo-password", PASSWORD,
+             "--kdf-iterations", "2000", "--tick-ms", "0", *self.options],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         self.address = self._listening(timeout=30)
+
+    def kill_and_restart(self):
+        """kill -9, then a new front on the same data folder and port."""
+        self.process.kill()
+        self.process.wait(timeout=30)
+        self.process.stdout.close()
+        self._run(self.address.removeprefix("tcp://"))
 
     def _listening(self, timeout):
         lines = []

@@ -1,6 +1,8 @@
-"""Sessions, orders, queries and events against a simulated front."""
+"""Sessions, orders as handles, queries and events against a simulated front."""
 
 import asyncio
+import logging
+import threading
 import time
 
 import pytest
@@ -8,7 +10,7 @@ import pytest
 import orvex
 from orvex import ContingentCondition, Direction, OffsetFlag, OrderStatus, ParkedOrderStatus
 
-from conftest import INVESTOR, PASSWORD
+from conftest import INVESTOR, Front, open_session
 
 
 @pytest.mark.parametrize("step, options, error_id, message", [
@@ -30,54 +32,59 @@ def test_a_front_that_never_answers_times_out(folder):
             session.connect(timeout=1)
 
 
-def events_until(session, done, timeout=10):
-    seen = []
-    for event in session.events(timeout=timeout):
-        seen.append(event)
-        if done(seen):
-            return seen
-    raise AssertionError(f"not all expected events came; got {seen}")
+def test_a_filled_handle_agrees_with_the_queries(session, quote):
+    with session.subscribe((orvex.OrderEvent, orvex.TradeEvent)) as seen:
+        handle = session.buy_open(quote.instrument_id, quote.ask_price1, 2).wait(10)
+        events = list(seen.events(timeout=0.3))
+    assert (handle.status, handle.traded_volume, handle.remaining, handle.average_price) == (
+        OrderStatus.ALL_TRADED, 2, 0, quote.ask_price1)
+    queried = [o for o in session.query_orders(quote.instrument_id) if handle.matches(o)]
+    assert queried == [handle.order]  # the last return is the order as the front keeps it
+    assert (handle.order.direction, handle.order.comb_offset_flag) == (Direction.BUY, (OffsetFlag.OPEN,))
+    assert session.query_trades(quote.instrument_id) == handle.trades
+    # The same returns reached the subscriber, live.
+    returns = [e for e in events if isinstance(e, orvex.OrderEvent) and handle.matches(e.order)]
+    assert returns[0].order.order_status is OrderStatus.UNKNOWN and not returns[0].order.order_sys_id
+    assert [e.trade for e in events if isinstance(e, orvex.TradeEvent)] == handle.trades
+    assert not any(e.replayed for e in events)
 
 
-def test_a_fill_yields_order_and_trade_events_equal_to_the_queries(session, quote):
-    key = session.buy_open(quote.instrument_id, quote.ask_price1, 2)
-
-    def filled(seen):
-        return (any(isinstance(e, orvex.TradeEvent) and e.trade.order_ref == key.order_ref for e in seen)
-                and any(isinstance(e, orvex.OrderEvent) and key.matches(e.order)
-                        and e.order.order_status is OrderStatus.ALL_TRADED for e in seen))
-    seen = events_until(session, filled)
-    returns = [e.order for e in seen if isinstance(e, orvex.OrderEvent) and key.matches(e.order)]
-    trades = [e.trade for e in seen if isinstance(e, orvex.TradeEvent) and e.trade.order_ref == key.order_ref]
-
-    queried = [o for o in session.query_orders(quote.instrument_id) if key.matches(o)]
-    assert queried == [returns[-1]]  # the last return is the order as the front keeps it
-    order = queried[0]
-    assert (order.direction, order.comb_offset_flag, order.order_status) == (
-        Direction.BUY, (OffsetFlag.OPEN,), OrderStatus.ALL_TRADED)
-    assert (order.instrument_id, order.limit_price, order.volume_total_original, order.volume_traded) == (
-        quote.instrument_id, quote.ask_price1, 2, 2)
-    assert returns[0].order_status is OrderStatus.UNKNOWN and not returns[0].order_sys_id
-
-    assert session.query_trades(quote.instrument_id) == trades
-    assert {(t.order_sys_id, t.direction, t.offset_flag, t.price) for t in trades} == {
-        (order.order_sys_id, Direction.BUY, OffsetFlag.OPEN, quote.ask_price1)}
-    assert sum(t.volume for t in trades) == 2
+def test_a_refused_order_raises_its_refusal_and_tells_every_subscriber(session, quote):
+    with session.subscribe(orvex.ErrorReport) as first, session.subscribe() as second:
+        handle = session.buy_open(quote.instrument_id, quote.upper_limit_price + 100 * quote.pre_settlement_price)
+        with pytest.raises(orvex.Refused) as refused:
+            handle.wait(10)
+        assert (refused.value.error_id, refused.value.message) == (9009, "CTP:报单价格超出涨跌停板")
+        assert refused.value.order_ref == handle.order_ref.strip() and handle.refusal is refused.value
+        assert handle.is_done and handle.remaining == 0
+        for subscriber in (first, second):
+            report = subscriber.wait_for(orvex.ErrorReport, timeout=5)
+            assert (report.error_id, report.order_ref, report.replayed) == (9009, handle.order_ref.strip(), False)
+            assert report.refused.instrument_id == quote.instrument_id
 
 
-def test_a_resting_order_is_cancelled_by_its_return_and_by_its_key(session, quote):
+def test_a_resting_order_is_cancelled_by_its_handle_and_by_its_return(session, quote):
     below = quote.lower_limit_price
     first = session.buy_open(quote.instrument_id, below)
     second = session.buy_open(quote.instrument_id, below)
-    resting = events_until(session, lambda seen: any(
-        isinstance(e, orvex.OrderEvent) and first.matches(e.order) and e.order.order_sys_id for e in seen))
-    session.cancel([e.order for e in resting if isinstance(e, orvex.OrderEvent) and e.order.order_sys_id][-1])
-    session.cancel(second)
-    cancelled = set()
-    events_until(session, lambda seen: cancelled.update(
-        e.order.order_ref for e in seen[-1:] if isinstance(e, orvex.OrderEvent)
-        and e.order.order_status is OrderStatus.CANCELED) or cancelled == {first.order_ref, second.order_ref})
+    deadline = time.monotonic() + 10
+    while first.status is not OrderStatus.NO_TRADE_QUEUEING and time.monotonic() < deadline:
+        time.sleep(0.01)
+    session.cancel(first.order)
+    second.cancel()
+    assert [h.wait(10).status for h in (first, second)] == [OrderStatus.CANCELED] * 2
+    assert (first.traded_volume, first.remaining, first.average_price) == (0, 0, None)
     assert session.query_positions(quote.instrument_id) == []
+
+
+def test_a_refused_cancel_is_kept_in_the_handle(session, quote):
+    filled = session.buy_open(quote.instrument_id, quote.ask_price1).wait(10)
+    with session.subscribe(orvex.ErrorReport) as reports:
+        session.cancel(filled)  # filled already: the front refuses
+        report = reports.wait_for(lambda e: e.code == orvex.Notify.ORDER_ACTION, timeout=10)
+    assert (report.error_id, report.refused.order_sys_id) == (26, filled.order_sys_id)
+    assert filled.cancel_refusal is not None and filled.cancel_refusal.error_id == 26
+    assert filled.status is OrderStatus.ALL_TRADED
 
 
 def test_parked_and_conditional_orders_wait_at_the_front(session, quote):
@@ -88,20 +95,20 @@ def test_parked_and_conditional_orders_wait_at_the_front(session, quote):
     assert [p.status for p in session.query_parked_orders(quote.instrument_id)] == [ParkedOrderStatus.DELETED]
 
     # A buy once the last price exceeds the day's upper limit less a tick: it waits untouched.
-    key = session.conditional_order(quote.instrument_id, Direction.BUY, OffsetFlag.OPEN, quote.ask_price1, 1,
-                                    ContingentCondition.LAST_PRICE_GREATER_THAN_STOP_PRICE,
-                                    quote.upper_limit_price - 1)
-    assert int(key.order_ref) > int(parked.order_ref)
-    waiting = session.wait_for(lambda e: isinstance(e, orvex.OrderEvent) and key.matches(e.order)
-                               and e.order.order_status is OrderStatus.NOT_TOUCHED).order
-    assert (waiting.contingent_condition, waiting.stop_price) == (
+    handle = session.conditional_order(quote.instrument_id, Direction.BUY, OffsetFlag.OPEN, quote.ask_price1, 1,
+                                       ContingentCondition.LAST_PRICE_GREATER_THAN_STOP_PRICE,
+                                       quote.upper_limit_price - 1)
+    assert int(handle.order_ref) > int(parked.order_ref)
+    deadline = time.monotonic() + 10
+    while handle.status is not OrderStatus.NOT_TOUCHED and time.monotonic() < deadline:
+        time.sleep(0.01)
+    assert (handle.order.contingent_condition, handle.order.stop_price) == (
         ContingentCondition.LAST_PRICE_GREATER_THAN_STOP_PRICE, quote.upper_limit_price - 1)
-    session.cancel(key)
-    session.wait_for(lambda e: isinstance(e, orvex.OrderEvent) and key.matches(e.order)
-                     and e.order.order_status is OrderStatus.CANCELED)
+    handle.cancel()
+    assert handle.wait(10).status is OrderStatus.CANCELED
 
 
-def test_paced_queries_leave_the_asyncio_loop_free(session, quote):
+def test_the_asyncio_loop_stays_free_and_requests_do_not_queue_behind_a_wait(session, quote):
     async def trade():
         loop = asyncio.get_running_loop()
         stalls = []
@@ -113,48 +120,131 @@ def test_paced_queries_leave_the_asyncio_loop_free(session, quote):
                 await asyncio.sleep(0.005)
                 stalls.append(loop.time() - before - 0.005)
         ticking = asyncio.create_task(ticker())
+        # A wait for an event that never comes holds up nothing else.
+        waiting = asyncio.create_task(session.aio.wait_for(orvex.LoggedOut, timeout=None))
+        started = loop.time()
         accounts = await session.aio.query_trading_account()
-        positions = await session.aio.query_positions()
-        key = await session.aio.buy_open(quote.instrument_id, quote.ask_price1)
-        async for event in session:
-            if isinstance(event, orvex.TradeEvent) and event.trade.order_ref == key.order_ref:
-                break
+        handle = await session.aio.buy_open(quote.instrument_id, quote.ask_price1)
+        await handle.done(10)
         after = await session.aio.query_positions(quote.instrument_id)
+        took = loop.time() - started
+        waiting.cancel()
+        with pytest.raises(asyncio.CancelledError):
+            await waiting
         running = False
         await ticking
-        return stalls, accounts, positions, after
+        return stalls, accounts, after, took
 
-    stalls, accounts, positions, after = asyncio.run(trade())
-    assert accounts[0].account_id == INVESTOR and positions == []
+    stalls, accounts, after, took = asyncio.run(trade())
+    assert accounts[0].account_id == INVESTOR
     assert [(p.instrument_id, p.position) for p in after] == [(quote.instrument_id, 1)]
-    # Each of the three queries sleeps 200 ms in the library; the loop never waited for one.
-    assert len(stalls) > 20 and max(stalls) < 0.1
+    # Two queries sleep 200 ms each in the library; the loop never waited for one.
+    assert len(stalls) > 20 and max(stalls) < 0.1 and took < 5
+
+
+@pytest.mark.parametrize("awaited", ["wait_for", "connect"])
+def test_a_cancelled_await_ends_at_once(folder, front, awaited):
+    """Ctrl-C in asyncio.run cancels the main task: whatever it awaited gives up at once."""
+    address = "tcp://127.0.0.1:1" if awaited == "connect" else front.address
+    with orvex.Session(front=address, investor=INVESTOR, workdir=folder / "s") as session:
+        if awaited == "wait_for":
+            session.connect()
+
+        async def main():
+            call = (session.aio.wait_for(orvex.LoggedOut, timeout=None) if awaited == "wait_for"
+                    else session.aio.connect(timeout=None))
+            task = asyncio.create_task(call)
+            await asyncio.sleep(0.2)
+            started = time.monotonic()
+            task.cancel()
+            with pytest.raises(asyncio.CancelledError):
+                await task
+            return time.monotonic() - started
+        assert asyncio.run(main()) < 2.0  # the wait gives up, however long it had to run
+    # No thread of the call is left waiting for the answer that never came.
+    from orvex._waiting import _POOL
+    deadline = time.monotonic() + 2
+    while time.monotonic() < deadline and len(_POOL._idle) < len(_aio_threads()):
+        time.sleep(0.01)
+    assert len(_POOL._idle) == len(_aio_threads())
+
+
+def _aio_threads():
+    return [t for t in threading.enumerate() if t.name == "orvex-aio"]
 
 
 @pytest.mark.parametrize("auto_relogin", [True, False])
 def test_a_cut_connection_yields_disconnected_then_reconnected(front, folder, auto_relogin):
-    from conftest import open_session
     with open_session(front, folder, auto_relogin=auto_relogin) as session:
         quote = session.query_market_data(session.query_instruments(product="rb")[0].instrument_id)[0]
-        for _ in session.events(timeout=0):  # what came before
-            pass
-        front.ctl("disconnect", "--investor", INVESTOR)
-        order = []
-        for event in session.events(timeout=15 if auto_relogin else 3):
-            if isinstance(event, (orvex.Disconnected, orvex.Reconnected, orvex.LoggedIn)):
-                order.append(type(event))
-            if len(order) == 3:
-                break
+        with session.subscribe((orvex.Disconnected, orvex.Reconnected, orvex.LoggedIn, orvex.CaughtUp)) as link:
+            front.ctl("disconnect", "--investor", INVESTOR)
+            order = [type(e) for e in link.events(timeout=15 if auto_relogin else 3)][:4]
         if auto_relogin:
-            assert order == [orvex.Disconnected, orvex.Reconnected, orvex.LoggedIn]
-            key = session.buy_open(quote.instrument_id, quote.ask_price1)
-            session.wait_for(lambda e: isinstance(e, orvex.TradeEvent) and e.trade.order_ref == key.order_ref)
+            assert order == [orvex.Disconnected, orvex.Reconnected, orvex.LoggedIn, orvex.CaughtUp]
+            assert session.buy_open(quote.instrument_id, quote.ask_price1).wait(10).traded_volume == 1
         else:
             assert order == [orvex.Disconnected, orvex.Reconnected]
             assert not session.logged_in
-            with pytest.raises(orvex.RequestError) as refused:
+            with pytest.raises(orvex.NotConnected) as refused:
                 session.buy_open(quote.instrument_id, quote.ask_price1)
-            assert refused.value.result == -1
+            assert refused.value.result == -1 and isinstance(refused.value, orvex.RequestError)
+
+
+def test_orders_are_paced_at_the_fronts_rate(folder):
+    front = Front(folder, "--client-rate", "20")
+    try:
+        with open_session(front, folder) as session:
+            instrument = session.query_instruments(product="rb")[0].instrument_id
+            quote = session.query_market_data(instrument)[0]
+            started = time.monotonic()
+            handles = [session.buy_open(instrument, quote.lower_limit_price) for _ in range(50)]
+            took = time.monotonic() - started
+            assert len({h.order_ref for h in handles}) == 50 and took > 1.0
+            session.pace = False
+            with pytest.raises(orvex.RateLimited):
+                for _ in range(50):
+                    session.buy_open(instrument, quote.lower_limit_price)
+    finally:
+        front.stop()
+
+
+def test_close_races_no_request(front, folder):
+    """A request in another thread when close() comes ends with SessionClosed, never anything else."""
+    session = open_session(front, folder)
+    failures = []
+
+    def query():
+        try:
+            while True:
+                session.query_positions()
+        except orvex.SessionClosed:
+            pass
+        except BaseException as error:  # what close() must never cause
+            failures.append(error)
+    worker = threading.Thread(target=query)
+    worker.start()
+    time.sleep(0.5)
+    session.close()
+    worker.join(10)
+    assert not worker.is_alive() and failures == []
+
+
+def test_closing_positions_splits_today_and_yesterday_on_shfe(front, folder):
+    with open_session(front, folder, auto_relogin=True) as session:
+        rb = session.query_instruments(product="rb")[0]
+        quote = session.query_market_data(rb.instrument_id)[0]
+        session.buy_open(rb.instrument_id, quote.ask_price1, 2).wait(10)
+        with session.subscribe(orvex.CaughtUp) as relogin:
+            front.ctl("settle")  # a new trading day: the two lots are yesterday's now
+            relogin.wait_for(orvex.CaughtUp, timeout=30)
+        session.confirm_settlement()
+        quote = session.query_market_data(rb.instrument_id)[0]
+        session.buy_open(rb.instrument_id, quote.ask_price1, 1).wait(10)
+        handles = session.close_position(rb.instrument_id)
+        assert sorted((h.offset, h.volume) for h in handles) == [(OffsetFlag.CLOSE, 2), (OffsetFlag.CLOSE_TODAY, 1)]
+        assert [h.wait(10).status for h in handles] == [OrderStatus.ALL_TRADED] * 2
+        assert [p.position for p in session.query_positions(rb.instrument_id)] in ([], [0], [0, 0])
 
 
 def test_chinese_text_comes_back_decoded(session):
@@ -170,6 +260,25 @@ def test_chinese_text_comes_back_decoded(session):
     assert refused.value.message == "CTP:原口令不匹配"
 
 
+def test_answers_are_returned_not_queued(session, quote):
+    with session.subscribe() as everything:
+        for _ in range(3):
+            session.query_market_data(quote.instrument_id)
+        session.query_instruments(product="rb")
+        assert [e for e in everything.events(timeout=0.3) if isinstance(e, orvex.RecordEvent)] == []
+
+
+def test_the_librarys_messages_go_to_logging(folder, caplog):
+    with orvex.Session(workdir=folder / "s") as session:
+        session._start()
+        with caplog.at_level(logging.WARNING, logger="orvex.library"):
+            # Initialized again without a callback: the library's message box says so.
+            session._call("INITIALIZE", str(folder / "s" / "flow").encode() + b"/", str(folder / "s").encode(),
+                          orvex._library.CALLBACK(), 0, 0, 0)
+    assert [r.getMessage() for r in caplog.records if r.name == "orvex.library"] == [
+        "提示： 请正确设置ORVEX应用实例的回调函数！"]
+
+
 def test_every_block_handed_over_is_released_once(session, quote):
     blocks = session.blocks
     handed = blocks.handed
@@ -179,10 +288,9 @@ def test_every_block_handed_over_is_released_once(session, quote):
     session.query_instruments()
     filled = session.buy_open(quote.instrument_id, quote.ask_price1)
     resting = session.buy_open(quote.instrument_id, quote.lower_limit_price)
-    session.wait_for(lambda e: isinstance(e, orvex.TradeEvent) and e.trade.order_ref == filled.order_ref)
-    session.cancel(resting)
-    session.wait_for(lambda e: isinstance(e, orvex.OrderEvent) and resting.matches(e.order)
-                     and e.order.order_status is OrderStatus.CANCELED)
+    filled.wait(10)
+    resting.cancel()
+    resting.wait(10)
     # The library appends to its record files after the host has heard of the return.
     deadline = time.monotonic() + 5
     while not session.cached_orders(session.trading_day) and time.monotonic() < deadline:

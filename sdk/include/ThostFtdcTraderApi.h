@@ -157,6 +157,13 @@ public:
 
 	virtual void OnErrRtnQueryBankBalanceByFuture(CThostFtdcReqQueryAccountField *pReqQueryAccount, CThostFtdcRspInfoField *pRspInfo) {}
 
+	/// Not in the vendor's SDK, which cannot tell where the replay after a login ends: the front
+	/// has sent every return of the day's flows that the login replays; what follows is live.
+	/// Called once after each successful login. Code built for both SDKs tests
+	/// ORVEX_STANDIN_FLOW_MARKS.
+	virtual void OnRtnFlowCaughtUp() {}
+#define ORVEX_STANDIN_FLOW_MARKS 1
+
 protected:
 	virtual ~CThostFtdcTraderSpi() {}
 };

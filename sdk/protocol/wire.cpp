@@ -36,6 +36,7 @@ constexpr MessageInfo kMessages[] = {
     {kHello, Kind::kControl, sizeof(HelloBody), false, "Hello", kHelloText},
     {kHelloAck, Kind::kControl, sizeof(HelloAckBody), false, "HelloAck", nullptr},
     {kHeartbeat, Kind::kControl, 0, false, "Heartbeat", nullptr},
+    {kCaughtUp, Kind::kControl, 0, false, "CaughtUp", nullptr},
     {kRspError, Kind::kRspError, 0, false, "RspError", nullptr},
 #define ORVEX_REQ(n, Name, ReqT, RspT, IsQuery)                                     \
   {kRequestBase + n, Kind::kRequest, sizeof(ReqT), IsQuery, "Req" #Name, kText##Name}, \
@@ -162,13 +163,13 @@ constexpr FrameRule RuleOfKind(Kind kind) {
   return {};
 }
 
-// Hello goes one way, HelloAck the other (a refused HelloAck carries only the error block),
-// Heartbeat both ways.
+// Hello goes one way, HelloAck and CaughtUp the other (a refused HelloAck carries only the error
+// block), Heartbeat both ways.
 FrameRule RuleOf(const MessageInfo& m, std::uint16_t flags) {
   if (m.kind != Kind::kControl) return RuleOfKind(m.kind);
   const bool ack = m.type == kHelloAck;
   const Part body = m.body_size == 0 ? Part::kNever : (ack && (flags & kHasInfo) != 0 ? Part::kMay : Part::kMust);
-  return {!ack, m.type != kHello, ack ? Part::kMay : Part::kNever, body, false, true};
+  return {!ack && m.type != kCaughtUp, m.type != kHello, ack ? Part::kMay : Part::kNever, body, false, true};
 }
 
 bool Allowed(Part part, bool present) {

@@ -41,6 +41,7 @@ enum Type : std::uint16_t {
   kHello = 1,      // client -> front, first frame: protocol versions and flow positions
   kHelloAck = 2,   // front -> client: chosen version and session settings, or a refusal
   kHeartbeat = 3,  // both ways, empty
+  kCaughtUp = 4,   // front -> client, empty: the flows a login replays have all been sent
   kRequestBase = 100,
   kRspError = 299,  // OnRspError: error block, no structure
   kResponseBase = 300,
@@ -130,7 +131,8 @@ struct HelloBody {
   std::uint16_t max_version;
   std::uint8_t private_resume;  // THOST_TE_RESUME_TYPE
   std::uint8_t public_resume;
-  std::uint8_t reserved[2];
+  std::uint8_t features;  // kFeature* bits the client understands
+  std::uint8_t reserved;
   std::uint32_t private_seq;  // last sequence number received, for RESUME
   std::uint32_t public_seq;
   char private_broker[11];  // whose private flow private_seq belongs to
@@ -139,6 +141,9 @@ struct HelloBody {
   char public_day[9];
   char client_version[32];
 };
+
+// Sent only to clients that ask for it in their Hello: older clients do not know the frame.
+constexpr std::uint8_t kFeatureCaughtUp = 0x01;
 
 struct HelloAckBody {
   std::uint16_t version;

@@ -93,6 +93,7 @@ const char* CallbackName(const Event& e) {
     case Event::kDisconnected: return "OnFrontDisconnected";
     case Event::kHeartbeatWarning: return "OnHeartBeatWarning";
     case Event::kPositions: return "(flow positions)";
+    case Event::kCaughtUp: return "OnRtnFlowCaughtUp";
     case Event::kFrame: break;
   }
   const wire::MessageInfo* m = wire::FindMessage(e.type);
@@ -119,6 +120,7 @@ void TraderApi::Call(CThostFtdcTraderSpi& spi, Event& e) {
     case Event::kDisconnected: spi.OnFrontDisconnected(e.value); return;
     case Event::kHeartbeatWarning: spi.OnHeartBeatWarning(e.value); return;
     case Event::kPositions: return;
+    case Event::kCaughtUp: spi.OnRtnFlowCaughtUp(); return;
     case Event::kFrame: break;
   }
   CThostFtdcRspInfoField* info = e.has_info ? &e.info : nullptr;

@@ -63,6 +63,10 @@ bool TraderApi::HandleFrame(const wire::Frame& f) {
   if (h.type == wire::kHeartbeat) return true;
   if (h.type == wire::kHelloAck) return HandleHelloAck(f);
   if (!handshakeDone_) return false;
+  if (h.type == wire::kCaughtUp) {
+    batch_.emplace_back().kind = Event::kCaughtUp;
+    return true;
+  }
   NoteAnswerEnd(h);
   if (h.type == wire::kRspUserLogin && h.error_id == 0 && f.body != nullptr) NoteLogin(f.body);
   if (h.flags & (wire::kPrivateTopic | wire::kPublicTopic)) AdvanceFlowPositions(h);

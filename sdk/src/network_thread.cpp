@@ -111,6 +111,7 @@ void TraderApi::SendHello() {
   h.max_version = wire::kProtocolVersion;
   h.private_resume = static_cast<std::uint8_t>(privateResume_.load());
   h.public_resume = static_cast<std::uint8_t>(publicResume_.load());
+  h.features = wire::kFeatureCaughtUp;
   h.private_seq = flow_.private_seq;
   h.public_seq = flow_.public_seq;
   wire::SetText(h.private_broker, flow_.private_broker);

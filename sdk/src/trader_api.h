@@ -98,7 +98,7 @@ void Drain(int eventFd);
 
 // One thing for the callback thread to do.
 struct Event {
-  enum Kind : std::uint8_t { kConnected, kDisconnected, kHeartbeatWarning, kFrame, kPositions } kind = kFrame;
+  enum Kind : std::uint8_t { kConnected, kDisconnected, kHeartbeatWarning, kFrame, kPositions, kCaughtUp } kind = kFrame;
   int value = 0;  // disconnect reason or seconds of silence
   std::uint16_t type = 0;
   std::int32_t request_id = 0;

@@ -184,6 +184,7 @@ void Front::Replay(Session& s) {
     }
     s.replay[static_cast<int>(topic)] = {true, after};
   }
+  s.caught_up_owed = (s.hello.features & wire::kFeatureCaughtUp) != 0;
   ContinueReplay(s);
 }
 
@@ -193,7 +194,10 @@ std::size_t Front::replay_water() const { return std::min<std::size_t>(1u << 20,
 // the socket keeps up. The public flow goes first, then the private one.
 bool Front::ContinueReplay(Session& s) {
   constexpr std::size_t kChunk = 256;
-  if (!s.logged_in) s.replay[0].pending = s.replay[1].pending = false;
+  if (!s.logged_in) {
+    s.replay[0].pending = s.replay[1].pending = false;
+    s.caught_up_owed = false;
+  }
   for (Topic topic : {Topic::kPublic, Topic::kPrivate}) {
     Session::ReplayCursor& c = s.replay[static_cast<int>(topic)];
     while (c.pending && s.backlog() < replay_water()) {
@@ -206,6 +210,10 @@ bool Front::ContinueReplay(Session& s) {
       if (sent == rows.size() && rows.size() < kChunk) c.pending = false;
     }
     if (c.pending) return true;
+  }
+  if (s.caught_up_owed) {
+    s.caught_up_owed = false;
+    wire::AppendFrame(s.out, wire::kCaughtUp, 0, 0, 0, nullptr, nullptr, 0);
   }
   return false;
 }

@@ -57,6 +57,7 @@ struct Session {
     std::int64_t after = 0;  // last sequence number sent
   };
   ReplayCursor replay[2];
+  bool caught_up_owed = false;  // the replay's end is to be marked (kCaughtUp) once reached
   // A query answer going out as the socket drains: asked for more while the backlog is small,
   // true while more is to come. The session's next requests wait for its end.
   std::function<bool()> answer;

@@ -133,7 +133,12 @@ CustomTradeSpi::Admission CustomTradeSpi::Admit(const Row<S>& row, const S* reco
   if (record == nullptr && row.errors != Errors::BeforeRecordCheck) return Admission::Skip;
   if (row.note.at == NoteAt::BeforeErrorCheck) DebugNote(row.note.event);
   if (row.ownSessionOnly && !FromThisSession(*record)) return Admission::Skip;
-  if (Examines(row.errors) && ReportRspError(info, row.code)) return Admission::ErrorReported;
+  if (Examines(row.errors) && ReportRspError(info, row.code)) {
+    if constexpr (requires(const S& r, std::uint8_t* out) { PackByteRecord(r, out); }) {
+      if (row.refusal != 0 && record != nullptr) DeliverRefused(row.refusal, *record, info->ErrorID);
+    }
+    return Admission::ErrorReported;
+  }
   if (record == nullptr) {
     Notify(row.code, isLast, 0, row.emptyAnswer);
     return Admission::EmptyAnswer;
@@ -168,6 +173,19 @@ void CustomTradeSpi::Deliver(const Row<S>& row, const S& record, bool isLast, co
     Notify(row.code, isLast || row.form == Form::CutTextAlwaysLastBytes, info, packed);
   }
   if (PausesAfter(row.pace, settings_.textMode, isLast)) PauseOneMillisecond();
+}
+
+template <class S>
+void CustomTradeSpi::DeliverRefused(std::int32_t code, const S& record, std::int32_t errorId) {
+  if (settings_.textMode) {
+    text_.clear();
+    AppendTextRecord(record, text_);
+    Notify(code, true, errorId, text_.c_str());
+    return;
+  }
+  std::array<std::uint8_t, kByteRecordSize<S>> bytes;
+  PackByteRecord(record, bytes.data());
+  Notify(code, true, errorId, bytes.data());
 }
 
 template <class S>
@@ -268,7 +286,17 @@ void CustomTradeSpi::OnRspUserLogin(CThostFtdcRspUserLoginField* p, CThostFtdcRs
   Deliver(delivery::kRspUserLogin, *p, last);
   NotifyStatus("用户登录", "用户登录成功!");
   TradeLog::Instance().Write("用户登录", "用户登录成功!");
+#ifndef ORVEX_STANDIN_FLOW_MARKS
+  // This SDK does not say where the replay that follows a login ends: the host is told so.
+  Notify(NOTIFY_CAUGHT_UP, true, 0, kCaughtUpUnknownText);
+#endif
 }
+
+#ifdef ORVEX_STANDIN_FLOW_MARKS
+void CustomTradeSpi::OnRtnFlowCaughtUp() {
+  if (Active() && TheSession().loggedIn.load()) Notify(NOTIFY_CAUGHT_UP, true, kSuccessInfo, kCaughtUpText);
+}
+#endif
 
 void CustomTradeSpi::OnRspUserLogout(CThostFtdcUserLogoutField* p, CThostFtdcRspInfoField* info, int, bool last) {
   if (Admit(delivery::kRspUserLogout, p, info, last) != Admission::Deliver) return;

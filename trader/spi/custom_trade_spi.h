@@ -54,6 +54,10 @@ class CustomTradeSpi : public CThostFtdcTraderSpi {
   void OnHeartBeatWarning(int nTimeLapse) override;
   void OnRspAuthenticate(CThostFtdcRspAuthenticateField* p, CThostFtdcRspInfoField* info, int id, bool last) override;
   void OnRspError(CThostFtdcRspInfoField* info, int id, bool last) override;
+#ifdef ORVEX_STANDIN_FLOW_MARKS
+  // Our SDK stand-in's mark of a login's replay end (the vendor's SDK has none).
+  void OnRtnFlowCaughtUp() override;
+#endif
 
   // The record callbacks, one per entry of the list.
 #define ORVEX_DECLARE_CALLBACK(callback, Record, shape, row, code, label, body) \
@@ -81,6 +85,9 @@ class CustomTradeSpi : public CThostFtdcTraderSpi {
   template <class S>
   void Deliver(const delivery::Row<S>& row, const S& record, bool isLast, const std::uint8_t* packed = nullptr);
   // Admit, then deliver: a callback that does nothing but deliver.
+  // The refused record under the row's refusal code, after the refusal's error report.
+  template <class S>
+  void DeliverRefused(std::int32_t code, const S& record, std::int32_t errorId);
   template <class S>
   void Respond(const delivery::Row<S>& row, const S* record, const CThostFtdcRspInfoField* info, bool isLast);
 

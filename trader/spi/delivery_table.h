@@ -112,6 +112,9 @@ struct Columns {
   bool ownSessionOnly = false;  // an answer about another session's request raises only the note
   Writes writes = Writes::Nothing;
   Form form = Form::Usual;
+  // After the error report of a refused request, the refused record follows under this code
+  // (info = the ErrorID), so that the host can tie the refusal to its order; 0 for none.
+  std::int32_t refusal = 0;
 };
 
 // A callback's row: its columns and the code the callback list gives it.
@@ -129,7 +132,8 @@ constexpr bool Coherent(const Row<S>& r) {
   const bool needsRecord = r.ownSessionOnly || r.note.at == NoteAt::BeforeErrorCheck;
   return (r.emptyAnswer != nullptr) == (r.errors == Errors::BeforeRecordCheck) &&
          (r.note.event != nullptr) == (r.note.at != NoteAt::None) && (!r.ownSessionOnly || kHasSession) &&
-         !(needsRecord && r.errors == Errors::BeforeRecordCheck);
+         !(needsRecord && r.errors == Errors::BeforeRecordCheck) &&
+         (r.refusal == 0 || r.errors == Errors::AfterRecordCheck);
 }
 
 // Each callback's columns, under its row's name; the rows themselves are made below from the list.
@@ -163,11 +167,13 @@ inline constexpr Columns kRtnBulletin{.info = Key<&CThostFtdcBulletinField::Trad
 inline constexpr Columns kRspOrderInsert{.info = Key<&CThostFtdcInputOrderField::InstrumentID>,
                                          .pace = Pace::NonLastByteRecord,
                                          .errors = Errors::AfterRecordCheck,
-                                         .note = {NoteAt::AfterErrorCheck, "报单录入请求响应"}};
+                                         .note = {NoteAt::AfterErrorCheck, "报单录入请求响应"},
+                                         .refusal = NOTIFY_REFUSED_ORDER};
 inline constexpr Columns kErrRtnOrderInsert{.info = Key<&CThostFtdcInputOrderField::InstrumentID>,
                                             .pace = Pace::None,
                                             .errors = Errors::AfterRecordCheck,
-                                            .note = {NoteAt::AfterErrorCheck, "报单录入错误响应"}};
+                                            .note = {NoteAt::AfterErrorCheck, "报单录入错误响应"},
+                                            .refusal = NOTIFY_REFUSED_ORDER};
 // Delivered only when of the login's trading day; own orders are logged and recorded whatever
 // their day.
 inline constexpr Columns kRtnOrder{.info = Key<&CThostFtdcOrderField::InstrumentID>,
@@ -185,12 +191,14 @@ inline constexpr Columns kRspOrderAction{.info = Key<&CThostFtdcInputOrderAction
                                          .pace = Pace::NonLastByteRecord,
                                          .errors = Errors::AfterRecordCheck,
                                          .note = {NoteAt::BeforeErrorCheck, "报单操作请求响应"},
-                                         .ownSessionOnly = true};
+                                         .ownSessionOnly = true,
+                                         .refusal = NOTIFY_REFUSED_ACTION};
 inline constexpr Columns kErrRtnOrderAction{.info = Key<&CThostFtdcOrderActionField::OrderRef>,
                                             .pace = Pace::None,
                                             .errors = Errors::AfterRecordCheck,
                                             .note = {NoteAt::BeforeErrorCheck, "报单操作错误回报"},
-                                            .ownSessionOnly = true};
+                                            .ownSessionOnly = true,
+                                            .refusal = NOTIFY_REFUSED_ACTION_RETURN};
 inline constexpr Columns kRspQryOrder{.info = Key<&CThostFtdcOrderField::InstrumentID>,
                                       .pace = Pace::NonLastByteRecord,
                                       .errors = Errors::BeforeRecordCheck,

@@ -185,12 +185,103 @@ TEST_F(Delivery, AnErrorIsReportedWithItsLabelAndLoggedInFull) {
   spi->OnRspOrderInsert(&order, &error, 1, true);
 
   const auto all = Notifications::Instance().All();
-  ASSERT_EQ(all.size(), 1u) << "only the error report: no debug note, no record";
+  ASSERT_EQ(all.size(), 2u) << "the error report and the refused order: no debug note, no record under 97802";
   EXPECT_EQ(all[0].code, NOTIFY_ORDER_INSERT);
   EXPECT_EQ(all[0].isLast, 1);
   EXPECT_EQ(all[0].info, 0);
   EXPECT_EQ(all[0].data, std::string("报单录入错误：22 原因：重复的报单"));
+  EXPECT_EQ(all[1].code, NOTIFY_REFUSED_ORDER);
+  EXPECT_EQ(all[1].info, 22);
+  EXPECT_EQ(all[1].data, records::FormatTextRecord(order));
   EXPECT_NE(LogText().find(U8(u8"|CTP错误-报单录入 | 错误码：22，错误信息：重复的报单\r\n")), std::string::npos);
+}
+
+template <class S>
+std::string Packed(const S& record) {
+  std::string bytes(records::kByteRecordSize<S>, '\0');
+  records::PackByteRecord(record, reinterpret_cast<std::uint8_t*>(bytes.data()));
+  return bytes;
+}
+
+// A refusal's error report names no order; the refused record that follows it carries the
+// reference (and, for actions, the session) that ties it to one.
+TEST_F(Delivery, ARefusalIsFollowedByTheRefusedRecord) {
+  CThostFtdcTraderSpi* spi = Start(false);
+  auto input = Zero<CThostFtdcInputOrderField>();
+  Set(input.InstrumentID, "rb2605");
+  Set(input.OrderRef, "          12");
+  auto cancel = Zero<CThostFtdcInputOrderActionField>();
+  Set(cancel.OrderRef, "          12");
+  auto action = Zero<CThostFtdcOrderActionField>();
+  Set(action.OrderRef, "          12");
+  auto error = Error(31, "资金不足");
+  struct Case {
+    const char* name;
+    std::function<void(int session)> refuse;
+    int reportCode;
+    int refusalCode;  // 0: nothing follows
+    std::string refused;
+  } cases[] = {
+      {"insert answer", [&](int) { spi->OnRspOrderInsert(&input, &error, 1, true); }, NOTIFY_ORDER_INSERT,
+       NOTIFY_REFUSED_ORDER, Packed(input)},
+      {"insert return", [&](int) { spi->OnErrRtnOrderInsert(&input, &error); }, NOTIFY_ORDER_INSERT_ERROR,
+       NOTIFY_REFUSED_ORDER, Packed(input)},
+      {"cancel answer",
+       [&](int session) {
+         cancel.FrontID = 1;
+         cancel.SessionID = session;
+         spi->OnRspOrderAction(&cancel, &error, 1, true);
+       },
+       NOTIFY_ORDER_ACTION, NOTIFY_REFUSED_ACTION, ""},
+      {"cancel return",
+       [&](int session) {
+         action.FrontID = 1;
+         action.SessionID = session;
+         spi->OnErrRtnOrderAction(&action, &error);
+       },
+       NOTIFY_ORDER_ACTION_ERROR, NOTIFY_REFUSED_ACTION_RETURN, ""},
+  };
+  Notifications::Instance().ExpectBytes(NOTIFY_REFUSED_ORDER, 392);
+  Notifications::Instance().ExpectBytes(NOTIFY_REFUSED_ACTION, 328);
+  Notifications::Instance().ExpectBytes(NOTIFY_REFUSED_ACTION_RETURN, 531);
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const int session : {77, 78}) {  // this session's, then another's
+      c.refuse(session);
+      if (c.refused.empty()) c.refused = c.refusalCode == NOTIFY_REFUSED_ACTION ? Packed(cancel) : Packed(action);
+      auto seen = Notifications::Instance().All();
+      std::erase_if(seen, [](const Notification& n) { return n.code == NOTIFY_STATUS; });
+      const bool others = session != 77 && c.reportCode != NOTIFY_ORDER_INSERT && c.reportCode != NOTIFY_ORDER_INSERT_ERROR;
+      if (others) {
+        EXPECT_TRUE(seen.empty()) << "another session's refused cancel shows only the debug note";
+      } else {
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0].code, c.reportCode);
+        EXPECT_EQ(seen[0].info, 0);
+        EXPECT_EQ(seen[1].code, c.refusalCode);
+        EXPECT_EQ(seen[1].info, 31);
+        EXPECT_EQ(seen[1].data, c.refused);
+      }
+      Notifications::Instance().Clear();
+      Notifications::Instance().ExpectBytes(NOTIFY_REFUSED_ORDER, 392);
+      Notifications::Instance().ExpectBytes(NOTIFY_REFUSED_ACTION, 328);
+      Notifications::Instance().ExpectBytes(NOTIFY_REFUSED_ACTION_RETURN, 531);
+    }
+  }
+}
+
+// Our SDK marks the end of a login's replay; the host hears it only while logged in.
+TEST_F(Delivery, TheReplaysEndIsNotifiedAfterALogin) {
+  CThostFtdcTraderSpi* spi = Start(false);
+  spi->OnRtnFlowCaughtUp();
+  const auto marked = Notifications::Instance().WithCode(NOTIFY_CAUGHT_UP);
+  ASSERT_EQ(marked.size(), 1u);
+  EXPECT_EQ(marked[0].info, 1);
+  EXPECT_EQ(marked[0].data, std::string("私有流回放完毕"));
+  spi->OnFrontDisconnected(0x1001);
+  Notifications::Instance().Clear();
+  spi->OnRtnFlowCaughtUp();
+  EXPECT_TRUE(Notifications::Instance().WithCode(NOTIFY_CAUGHT_UP).empty());
 }
 
 // An error text never reaches 255 bytes with CTP's 81-byte messages, but the cut must still

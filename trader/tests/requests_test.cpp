@@ -81,11 +81,30 @@ TEST_F(Requests, OrderInsertFillsTheInputOrder) {
   EXPECT_EQ(ids[2].requestId, 3);
 }
 
-TEST_F(Requests, OrderWithoutReferenceUsesTheLoginsAndIsNotOwn) {
-  LogIn();
-  ASSERT_EQ(object_->ReqOrderInsert("rb2605", nullptr, nullptr, nullptr, '0', 1.0, 1, '0', 1, '2', '1', 0.0), 0);
-  EXPECT_STREQ(Last<CThostFtdcInputOrderField>("ReqOrderInsert").OrderRef, "000000000007");
-  EXPECT_FALSE(trader::TheSession().IsOwnOrder(3, 55, "000000000007", {}, {}, {}));
+// Each order without a reference takes the next after the last one used: sending the login's
+// MaxOrderRef every time made the second order a duplicate.
+TEST_F(Requests, OrdersWithoutReferenceTakeTheNextFreeOneAndAreNotOwn) {
+  LogIn();  // MaxOrderRef 7
+  auto sent = [this](const char* ref) {
+    EXPECT_EQ(object_->ReqOrderInsert("rb2605", nullptr, ref, nullptr, '0', 1.0, 1, '0', 1, '2', '1', 0.0), 0);
+    return std::string(Last<CThostFtdcInputOrderField>("ReqOrderInsert").OrderRef);
+  };
+  struct Case {
+    const char* given;
+    const char* sent;
+  } cases[] = {
+      {nullptr, "           8"},
+      {"", "           9"},
+      {"          20", "          20"},  // a host's numeric reference moves the next past it
+      {nullptr, "          21"},
+      {"A7", "A7"},                      // one that is no number moves nothing
+      {"3", "3"},                        // nor one below the last
+      {nullptr, "          22"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sent(c.given), c.sent) << (c.given ? c.given : "(null)");
+  EXPECT_FALSE(trader::TheSession().IsOwnOrder(3, 55, "           8", {}, {}, {}));
+  LogIn(3, 56, "40");
+  EXPECT_EQ(sent(nullptr), "          41") << "a new login starts after its own MaxOrderRef";
 }
 
 TEST_F(Requests, OrderOperationsBeforeLoginAreRefusedWithALogLine) {

@@ -514,8 +514,15 @@ TEST_F(Orders, ARefusedCancelIsReportedToThisSession) {
 TEST_F(Orders, ARefusedOrderIsReportedOnTheInsertCodes) {
   const std::size_t mark = Events::Instance().Size();
   ASSERT_EQ(lib_.ReqOrderInsert("xx9999", "SHFE", "301", nullptr, '0', 1, 1, '0', 1, '2', '1', 0), 0);
-  ASSERT_TRUE(Events::Instance().WaitCode(NOTIFY_ORDER_INSERT, mark));
+  ASSERT_TRUE(Events::Instance().WaitCode(NOTIFY_REFUSED_ORDER, mark));
   EXPECT_EQ(Events::Instance().WithCode(NOTIFY_ORDER_INSERT).back().data.rfind(Gbk(u8"报单录入错误：16"), 0), 0u);
+  // The refused order follows its report: its reference ties the refusal to the order.
+  const auto refused = Events::Instance().WithCode(NOTIFY_REFUSED_ORDER).back();
+  EXPECT_EQ(refused.info, 16);
+  const auto fields = Fields(refused.data);
+  ASSERT_GT(fields.size(), 4u);
+  EXPECT_EQ(fields[0], "xx9999");
+  EXPECT_NE(std::find(fields.begin(), fields.end(), "301"), fields.end()) << refused.data;
 }
 
 TEST_F(Orders, AConditionalOrderWaitsForItsPrice) {
@@ -566,7 +573,22 @@ TEST_F(Orders, ReconnectionsLeaveEachOrderAndFillRecordedOnce) {
     ASSERT_TRUE(Events::Instance().WaitCode(NOTIFY_LOGIN, login));
     EXPECT_TRUE(WaitStatusFrom("601", THOST_FTDC_OST_Canceled, login));
     EXPECT_TRUE(WaitStatusFrom("603", THOST_FTDC_OST_Canceled, login)) << "the gap's cancellation reaches the host";
+    ASSERT_TRUE(Events::Instance().WaitCode(NOTIFY_CAUGHT_UP, login));
     WaitCallbacksDone();
+    // Once per login, after the whole replay: nothing happened since the login, so every order
+    // return that came is replayed and came before the mark.
+    const auto all = Events::Instance().All();
+    std::size_t before = 0, after = 0, marks = 0;
+    for (std::size_t i = login; i < all.size(); ++i) {
+      if (all[i].code == NOTIFY_CAUGHT_UP) {
+        ++marks;
+        EXPECT_EQ(all[i].info, 1);
+      }
+      if (all[i].code == NOTIFY_RTN_ORDER) ++(marks == 0 ? before : after);
+    }
+    EXPECT_EQ(marks, 1u);
+    EXPECT_GE(before, 9u) << "601, 602 and 603 from their first return on";
+    EXPECT_EQ(after, 0u);
 
     EXPECT_EQ(Cached(false), 2) << "601 and 603, each cancelled once";
     EXPECT_EQ(Cached(true), 1) << "602's first fill";

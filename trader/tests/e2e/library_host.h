@@ -65,6 +65,10 @@ class Events {
     }
     return out;
   }
+  std::vector<Event> All() {
+    std::lock_guard lock(mutex_);
+    return all_;
+  }
   std::size_t Size() {
     std::lock_guard lock(mutex_);
     return all_.size();
