@@ -1,20 +1,21 @@
-/* A whole trading session through liborvex_ctp.so from C: loads the library with dlopen,
- * drives the operation table by slot number and prints every notification as it comes (text
- * mode): connect, log in, confirm the settlement statement, query the account and the
- * positions, place a limit order that fills and one that rests, cancel the resting one, log out.
+/* A whole trading session through liborvex_ctp.so (orvex_ctp.dll on Windows) from C: loads the
+ * library with dlopen (LoadLibrary), drives the operation table by slot number and prints every
+ * notification as it comes (text mode): connect, log in, confirm the settlement statement, query
+ * the account and the positions, place a limit order that fills and one that rests, cancel the
+ * resting one, log out.
  *
- *   trading_session LIBRARY FRONT PASSWORD [PRODUCT]
+ *   trading_session LIBRARY FRONT PASSWORD [PRODUCT [WORKDIR]]
  *
- * It trades the first listed contract of PRODUCT (default rb).
+ * It trades the first listed contract of PRODUCT (default rb). The library's flow and data
+ * folders are WORKDIR's "flow" and "data" (a new temporary folder without WORKDIR), each given
+ * with a separator at its end, as the Windows client gives its data folder ("...\data\"); the
+ * trade log lands in the current folder.
  */
-#include <dlfcn.h>
-#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
-#include <unistd.h>
 
+#include "examples/host_os.h"
 #include "trader/orvex_ctp.h"
 
 /* ---- the operation table ------------------------------------------------------------------ */
@@ -46,8 +47,7 @@ typedef struct {
 
 static Event g_events[MAX_EVENTS];
 static int g_head, g_tail;
-static pthread_mutex_t g_mutex = PTHREAD_MUTEX_INITIALIZER;
-static pthread_cond_t g_cond = PTHREAD_COND_INITIALIZER;
+static Monitor g_monitor;
 
 static void OnNotification(int32_t code, int32_t isLast, intptr_t info, void* data) {
   const char* text = data != NULL ? (const char*)data : "";
@@ -57,16 +57,16 @@ static void OnNotification(int32_t code, int32_t isLast, intptr_t info, void* da
     printf("[%d] %s\n", code, text);
   }
   fflush(stdout);
-  pthread_mutex_lock(&g_mutex);
+  MonitorLock(&g_monitor);
   if ((g_tail + 1) % MAX_EVENTS != g_head) {
     Event* e = &g_events[g_tail];
     e->code = code;
     e->isLast = isLast;
     snprintf(e->text, sizeof e->text, "%s", text);
     g_tail = (g_tail + 1) % MAX_EVENTS;
-    pthread_cond_signal(&g_cond);
+    MonitorNotify(&g_monitor);
   }
-  pthread_mutex_unlock(&g_mutex);
+  MonitorUnlock(&g_monitor);
 }
 
 /* The n-th (from 0) TAB-separated field of a text record. */
@@ -92,10 +92,8 @@ static int LastEvent(const Event* e) { return e->isLast; }
 
 /* Waits for a notification with one of the codes (0-terminated list) that `accept` takes. */
 static int Wait(const int* codes, Accept accept, double seconds, Event* out) {
-  struct timespec deadline;
-  clock_gettime(CLOCK_REALTIME, &deadline);
-  deadline.tv_sec += (time_t)seconds;
-  pthread_mutex_lock(&g_mutex);
+  const unsigned long long deadline = NowMs() + (unsigned long long)(seconds * 1000);
+  MonitorLock(&g_monitor);
   for (;;) {
     while (g_head != g_tail) {
       Event* e = &g_events[g_head];
@@ -103,14 +101,14 @@ static int Wait(const int* codes, Accept accept, double seconds, Event* out) {
       for (const int* c = codes; *c != 0; ++c) {
         if (e->code == *c && accept(e)) {
           *out = *e;
-          pthread_mutex_unlock(&g_mutex);
+          MonitorUnlock(&g_monitor);
           return 1;
         }
       }
     }
-    if (pthread_cond_timedwait(&g_cond, &g_mutex, &deadline) != 0) break;
+    if (!MonitorWait(&g_monitor, deadline)) break;
   }
-  pthread_mutex_unlock(&g_mutex);
+  MonitorUnlock(&g_monitor);
   return 0;
 }
 
@@ -137,29 +135,31 @@ static int Cancelled(const Event* e) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    fprintf(stderr, "usage: %s LIBRARY FRONT PASSWORD [PRODUCT]\n", argv[0]);
+    fprintf(stderr, "usage: %s LIBRARY FRONT PASSWORD [PRODUCT [WORKDIR]]\n", argv[0]);
     return 2;
   }
   const char* product = argc > 4 ? argv[4] : "rb";
   char instrument[81] = "";
   char exchange[9] = "";
-  void* lib = dlopen(argv[1], RTLD_NOW);
-  if (lib == NULL) {
-    fprintf(stderr, "%s\n", dlerror());
-    return 1;
-  }
-  void* (*create)(void) = (void* (*)(void))dlsym(lib, "CreateTuObject");
-  void (*destroy)(void*) = (void (*)(void*))dlsym(lib, "DeleteTuObject");
+  MonitorInit(&g_monitor);
+  void* lib = LoadOrvex(argv[1]);
+  if (lib == NULL) return 1;
+  void* (*create)(void) = (void* (*)(void))FindEntry(lib, "CreateTuObject");
+  void (*destroy)(void*) = (void (*)(void*))FindEntry(lib, "DeleteTuObject");
   if (create == NULL || destroy == NULL) return 1;
   g_object = create();
   printf("library %s, sdk %s\n", ((TextResultFn)Slot(ORVEX_SLOT_GET_LIBRARY_VERSION))(g_object),
          ((TextResultFn)Slot(ORVEX_SLOT_GET_API_VERSION))(g_object));
 
-  char workdir[] = "/tmp/orvex-c-example-XXXXXX";
-  if (mkdtemp(workdir) == NULL) return 1;
-  char flow[64], data[64];
-  snprintf(flow, sizeof flow, "%s/flow", workdir);
-  snprintf(data, sizeof data, "%s/data", workdir);
+  char workdir[64];
+  if (argc > 5) {
+    snprintf(workdir, sizeof workdir, "%s", argv[5]);
+  } else if (!TemporaryFolder(workdir, sizeof workdir)) {
+    return 1;
+  }
+  char flow[100], data[100];
+  snprintf(flow, sizeof flow, "%s" PATH_SEPARATOR "flow" PATH_SEPARATOR, workdir);
+  snprintf(data, sizeof data, "%s" PATH_SEPARATOR "data" PATH_SEPARATOR, workdir);
   int32_t init = ((InitializeFn)Slot(ORVEX_SLOT_INITIALIZE))(g_object, flow, data, OnNotification, 1, 1, 1);
   if (init == -1 || init == -2) return 1;
 
@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
   const int logout[] = {NOTIFY_LOGOUT, 0};
   Wait(logout, AnyEvent, 10, &e);
   destroy(g_object);
-  dlclose(lib);
+  UnloadOrvex(lib);
   printf("session done\n");
   return 0;
 }

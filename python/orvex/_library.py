@@ -10,7 +10,7 @@ import threading
 from . import _generated
 from .errors import LibraryNotFound
 
-LIBRARY_NAME = "liborvex_ctp.so"
+LIBRARY_NAME = "orvex_ctp.dll" if os.name == "nt" else "liborvex_ctp.so"
 
 # void (*)(int32_t code, int32_t isLast, intptr_t info, void* data)
 CALLBACK = ctypes.CFUNCTYPE(None, ctypes.c_int32, ctypes.c_int32, ctypes.c_ssize_t, ctypes.c_void_p)
