@@ -7,6 +7,8 @@
 #include <string.h>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #define ORVEX_LIBRARY_FILE "orvex_ctp.dll"
@@ -21,6 +23,9 @@ static inline void* LoadOrvex(const char* path) {
   return (void*)lib;
 }
 static inline void* FindEntry(void* lib, const char* name) { return (void*)GetProcAddress((HMODULE)lib, name); }
+/* Records go out as the bytes they are, without the C runtime's LF to CR LF: their statement
+ * texts already end their lines with CR LF. */
+static inline void BytesOut(void) { _setmode(_fileno(stdout), _O_BINARY); }
 static inline void UnloadOrvex(void* lib) { FreeLibrary((HMODULE)lib); }
 
 typedef struct {
@@ -34,8 +39,15 @@ static inline void MonitorInit(Monitor* m) {
 static inline void MonitorLock(Monitor* m) { EnterCriticalSection(&m->section); }
 static inline void MonitorUnlock(Monitor* m) { LeaveCriticalSection(&m->section); }
 static inline void MonitorNotify(Monitor* m) { WakeAllConditionVariable(&m->changed); }
-/* A deadline in milliseconds of the monotonic clock. */
-static inline unsigned long long NowMs(void) { return GetTickCount64(); }
+/* Microseconds of the monotonic clock. */
+static inline unsigned long long NowUs(void) {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return (unsigned long long)(now.QuadPart / frequency.QuadPart * 1000000 +
+                              now.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart);
+}
+static inline unsigned long long NowMs(void) { return NowUs() / 1000u; }
 /* Waits until notified or the deadline passed (0 then). */
 static inline int MonitorWait(Monitor* m, unsigned long long deadline) {
   unsigned long long now = NowMs();
@@ -69,6 +81,7 @@ static inline void* LoadOrvex(const char* path) {
   return lib;
 }
 static inline void* FindEntry(void* lib, const char* name) { return dlsym(lib, name); }
+static inline void BytesOut(void) {}
 static inline void UnloadOrvex(void* lib) { dlclose(lib); }
 
 typedef struct {
@@ -86,11 +99,12 @@ static inline void MonitorInit(Monitor* m) {
 static inline void MonitorLock(Monitor* m) { pthread_mutex_lock(&m->mutex); }
 static inline void MonitorUnlock(Monitor* m) { pthread_mutex_unlock(&m->mutex); }
 static inline void MonitorNotify(Monitor* m) { pthread_cond_broadcast(&m->changed); }
-static inline unsigned long long NowMs(void) {
+static inline unsigned long long NowUs(void) {
   struct timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
-  return (unsigned long long)t.tv_sec * 1000u + (unsigned long long)t.tv_nsec / 1000000u;
+  return (unsigned long long)t.tv_sec * 1000000u + (unsigned long long)t.tv_nsec / 1000u;
 }
+static inline unsigned long long NowMs(void) { return NowUs() / 1000u; }
 static inline int MonitorWait(Monitor* m, unsigned long long deadline) {
   struct timespec until = {(time_t)(deadline / 1000u), (long)(deadline % 1000u) * 1000000L};
   return pthread_cond_timedwait(&m->changed, &m->mutex, &until) == 0 || NowMs() < deadline;

@@ -1,8 +1,9 @@
 /* A whole trading session through liborvex_ctp.so (orvex_ctp.dll on Windows) from C: loads the
  * library with dlopen (LoadLibrary), drives the operation table by slot number and prints every
  * notification as it comes (text mode): connect, log in, confirm the settlement statement, query
- * the account and the positions, place a limit order that fills and one that rests, cancel the
- * resting one, log out.
+ * the account, the positions, the products and the contracts (unfiltered: the library's product
+ * and instrument files are refreshed), place a limit order that fills and one that rests, cancel
+ * the resting one, log out.
  *
  *   trading_session LIBRARY FRONT PASSWORD [PRODUCT [WORKDIR]]
  *
@@ -29,6 +30,7 @@ typedef int32_t (*OrderInsertFn)(void*, const char*, const char*, const char*, c
                                  int32_t, int32_t, int32_t, int32_t, double);
 typedef int32_t (*OrderActionFn)(void*, const char*, const char*, int32_t);
 typedef int32_t (*QryInstrumentFn)(void*, const char*, const char*, const char*);
+typedef int32_t (*QryProductFn)(void*, const char*, int32_t, const char*);
 typedef const char* (*TextResultFn)(void*);
 
 static void* g_object;
@@ -48,8 +50,11 @@ typedef struct {
 static Event g_events[MAX_EVENTS];
 static int g_head, g_tail;
 static Monitor g_monitor;
+/* When the first order was sent, and when its first return came (microseconds). */
+static volatile unsigned long long g_orderSent, g_firstReturn;
 
 static void OnNotification(int32_t code, int32_t isLast, intptr_t info, void* data) {
+  if (code == NOTIFY_RTN_ORDER && g_orderSent != 0 && g_firstReturn == 0) g_firstReturn = NowUs();
   const char* text = data != NULL ? (const char*)data : "";
   if (code == NOTIFY_STATUS && info != 0) {
     printf("[%d] %s %s\n", code, (const char*)info, text);
@@ -142,6 +147,7 @@ int main(int argc, char** argv) {
   char instrument[81] = "";
   char exchange[9] = "";
   MonitorInit(&g_monitor);
+  BytesOut();
   void* lib = LoadOrvex(argv[1]);
   if (lib == NULL) return 1;
   void* (*create)(void) = (void* (*)(void))FindEntry(lib, "CreateTuObject");
@@ -190,15 +196,26 @@ int main(int argc, char** argv) {
   const int positions[] = {NOTIFY_QRY_POSITION, 0};
   Wait(positions, LastEvent, 3, &e);
 
-  Step("ReqQryInstrument", ((QryInstrumentFn)Slot(ORVEX_SLOT_REQ_QRY_INSTRUMENT))(g_object, NULL, product, NULL));
+  /* Unfiltered, the answers also refresh the library's product and instrument files. */
+  Step("ReqQryProduct", ((QryProductFn)Slot(ORVEX_SLOT_REQ_QRY_PRODUCT))(g_object, NULL, 0, NULL));
+  const int products[] = {NOTIFY_QRY_PRODUCT, 0};
+  Wait(products, LastEvent, 10, &e);
+  Step("ReqQryInstrument", ((QryInstrumentFn)Slot(ORVEX_SLOT_REQ_QRY_INSTRUMENT))(g_object, NULL, NULL, NULL));
   const int contracts[] = {NOTIFY_QRY_INSTRUMENT, 0};
-  if (!Wait(contracts, AnyEvent, 10, &e)) {
+  int more = Wait(contracts, AnyEvent, 10, &e);
+  while (more) {
+    char of[32];
+    Field(e.text, 4, of, sizeof of);
+    if (instrument[0] == '\0' && strcmp(of, product) == 0) {
+      Field(e.text, 0, instrument, sizeof instrument);
+      Field(e.text, 2, exchange, sizeof exchange);
+    }
+    more = !e.isLast && Wait(contracts, AnyEvent, 10, &e);
+  }
+  if (instrument[0] == '\0') {
     fprintf(stderr, "no contract of product %s\n", product);
     return 1;
   }
-  Field(e.text, 0, instrument, sizeof instrument);
-  Field(e.text, 2, exchange, sizeof exchange);
-  Wait(contracts, LastEvent, 10, &e);
 
   Step("ReqQryDepthMarketData", ((TextArgFn)Slot(ORVEX_SLOT_REQ_QRY_DEPTH_MARKET_DATA))(g_object, instrument));
   const int quote[] = {NOTIFY_QRY_DEPTH_MARKET_DATA, 0};
@@ -210,9 +227,12 @@ int main(int argc, char** argv) {
     const double bid = atof(bidText), ask = atof(askText), lower = atof(lowerText);
     OrderInsertFn insert = (OrderInsertFn)Slot(ORVEX_SLOT_REQ_ORDER_INSERT);
     /* A buy at the ask fills; a buy far below the bid rests. */
+    g_orderSent = NowUs();
     Step("ReqOrderInsert (fills)", insert(g_object, instrument, exchange, "2001", NULL, '0', ask, 1, '0', 1, '2', '1', 0.0));
     const int filled[] = {NOTIFY_RTN_TRADE, NOTIFY_ORDER_INSERT, 0};
     Wait(filled, AnyEvent, 5, &e);
+    if (g_firstReturn != 0)
+      printf("-> first OnRtnOrder %.3f ms after ReqOrderInsert\n", (double)(g_firstReturn - g_orderSent) / 1000.0);
     double resting = bid - 50 * (ask > bid ? ask - bid : 1.0);
     if (resting < lower) resting = lower;
     Step("ReqOrderInsert (rests)", insert(g_object, instrument, exchange, "2002", NULL, '0', resting, 1, '0', 1, '2', '1', 0.0));

@@ -12,7 +12,12 @@ struct LocalTime {
 
 LocalTime NowLocal();
 
-// Nanoseconds since an arbitrary start that is the same for every process.
+// Nanoseconds since an arbitrary start that is the same for every process (CLOCK_MONOTONIC on
+// POSIX, which std::chrono::steady_clock reads too).
 std::uint64_t MonotonicNanoseconds();
+
+// Sleeps the calling thread at least `ms` milliseconds. (For code compiled with GBK literals,
+// where <chrono> does not compile.)
+void SleepMilliseconds(int ms);
 
 }  // namespace orvex::platform

@@ -1,5 +1,7 @@
 #include <time.h>
 
+#include <cerrno>
+
 #include "platform/clock.h"
 
 namespace orvex::platform {
@@ -17,6 +19,12 @@ std::uint64_t MonotonicNanoseconds() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<std::uint64_t>(t.tv_sec) * 1000000000u + static_cast<std::uint64_t>(t.tv_nsec);
+}
+
+void SleepMilliseconds(int ms) {
+  timespec pause{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace orvex::platform

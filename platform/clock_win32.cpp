@@ -22,4 +22,6 @@ std::uint64_t MonotonicNanoseconds() {
   return ticks / frequency * 1000000000u + ticks % frequency * 1000000000u / frequency;
 }
 
+void SleepMilliseconds(int ms) { Sleep(static_cast<DWORD>(ms)); }
+
 }  // namespace orvex::platform

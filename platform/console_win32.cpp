@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "platform/console.h"
@@ -11,10 +12,25 @@ namespace {
 
 std::FILE* File(Stream stream) { return stream == Stream::kOut ? stdout : stderr; }
 
-HANDLE ConsoleOf(Stream stream) {
+HANDLE HandleOf(Stream stream) {
   HANDLE h = GetStdHandle(stream == Stream::kOut ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  return h == INVALID_HANDLE_VALUE ? nullptr : h;
+}
+
+HANDLE ConsoleOf(Stream stream) {
+  HANDLE h = HandleOf(stream);
   DWORD mode = 0;
-  return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) ? h : nullptr;
+  return h != nullptr && GetConsoleMode(h, &mode) ? h : nullptr;
+}
+
+bool WriteBytes(HANDLE h, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD put = 0;
+    const DWORD n = bytes.size() > (1u << 20) ? (1u << 20) : static_cast<DWORD>(bytes.size());
+    if (!WriteFile(h, bytes.data(), n, &put, nullptr) || put == 0) return false;
+    bytes.remove_prefix(put);
+  }
+  return true;
 }
 
 unsigned CodePage(Encoding encoding) {
@@ -40,29 +56,28 @@ bool WriteWide(HANDLE console, const std::wstring& text) {
 // console's code page (the user's setting, shared with every program in it).
 bool Converts(Stream stream, Encoding) { return ConsoleOf(stream) != nullptr; }
 
+// A file or pipe gets the bytes as they are, written to the handle itself: the C runtime's
+// text mode would turn every LF into CR LF (and a CR LF into CR CR LF), and the host's own C
+// runtime may not be ours.
 void ConsoleWrite(Stream stream, Encoding encoding, std::string_view head, std::string_view tail,
                   bool newline) noexcept {
+  static std::mutex order;  // lines of several threads never mix
   std::FILE* f = File(stream);
-  _lock_file(f);
-  bool written = false;
-  if (HANDLE console = ConsoleOf(stream)) {
+  std::lock_guard<std::mutex> lock(order);
+  std::fflush(f);  // what this runtime holds goes first
+  HANDLE h = HandleOf(stream);
+  if (h == nullptr) return;
+  if (ConsoleOf(stream) != nullptr) {
     try {
       std::string line(head);
       line += tail;
       if (newline) line += '\n';
-      std::fflush(f);  // what the C runtime holds goes first
-      written = WriteWide(console, win32::ToWide(line, CodePage(encoding)));
+      if (WriteWide(h, win32::ToWide(line, CodePage(encoding)))) return;
     } catch (...) {
       // Out of memory: the bytes as they are.
     }
   }
-  if (!written) {
-    std::fwrite(head.data(), 1, head.size(), f);  // the stream's lock is recursive
-    std::fwrite(tail.data(), 1, tail.size(), f);
-    if (newline) std::fputc('\n', f);
-  }
-  std::fflush(f);
-  _unlock_file(f);
+  WriteBytes(h, head) && WriteBytes(h, tail) && (!newline || WriteBytes(h, "\n"));
 }
 
 }  // namespace orvex::platform

@@ -95,6 +95,10 @@ bool CreateDirectories(const std::string& dir, bool* created = nullptr);
 bool RemoveFile(const std::string& path);
 // Renames `from` over `to`, replacing it in one step.
 bool RenameOver(const std::string& from, const std::string& to);
+// Whether RenameOver replaces a file that is open: on POSIX it does, and the opener keeps the
+// old content; on Windows the name stays taken while anyone holds the file open, and RenameOver
+// fails (EACCES) after trying for about 100 ms. Either way no reader ever sees a mix.
+bool ReplacesOpenFiles();
 // A second name for `existing`; EEXIST when `link` is taken (the file there stays).
 bool LinkFile(const std::string& existing, const std::string& link);
 // Makes a rename or link in the folder of `path` durable, where the system needs that (best effort).

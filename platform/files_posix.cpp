@@ -108,6 +108,8 @@ bool DirectoryWritable(const std::string& path) {
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
+bool ReplacesOpenFiles() { return true; }
+
 bool RenameOver(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
 
 bool LinkFile(const std::string& existing, const std::string& link) {

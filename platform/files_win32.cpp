@@ -103,7 +103,8 @@ File Open(const std::string& path, OpenMode mode) {
   }
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   SECURITY_ATTRIBUTES* security = disposition == OPEN_EXISTING ? nullptr : PrivateSecurity::ForFile();
-  HANDLE h = CreateFileW(Wide(path).c_str(), access, share, security, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const std::wstring wide = Wide(path);
+  HANDLE h = CreateFileW(wide.c_str(), access, share, security, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return Failed(File());
   return File(reinterpret_cast<std::intptr_t>(h));
 }
@@ -175,6 +176,9 @@ bool MakeDirectory(const std::string& path) {
 bool DirectoryWritable(const std::string& path) { return IsDirectory(path); }
 
 bool RemoveFile(const std::string& path) { return DeleteFileW(Wide(path).c_str()) || Failed(false); }
+
+// The target's name stays taken while anyone holds it open, even shared for deletion.
+bool ReplacesOpenFiles() { return false; }
 
 bool RenameOver(const std::string& from, const std::string& to) {
   const std::wstring a = Wide(from), b = Wide(to);

@@ -55,16 +55,33 @@ std::wstring ToWide(std::string_view text, unsigned codePage) {
   return out;
 }
 
-std::string FromWide(std::wstring_view text, unsigned codePage) {
+std::string FromWide(std::wstring_view input, unsigned codePage) {
   std::string out;
-  if (text.empty()) return out;
+  if (input.empty()) return out;
+  // No code page but UTF-8 holds what lies beyond U+FFFF: such a character (a surrogate pair,
+  // or a lone surrogate) is one '?', as iconv makes it.
+  std::wstring single;
+  if (codePage != kUtf8CodePage) {
+    single.reserve(input.size());
+    for (std::size_t i = 0; i < input.size(); ++i) {
+      const wchar_t c = input[i];
+      const bool high = c >= 0xD800 && c <= 0xDBFF, surrogate = c >= 0xD800 && c <= 0xDFFF;
+      if (high && i + 1 < input.size() && input[i + 1] >= 0xDC00 && input[i + 1] <= 0xDFFF) ++i;
+      single += surrogate ? L'?' : c;
+    }
+    input = single;
+  }
+  const std::wstring_view text = input;
   const int size = static_cast<int>(text.size());
-  // UTF-8 takes no default character (a lone surrogate becomes U+FFFD).
-  const char* defaultChar = codePage == kUtf8CodePage ? nullptr : "?";
-  const int n = WideCharToMultiByte(codePage, 0, text.data(), size, nullptr, 0, defaultChar, nullptr);
+  // UTF-8 takes no default character (a lone surrogate becomes U+FFFD). Elsewhere no "best
+  // fit" either: a character the code page lacks is '?', never a look-alike.
+  const bool utf8 = codePage == kUtf8CodePage;
+  const char* defaultChar = utf8 ? nullptr : "?";
+  const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  const int n = WideCharToMultiByte(codePage, flags, text.data(), size, nullptr, 0, defaultChar, nullptr);
   if (n <= 0) return out;
   out.resize(static_cast<std::size_t>(n));
-  WideCharToMultiByte(codePage, 0, text.data(), size, out.data(), n, defaultChar, nullptr);
+  WideCharToMultiByte(codePage, flags, text.data(), size, out.data(), n, defaultChar, nullptr);
   return out;
 }
 

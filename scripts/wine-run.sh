@@ -14,8 +14,14 @@ wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
 server=$(dirname "$wine")/wineserver
 [ -x "$server" ] || server=$(command -v wineserver)
-case "${1:-}" in
-  --init) exec timeout 180 "$wine" wineboot --init ;;
-  --stop) exec timeout 60 "$server" -k ;;
-esac
+if [ "${1:-}" = --stop ]; then
+  exec timeout 60 "$server" -k
+fi
+# The prefix's server, started here without our output: one that a program started itself would
+# hold the caller's pipes open (ctest waits for them) for as long as it lives. It stays 30 s
+# after its last program; one already running keeps going.
+timeout 60 "$server" -p30 < /dev/null > /dev/null 2>&1 || true
+if [ "${1:-}" = --init ]; then
+  exec timeout 180 "$wine" wineboot --init
+fi
 exec timeout "${ORVEX_WINE_TIMEOUT:-300}" "$wine" "$@"
