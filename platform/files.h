@@ -127,7 +127,7 @@ class SharedMapping {
  private:
   void* data_ = nullptr;
   std::size_t size_ = 0;
-  std::intptr_t mapping_ = 0;  // Windows: the mapping object
+  std::intptr_t mapping_ = -1;  // the mapped file's descriptor, or the Windows mapping object
 };
 
 }  // namespace orvex::platform

@@ -127,13 +127,19 @@ int ProcessId() { return static_cast<int>(::getpid()); }
 
 SharedMapping::~SharedMapping() {
   if (data_ != nullptr) ::munmap(data_, size_);
+  if (mapping_ != -1) ::close(static_cast<int>(mapping_));
 }
 
 namespace {
-void* Map(int fd, std::size_t size) {
+// The descriptor stays open with the mapping (closed by the destructor) or is closed at once.
+void* Map(int fd, std::size_t size, std::intptr_t* kept) {
   void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  ::close(fd);
-  return p == MAP_FAILED ? nullptr : p;
+  if (p == MAP_FAILED) {
+    ::close(fd);
+    return nullptr;
+  }
+  *kept = fd;
+  return p;
 }
 }  // namespace
 
@@ -145,7 +151,7 @@ bool SharedMapping::Create(const std::string& path, std::size_t size) {
     ::close(fd);
     return false;
   }
-  data_ = Map(fd, size);
+  data_ = Map(fd, size, &mapping_);
   size_ = size;
   return data_ != nullptr;
 }
@@ -161,7 +167,7 @@ bool SharedMapping::Attach(const std::string& path, std::size_t size) {
     ::close(fd);
     return false;
   }
-  data_ = Map(fd, size);
+  data_ = Map(fd, size, &mapping_);
   size_ = size;
   return data_ != nullptr;
 }

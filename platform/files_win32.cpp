@@ -201,7 +201,7 @@ int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
 
 SharedMapping::~SharedMapping() {
   if (data_ != nullptr) UnmapViewOfFile(data_);
-  if (mapping_ != 0) CloseHandle(reinterpret_cast<HANDLE>(mapping_));
+  if (mapping_ != -1) CloseHandle(reinterpret_cast<HANDLE>(mapping_));
 }
 
 namespace {

@@ -187,3 +187,25 @@ TEST(Files, CreatedOwnerOnly) {
 
 }  // namespace
 }  // namespace orvex::platform
+
+namespace orvex::platform {
+namespace {
+
+TEST(SharedMappings, TwoMappingsOfOneFileShareTheirBytes) {
+  TempDir dir;
+  const std::string path = dir.Sub("trace");
+  constexpr std::size_t kSize = 1 << 16;
+  SharedMapping writer, reader, wrongSize, missing;
+  ASSERT_TRUE(writer.Create(path, kSize));
+  EXPECT_EQ(static_cast<unsigned char*>(writer.data())[kSize - 1], 0) << "created zeroed";
+  EXPECT_FALSE(writer.Create(path, kSize)) << "one file per mapping";
+  ASSERT_TRUE(reader.Attach(path, kSize));
+  static_cast<unsigned char*>(writer.data())[12345] = 0x5A;
+  EXPECT_EQ(static_cast<unsigned char*>(reader.data())[12345], 0x5A);
+  EXPECT_FALSE(wrongSize.Attach(path, kSize / 2)) << "a file of another size is not one of ours";
+  EXPECT_FALSE(missing.Attach(dir.Sub("none"), kSize));
+  EXPECT_EQ(missing.data(), nullptr);
+}
+
+}  // namespace
+}  // namespace orvex::platform
