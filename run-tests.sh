@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything twice (plain, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs every test of both builds (among them python_package, the
-# Python package's pytest suite, which ctest runs under /usr/bin/python3); builds the Release
+# Python package's pytest suite, which ctest runs under /usr/bin/python3); cross-builds the library,
+# the SDK stand-in, the C examples and the library's front-less tests for Windows and runs them
+# under Wine (with the C example's session against the plain build's front); builds the Release
 # configuration and makes and checks its .deb packages; runs each fuzz target for a bounded time
 # from its committed corpus. Warnings are errors here (ORVEX_WERROR), where the compiler is the
 # one we know.
@@ -16,6 +18,12 @@ echo "== plain build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== Windows build (MinGW-w64), tested under Wine"
+cmake -S . -B build-mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DORVEX_WERROR=ON -DORVEX_LINUX_BIN="$PWD/build/bin"
+cmake --build build-mingw -j"$jobs"
+ctest --test-dir build-mingw --output-on-failure -j"$jobs"
 
 echo "== client screenshots"
 ./scripts/client-screenshots.sh build

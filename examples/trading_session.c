@@ -1,21 +1,22 @@
-/* A whole trading session through liborvex_ctp.so from C: loads the library with dlopen,
- * drives the operation table by slot number and prints every notification as it comes (text
- * mode): connect, log in, wait for the end of the day's replay, confirm the settlement
- * statement, query the account and the positions, place a limit order that fills and one that
- * rests, cancel the resting one, log out.
+/* A whole trading session through liborvex_ctp.so (orvex_ctp.dll on Windows) from C: loads the
+ * library with dlopen (LoadLibrary), drives the operation table by slot number and prints every
+ * notification as it comes (text mode): connect, log in, wait for the end of the day's replay,
+ * confirm the settlement statement, query the account, the positions, the products and the
+ * contracts (unfiltered: the library's product and instrument files are refreshed), place a limit
+ * order that fills and one that rests, cancel the resting one, log out.
  *
- *   trading_session LIBRARY FRONT PASSWORD [PRODUCT]
+ *   trading_session LIBRARY FRONT PASSWORD [PRODUCT [WORKDIR]]
  *
- * It trades the first listed contract of PRODUCT (default rb).
+ * It trades the first listed contract of PRODUCT (default rb). The library's flow and data
+ * folders are WORKDIR's "flow" and "data" (a new temporary folder without WORKDIR), each given
+ * with a separator at its end, as the Windows client gives its data folder ("...\data\"); the
+ * trade log lands in the current folder.
  */
-#include <dlfcn.h>
-#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
-#include <unistd.h>
 
+#include "host_os.h"
 #include "orvex_ctp.h"
 
 /* ---- the operation table ------------------------------------------------------------------ */
@@ -29,6 +30,7 @@ typedef int32_t (*OrderInsertFn)(void*, const char*, const char*, const char*, c
                                  int32_t, int32_t, int32_t, int32_t, double);
 typedef int32_t (*OrderActionFn)(void*, const char*, const char*, int32_t);
 typedef int32_t (*QryInstrumentFn)(void*, const char*, const char*, const char*);
+typedef int32_t (*QryProductFn)(void*, const char*, int32_t, const char*);
 typedef const char* (*TextResultFn)(void*);
 
 static void* g_object;
@@ -47,10 +49,12 @@ typedef struct {
 
 static Event g_events[MAX_EVENTS];
 static int g_head, g_tail;
-static pthread_mutex_t g_mutex = PTHREAD_MUTEX_INITIALIZER;
-static pthread_cond_t g_cond = PTHREAD_COND_INITIALIZER;
+static Monitor g_monitor;
+/* When the first order was sent, and when its first return came (microseconds). */
+static volatile unsigned long long g_orderSent, g_firstReturn;
 
 static void OnNotification(int32_t code, int32_t isLast, intptr_t info, void* data) {
+  if (code == NOTIFY_RTN_ORDER && g_orderSent != 0 && g_firstReturn == 0) g_firstReturn = NowUs();
   const char* text = data != NULL ? (const char*)data : "";
   if (code == NOTIFY_STATUS && info != 0) {
     printf("[%d] %s %s\n", code, (const char*)info, text);
@@ -58,16 +62,16 @@ static void OnNotification(int32_t code, int32_t isLast, intptr_t info, void* da
     printf("[%d] %s\n", code, text);
   }
   fflush(stdout);
-  pthread_mutex_lock(&g_mutex);
+  MonitorLock(&g_monitor);
   if ((g_tail + 1) % MAX_EVENTS != g_head) {
     Event* e = &g_events[g_tail];
     e->code = code;
     e->isLast = isLast;
     snprintf(e->text, sizeof e->text, "%s", text);
     g_tail = (g_tail + 1) % MAX_EVENTS;
-    pthread_cond_signal(&g_cond);
+    MonitorNotify(&g_monitor);
   }
-  pthread_mutex_unlock(&g_mutex);
+  MonitorUnlock(&g_monitor);
 }
 
 /* The n-th (from 0) TAB-separated field of a text record. */
@@ -93,10 +97,8 @@ static int LastEvent(const Event* e) { return e->isLast; }
 
 /* Waits for a notification with one of the codes (0-terminated list) that `accept` takes. */
 static int Wait(const int* codes, Accept accept, double seconds, Event* out) {
-  struct timespec deadline;
-  clock_gettime(CLOCK_REALTIME, &deadline);
-  deadline.tv_sec += (time_t)seconds;
-  pthread_mutex_lock(&g_mutex);
+  const unsigned long long deadline = NowMs() + (unsigned long long)(seconds * 1000);
+  MonitorLock(&g_monitor);
   for (;;) {
     while (g_head != g_tail) {
       Event* e = &g_events[g_head];
@@ -104,14 +106,14 @@ static int Wait(const int* codes, Accept accept, double seconds, Event* out) {
       for (const int* c = codes; *c != 0; ++c) {
         if (e->code == *c && accept(e)) {
           *out = *e;
-          pthread_mutex_unlock(&g_mutex);
+          MonitorUnlock(&g_monitor);
           return 1;
         }
       }
     }
-    if (pthread_cond_timedwait(&g_cond, &g_mutex, &deadline) != 0) break;
+    if (!MonitorWait(&g_monitor, deadline)) break;
   }
-  pthread_mutex_unlock(&g_mutex);
+  MonitorUnlock(&g_monitor);
   return 0;
 }
 
@@ -138,29 +140,32 @@ static int Cancelled(const Event* e) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    fprintf(stderr, "usage: %s LIBRARY FRONT PASSWORD [PRODUCT]\n", argv[0]);
+    fprintf(stderr, "usage: %s LIBRARY FRONT PASSWORD [PRODUCT [WORKDIR]]\n", argv[0]);
     return 2;
   }
   const char* product = argc > 4 ? argv[4] : "rb";
   char instrument[81] = "";
   char exchange[9] = "";
-  void* lib = dlopen(argv[1], RTLD_NOW);
-  if (lib == NULL) {
-    fprintf(stderr, "%s\n", dlerror());
-    return 1;
-  }
-  void* (*create)(void) = (void* (*)(void))dlsym(lib, "CreateTuObject");
-  void (*destroy)(void*) = (void (*)(void*))dlsym(lib, "DeleteTuObject");
+  MonitorInit(&g_monitor);
+  BytesOut();
+  void* lib = LoadOrvex(argv[1]);
+  if (lib == NULL) return 1;
+  void* (*create)(void) = (void* (*)(void))FindEntry(lib, "CreateTuObject");
+  void (*destroy)(void*) = (void (*)(void*))FindEntry(lib, "DeleteTuObject");
   if (create == NULL || destroy == NULL) return 1;
   g_object = create();
   printf("library %s, sdk %s\n", ((TextResultFn)Slot(ORVEX_SLOT_GET_LIBRARY_VERSION))(g_object),
          ((TextResultFn)Slot(ORVEX_SLOT_GET_API_VERSION))(g_object));
 
-  char workdir[] = "/tmp/orvex-c-example-XXXXXX";
-  if (mkdtemp(workdir) == NULL) return 1;
-  char flow[64], data[64];
-  snprintf(flow, sizeof flow, "%s/flow", workdir);
-  snprintf(data, sizeof data, "%s/data", workdir);
+  char workdir[64];
+  if (argc > 5) {
+    snprintf(workdir, sizeof workdir, "%s", argv[5]);
+  } else if (!TemporaryFolder(workdir, sizeof workdir)) {
+    return 1;
+  }
+  char flow[100], data[100];
+  snprintf(flow, sizeof flow, "%s" PATH_SEPARATOR "flow" PATH_SEPARATOR, workdir);
+  snprintf(data, sizeof data, "%s" PATH_SEPARATOR "data" PATH_SEPARATOR, workdir);
   int32_t init = ((InitializeFn)Slot(ORVEX_SLOT_INITIALIZE))(g_object, flow, data, OnNotification, 1, 1, 1);
   if (init == -1 || init == -2) return 1;
 
@@ -195,15 +200,26 @@ int main(int argc, char** argv) {
   const int positions[] = {NOTIFY_QRY_POSITION, 0};
   Wait(positions, LastEvent, 3, &e);
 
-  Step("ReqQryInstrument", ((QryInstrumentFn)Slot(ORVEX_SLOT_REQ_QRY_INSTRUMENT))(g_object, NULL, product, NULL));
+  /* Unfiltered, the answers also refresh the library's product and instrument files. */
+  Step("ReqQryProduct", ((QryProductFn)Slot(ORVEX_SLOT_REQ_QRY_PRODUCT))(g_object, NULL, 0, NULL));
+  const int products[] = {NOTIFY_QRY_PRODUCT, 0};
+  Wait(products, LastEvent, 10, &e);
+  Step("ReqQryInstrument", ((QryInstrumentFn)Slot(ORVEX_SLOT_REQ_QRY_INSTRUMENT))(g_object, NULL, NULL, NULL));
   const int contracts[] = {NOTIFY_QRY_INSTRUMENT, 0};
-  if (!Wait(contracts, AnyEvent, 10, &e)) {
+  int more = Wait(contracts, AnyEvent, 10, &e);
+  while (more) {
+    char of[32];
+    Field(e.text, 4, of, sizeof of);
+    if (instrument[0] == '\0' && strcmp(of, product) == 0) {
+      Field(e.text, 0, instrument, sizeof instrument);
+      Field(e.text, 2, exchange, sizeof exchange);
+    }
+    more = !e.isLast && Wait(contracts, AnyEvent, 10, &e);
+  }
+  if (instrument[0] == '\0') {
     fprintf(stderr, "no contract of product %s\n", product);
     return 1;
   }
-  Field(e.text, 0, instrument, sizeof instrument);
-  Field(e.text, 2, exchange, sizeof exchange);
-  Wait(contracts, LastEvent, 10, &e);
 
   Step("ReqQryDepthMarketData", ((TextArgFn)Slot(ORVEX_SLOT_REQ_QRY_DEPTH_MARKET_DATA))(g_object, instrument));
   const int quote[] = {NOTIFY_QRY_DEPTH_MARKET_DATA, 0};
@@ -215,9 +231,12 @@ int main(int argc, char** argv) {
     const double bid = atof(bidText), ask = atof(askText), lower = atof(lowerText);
     OrderInsertFn insert = (OrderInsertFn)Slot(ORVEX_SLOT_REQ_ORDER_INSERT);
     /* A buy at the ask fills; a buy far below the bid rests. */
+    g_orderSent = NowUs();
     Step("ReqOrderInsert (fills)", insert(g_object, instrument, exchange, "2001", NULL, '0', ask, 1, '0', 1, '2', '1', 0.0));
     const int filled[] = {NOTIFY_RTN_TRADE, NOTIFY_ORDER_INSERT, 0};
     Wait(filled, AnyEvent, 5, &e);
+    if (g_firstReturn != 0)
+      printf("-> first OnRtnOrder %.3f ms after ReqOrderInsert\n", (double)(g_firstReturn - g_orderSent) / 1000.0);
     double resting = bid - 50 * (ask > bid ? ask - bid : 1.0);
     if (resting < lower) resting = lower;
     Step("ReqOrderInsert (rests)", insert(g_object, instrument, exchange, "2002", NULL, '0', resting, 1, '0', 1, '2', '1', 0.0));
@@ -236,7 +255,7 @@ int main(int argc, char** argv) {
   const int logout[] = {NOTIFY_LOGOUT, 0};
   Wait(logout, AnyEvent, 10, &e);
   destroy(g_object);
-  dlclose(lib);
+  UnloadOrvex(lib);
   printf("session done\n");
   return 0;
 }

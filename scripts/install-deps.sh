@@ -16,7 +16,9 @@ packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmar
   # a secret service and a session bus for the client's tests
   gnome-keyring dbus
   # the fuzz targets: clang with libFuzzer
-  clang libclang-rt-14-dev)
+  clang libclang-rt-14-dev
+  # the Windows build (MinGW-w64, POSIX threads) and Wine to test it
+  g++-mingw-w64-x86-64-posix wine64)
 
 missing=()
 for p in "${packages[@]}"; do

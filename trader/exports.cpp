@@ -2,12 +2,16 @@
 #include <memory>
 
 #include "ThostFtdcTraderApi.h"
+#include "platform/library.h"
 #include "trader/lifecycle.h"
 #include "trader/orvex_ctp.h"
 #include "trader/service_object.h"
 #include "trader/storage/message_box.h"
 
 extern "C" ORVEX_EXPORT void* CreateTuObject(void) {
+  // The session and the SDK's threads outlive any one host's unloading of the library.
+  static const bool kept = orvex::platform::KeepLoaded(reinterpret_cast<const void*>(&CreateTuObject));
+  (void)kept;
   return new (std::nothrow) TraderServiceObject();
 }
 

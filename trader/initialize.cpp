@@ -1,7 +1,5 @@
 // Initialize: the host's directories, callback and switches; the CTP API instance and the
 // callback handler. The API's threads start only at Connect.
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -12,8 +10,8 @@
 #include "trader/lifecycle.h"
 #include "trader/service_object.h"
 #include "trader/session_state.h"
+#include "platform/files.h"
 #include "trader/spi/custom_trade_spi.h"
-#include "trader/storage/file_io.h"
 #include "trader/storage/message_box.h"
 #include "trader/storage/trade_log.h"
 #include "trader/text_copy.h"
@@ -28,13 +26,15 @@ constexpr const char* kCurrentDirectory = ".";
 
 // The flow and data folders hold the investor's orders, trades and statements: owner-only.
 void CreateOneLevel(const char* dir) {
-  struct stat st {};
-  if (dir[0] != '\0' && stat(dir, &st) != 0) ::mkdir(dir, orvex::storage::io::kPrivateDirMode);
+  if (dir[0] != '\0' && !orvex::platform::IsDirectory(dir)) orvex::platform::MakeDirectory(dir);
 }
 
 // Initialize and DeleteTuObject replace or release the one API instance and handler. Two of
 // them at once would each release the same old pair and one new pair would never be released.
-constinit std::mutex g_lifecycleMutex;
+std::mutex& LifecycleMutex() {
+  static std::mutex mutex;  // a local static: std::mutex is not constant-initialised with winpthreads
+  return mutex;
+}
 
 void ReleaseLocked() {
   SessionState& s = TheSession();
@@ -58,7 +58,7 @@ std::int32_t AddressResult(const void* p) {
 namespace orvex::trader {
 
 void ReleaseApiAndHandler() {
-  std::lock_guard lock(g_lifecycleMutex);
+  std::lock_guard lock(LifecycleMutex());
   ReleaseLocked();
 }
 
@@ -69,7 +69,7 @@ std::int32_t TraderServiceObject::Initialize(const char* flowPath, const char* d
   SessionState& s = TheSession();
   TradeLog& log = TradeLog::Instance();
   try {
-    std::lock_guard lock(g_lifecycleMutex);
+    std::lock_guard lock(LifecycleMutex());
     log.SetSwitches(tradeLog != 0, textMode != 0);
 
     if (!Fits<sizeof s.flowPath>(flowPath) || !Fits<sizeof s.dataDir>(dataDir)) {

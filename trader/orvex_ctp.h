@@ -16,7 +16,9 @@
 extern "C" {
 #endif
 
-#if defined(__GNUC__)
+#if defined(_WIN32) && defined(ORVEX_BUILDING_LIBRARY)
+#define ORVEX_EXPORT __declspec(dllexport)
+#elif defined(__GNUC__) && !defined(_WIN32)
 #define ORVEX_EXPORT __attribute__((visibility("default")))
 #else
 #define ORVEX_EXPORT

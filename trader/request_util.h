@@ -2,7 +2,7 @@
 // request numbering and the hand-over to the CTP API.
 #pragma once
 
-#include <time.h>
+#include "platform/clock.h"
 
 #include <cstdint>
 #include <cstring>
@@ -17,12 +17,7 @@ namespace orvex::trader {
 inline constexpr std::int32_t kRefused = -1;
 
 // The pause of the paced queries, which keeps a host's burst of queries under the front's limits.
-// (<chrono> cannot be used here: its literals have no GBK form.)
-inline void QueryPause() {
-  timespec pause{0, 200 * 1000 * 1000};
-  while (nanosleep(&pause, &pause) != 0) {
-  }
-}
+inline void QueryPause() { platform::SleepMilliseconds(200); }
 
 template <class F>
 F Zeroed() {

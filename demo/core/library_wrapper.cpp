@@ -1,28 +1,30 @@
 #include "demo/core/library_wrapper.h"
 
-#include <dlfcn.h>
-
 #include "ThostFtdcUserApiDataType.h"
+#include "platform/library.h"
 
 namespace orvex::client {
 
 void* wrapper_detail::ServiceObject(const LibraryWrapper& lib) { return lib.object_; }
 
 LibraryWrapper::LibraryWrapper(const std::string& path) {
-  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  handle_ = platform::LoadSharedLibrary(path);
   if (handle_ == nullptr) return;
-  auto create = reinterpret_cast<void* (*)()>(dlsym(handle_, "CreateTuObject"));
-  deleteObject_ = reinterpret_cast<void (*)(void*)>(dlsym(handle_, "DeleteTuObject"));
-  setMessageHandler_ = reinterpret_cast<SetMessageHandlerFn>(dlsym(handle_, "OrvexSetMessageHandler"));
+  auto create = reinterpret_cast<void* (*)()>(platform::FindSymbol(handle_, "CreateTuObject"));
+  deleteObject_ = reinterpret_cast<void (*)(void*)>(platform::FindSymbol(handle_, "DeleteTuObject"));
+  setMessageHandler_ =
+      reinterpret_cast<SetMessageHandlerFn>(platform::FindSymbol(handle_, "OrvexSetMessageHandler"));
   if (create != nullptr) object_ = create();
 }
 
 LibraryWrapper::LibraryWrapper(void* serviceObject) : object_(serviceObject) {}
 
+std::string LibraryWrapper::FileName() { return platform::SharedLibraryFileName("orvex_ctp"); }
+
 LibraryWrapper::~LibraryWrapper() {
   if (handle_ == nullptr) return;
   if (object_ != nullptr && deleteObject_ != nullptr) deleteObject_(object_);
-  dlclose(handle_);
+  platform::UnloadSharedLibrary(handle_);
 }
 
 namespace {

@@ -112,8 +112,11 @@ class SlotMethod<Slot, R(A...)> {
 
 class LibraryWrapper {
  public:
-  // Loads the library file at `path` and binds it; the null service when that fails.
+  // Loads the library file at `path` (UTF-8) and binds it; the null service when that fails.
   explicit LibraryWrapper(const std::string& path);
+  // The library's file name on this system ("liborvex_ctp.so", "orvex_ctp.dll"), for the
+  // program's folder.
+  static std::string FileName();
   // Binds an object that has the service object's operation table, without a library to load
   // or unload (tests give a recording table here). Null gives the null service.
   explicit LibraryWrapper(void* serviceObject);
@@ -162,7 +165,7 @@ class LibraryWrapper {
  private:
   friend void* wrapper_detail::ServiceObject(const LibraryWrapper& lib);
 
-  void* handle_ = nullptr;  // dlopen handle, null without a loaded library
+  void* handle_ = nullptr;  // the loaded library, null without one
   void* object_ = nullptr;  // the service object, null for the null service
   void (*deleteObject_)(void*) = nullptr;
   SetMessageHandlerFn setMessageHandler_ = nullptr;

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   if (parser.isSet(fronts)) options.fronts = parser.value(fronts).split(',', Qt::SkipEmptyParts);
   // The trade log is written to the current directory.
   if (chdir(options.workDir.toLocal8Bit().constData()) != 0) return 1;
-  options.library = std::make_unique<LibraryWrapper>(QDir(programDir).filePath("liborvex_ctp.so").toStdString());
+  options.library = std::make_unique<LibraryWrapper>(QDir(programDir).filePath(QString::fromStdString(LibraryWrapper::FileName())).toStdString());
   options.secrets = MakeKeychainStore("orvex_demo");
   options.prompts = ui::MakeDesktopPrompts();
   options.endProgram = [] { QCoreApplication::exit(0); };

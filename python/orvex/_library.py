@@ -11,10 +11,10 @@ from typing import Any
 from . import _generated
 from .errors import LibraryNotFound
 
-LIBRARY_NAME = "liborvex_ctp.so"
+LIBRARY_NAME = "orvex_ctp.dll" if os.name == "nt" else "liborvex_ctp.so"
 # On the system's search path: the SONAME, which the library's package installs, before the
 # development link.
-SYSTEM_NAMES = ("liborvex_ctp.so.2", LIBRARY_NAME)
+SYSTEM_NAMES = (LIBRARY_NAME,) if os.name == "nt" else ("liborvex_ctp.so.2", LIBRARY_NAME)
 
 # void (*)(int32_t code, int32_t isLast, intptr_t info, void* data)
 CALLBACK = ctypes.CFUNCTYPE(None, ctypes.c_int32, ctypes.c_int32, ctypes.c_ssize_t, ctypes.c_void_p)

@@ -6,10 +6,10 @@
 #include "ThostFtdcUserApiStruct.h"
 
 #if defined(_WIN32)
-#ifdef TRADER_API_EXPORT
+#if defined(ORVEX_BUILDING_TRADER_API)
 #define TRADER_API_EXPORT __declspec(dllexport)
 #else
-#define TRADER_API_EXPORT __declspec(dllimport)
+#define TRADER_API_EXPORT /* calls go through the import library's stubs */
 #endif
 #else
 #define TRADER_API_EXPORT __attribute__((visibility("default")))

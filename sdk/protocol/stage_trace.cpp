@@ -1,12 +1,8 @@
 #include "sdk/protocol/stage_trace.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <ctime>
 #include <cstdlib>
+
+#include "platform/clock.h"
 
 namespace orvex::trace {
 
@@ -16,13 +12,7 @@ const char* const kStageNames[kStageCount] = {
     "callback thread has it", "OnRtnOrder entered",
 };
 
-// CLOCK_MONOTONIC is what std::chrono::steady_clock reads here; <chrono> itself does not compile
-// with this library's GBK literals.
-std::uint64_t Now() {
-  timespec t{};
-  ::clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<std::uint64_t>(t.tv_sec) * 1000000000u + static_cast<std::uint64_t>(t.tv_nsec);
-}
+std::uint64_t Now() { return orvex::platform::MonotonicNanoseconds(); }
 
 std::uint32_t KeyOf(const char* order_ref) {
   std::uint32_t key = 0;
@@ -31,41 +21,16 @@ std::uint32_t KeyOf(const char* order_ref) {
   return key;
 }
 
-StageTrace::~StageTrace() {
-  if (rows_ != nullptr) ::munmap(rows_, kFileSize);
-}
-
-bool StageTrace::Map(int fd) {
-  void* p = ::mmap(nullptr, kFileSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  ::close(fd);
-  if (p == MAP_FAILED) return false;
-  rows_ = static_cast<std::uint64_t*>(p);
-  return true;
-}
-
 void StageTrace::AttachFromEnvironment() {
   const char* path = std::getenv(kEnvironment);
   if (on() || path == nullptr || path[0] == '\0') return;
-  const int fd = ::open(path, O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-      static_cast<std::size_t>(st.st_size) != kFileSize) {
-    ::close(fd);
-    return;
-  }
-  Map(fd);
+  if (mapping_.Attach(path, kFileSize)) rows_ = static_cast<std::uint64_t*>(mapping_.data());
 }
 
 bool StageTrace::Create(const std::string& path) {
-  if (on()) return false;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
-  if (::ftruncate(fd, static_cast<off_t>(kFileSize)) != 0) {
-    ::close(fd);
-    return false;
-  }
-  return Map(fd);
+  if (on() || !mapping_.Create(path, kFileSize)) return false;
+  rows_ = static_cast<std::uint64_t*>(mapping_.data());
+  return true;
 }
 
 void StageTrace::Stamp(Stage s, std::uint32_t key, std::uint64_t ns) {

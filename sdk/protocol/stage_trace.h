@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ThostFtdcUserApiDataType.h"
+#include "platform/files.h"
 
 namespace orvex::trace {
 
@@ -44,7 +45,6 @@ std::uint32_t KeyOf(const char* order_ref);
 class StageTrace {
  public:
   StageTrace() = default;
-  ~StageTrace();
   StageTrace(const StageTrace&) = delete;
   StageTrace& operator=(const StageTrace&) = delete;
 
@@ -67,9 +67,9 @@ class StageTrace {
   void ClearRow(std::uint32_t key);
 
  private:
-  bool Map(int fd);
   std::uint64_t* Cell(Stage s, std::uint32_t key) const { return rows_ + (key % kRows) * kStageCount + s; }
 
+  orvex::platform::SharedMapping mapping_;
   std::uint64_t* rows_ = nullptr;
   std::atomic<std::uint32_t> latest_{0};
 };

@@ -1,16 +1,6 @@
 // The callback thread: delivers events to the SPI in arrival order, and reads the connection itself while it has nothing to deliver.
 #include "sdk/src/trader_api.h"
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -32,16 +22,16 @@ void TraderApi::Post(Event e) {
 }
 
 // Waits for the connection, a post or a stop, and reads what came.
-void TraderApi::WatchConnection(int fd, std::uint64_t gen) {
-  pollfd p[2] = {{fd, POLLIN, 0}, {callbackWakeFd_, POLLIN, 0}};
-  if (::poll(p, 2, kWatchTimeoutMs) <= 0) return;
-  if (p[1].revents & POLLIN) Drain(callbackWakeFd_);
-  if ((p[0].revents & (POLLIN | POLLHUP | POLLERR)) && ReadConnection(fd, gen) != 0) Wake();
+void TraderApi::WatchConnection(net::Socket fd, std::uint64_t gen) {
+  net::WaitItem p[2] = {{fd, net::kReadable, 0}, {callbackWake_.socket(), net::kReadable, 0}};
+  if (net::Wait(p, 2, kWatchTimeoutMs) <= 0) return;
+  if (p[1].got & net::kReadable) callbackWake_.Drain();
+  if ((p[0].got & (net::kReadable | net::kHangUp | net::kFailed)) && ReadConnection(fd, gen) != 0) Wake();
 }
 
 void TraderApi::CallbackMain() {
   for (;;) {
-    int fd;
+    net::Socket fd;
     std::uint64_t gen;
     {
       std::lock_guard<std::mutex> read(readMu_);
@@ -52,7 +42,7 @@ void TraderApi::CallbackMain() {
     {
       std::unique_lock<std::mutex> lock(queueMu_);
       if (queueStop_) break;
-      if (queue_.empty() && fd >= 0) {
+      if (queue_.empty() && fd != net::kNoSocket) {
         callbackState_ = kWatching;
         lock.unlock();
         WatchConnection(fd, gen);

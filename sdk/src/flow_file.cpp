@@ -1,19 +1,13 @@
 #include "sdk/src/flow_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 #include <sstream>
+
+#include "platform/files.h"
 
 namespace orvex::sdk {
 namespace {
 
-std::string PathIn(const std::string& folder, const char* name) {
-  if (folder.empty() || folder.back() == '/') return folder + name;
-  return folder + "/" + name;
-}
+std::string PathIn(const std::string& folder, const char* name) { return orvex::platform::JoinPath(folder, name); }
 
 // Empty texts are written as "-" so that the fields stay space-separated.
 std::string Field(const std::string& s) { return s.empty() ? "-" : s; }
@@ -23,7 +17,10 @@ std::string Unfield(const std::string& s) { return s == "-" ? std::string() : s;
 
 FlowPositions LoadFlowPositions(const std::string& folder) {
   FlowPositions p;
-  std::ifstream in(PathIn(folder, kFlowFileName));
+  std::string text;
+  if (orvex::platform::File f = orvex::platform::Open(PathIn(folder, kFlowFileName), orvex::platform::OpenMode::kRead))
+    orvex::platform::ReadAll(f, text);
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream ls(line);
@@ -50,10 +47,6 @@ FlowPositions LoadFlowPositions(const std::string& folder) {
   return p;
 }
 
-FlowPositionsWriter::~FlowPositionsWriter() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 bool FlowPositionsWriter::Save(const FlowPositions& p) {
   std::ostringstream text;
   text << "public " << Field(p.public_day) << ' ' << p.public_seq << '\n'
@@ -62,11 +55,10 @@ bool FlowPositionsWriter::Save(const FlowPositions& p) {
   std::string s = text.str();
   if (s.size() > kFlowRecordSize) return false;
   s.resize(kFlowRecordSize, '\n');  // blank lines pad the record to its fixed size
-  if (fd_ < 0) fd_ = ::open(PathIn(folder_, kFlowFileName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  if (fd_ < 0) return false;
-  if (::pwrite(fd_, s.data(), s.size(), 0) == static_cast<ssize_t>(s.size())) return true;
-  ::close(fd_);  // opened again on the next write
-  fd_ = -1;
+  if (!file_) file_ = orvex::platform::Open(PathIn(folder_, kFlowFileName), orvex::platform::OpenMode::kWrite);
+  if (!file_) return false;
+  if (orvex::platform::WriteSome(file_, s.data(), s.size(), 0) == static_cast<std::int64_t>(s.size())) return true;
+  file_.Close();  // opened again on the next write
   return false;
 }
 

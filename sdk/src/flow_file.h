@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/files.h"
+
 namespace orvex::sdk {
 
 struct FlowPositions {
@@ -33,14 +35,13 @@ inline constexpr std::size_t kFlowRecordSize = 256;
 class FlowPositionsWriter {
  public:
   explicit FlowPositionsWriter(std::string folder) : folder_(std::move(folder)) {}
-  ~FlowPositionsWriter();
   FlowPositionsWriter(const FlowPositionsWriter&) = delete;
   FlowPositionsWriter& operator=(const FlowPositionsWriter&) = delete;
   bool Save(const FlowPositions& p);
 
  private:
   std::string folder_;
-  int fd_ = -1;
+  orvex::platform::File file_;
 };
 
 }  // namespace orvex::sdk

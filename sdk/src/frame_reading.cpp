@@ -1,16 +1,6 @@
 // Reading the connection, from either thread under readMu_, and the events made of its frames.
 #include "sdk/src/trader_api.h"
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -21,13 +11,13 @@ namespace orvex::sdk {
 
 // Reads what the connection has and queues its events; either thread may call it. 0, or why the
 // connection failed (the network thread drops it).
-int TraderApi::ReadConnection(int fd, std::uint64_t gen) {
+int TraderApi::ReadConnection(net::Socket fd, std::uint64_t gen) {
   std::lock_guard<std::mutex> read(readMu_);
   if (gen != connGen_) return 0;  // dropped meanwhile: the descriptor may be another's now
   if (readFailure_ != 0) return readFailure_;
   char* at = reader_.Reserve(64 * 1024);
-  ssize_t n = ::recv(fd, at, 64 * 1024, MSG_DONTWAIT);
-  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;  // the other thread had it
+  const std::int64_t n = net::Receive(fd, at, 64 * 1024);
+  if (n == net::kWouldBlock) return 0;  // the other thread had it
   if (n <= 0) return FailRead(kReadFailure);
   reader_.Commit(static_cast<std::size_t>(n));
   lastRecv_ = Clock::now();
@@ -54,7 +44,7 @@ int TraderApi::ReadConnection(int fd, std::uint64_t gen) {
 // Under readMu_: nothing more is read from the connection until the network thread drops it.
 int TraderApi::FailRead(int reason) {
   readFailure_ = reason;
-  watchFd_ = -1;
+  watchFd_ = net::kNoSocket;
   return reason;
 }
 

@@ -1,16 +1,6 @@
 // The network thread: connecting to the fronts in turn, the handshake, heartbeats, reading while the callback thread cannot, and dropping a connection.
 #include "sdk/src/trader_api.h"
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -22,12 +12,12 @@ namespace orvex::sdk {
 // ---- network thread ---------------------------------------------------------------------------
 
 bool TraderApi::WaitWake(Ms timeout) {
-  pollfd p{wakeFd_, POLLIN, 0};
+  net::WaitItem p{wake_.socket(), net::kReadable, 0};
   const auto until = Clock::now() + timeout;
   while (!stopping_.load()) {
     const auto left = std::chrono::duration_cast<Ms>(until - Clock::now());
     if (left.count() <= 0) return true;
-    if (::poll(&p, 1, static_cast<int>(left.count())) > 0) Drain(wakeFd_);
+    if (net::Wait(&p, 1, static_cast<int>(left.count())) > 0) wake_.Drain();
   }
   return false;
 }
@@ -51,34 +41,8 @@ void TraderApi::NetworkMain() {
 }
 
 bool TraderApi::ConnectTo(const FrontAddress& f) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* list = nullptr;
-  if (getaddrinfo(f.host.c_str(), f.port.c_str(), &hints, &list) != 0) return false;
-  int fd = -1;
-  for (addrinfo* a = list; a != nullptr && fd < 0 && !stopping_.load(); a = a->ai_next) {
-    fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-    if (fd < 0) continue;
-    int r = ::connect(fd, a->ai_addr, a->ai_addrlen);
-    if (r != 0 && errno == EINPROGRESS) {
-      pollfd p[2] = {{fd, POLLOUT, 0}, {wakeFd_, POLLIN, 0}};
-      r = -1;
-      if (::poll(p, 2, static_cast<int>(kConnectTimeout.count())) > 0 && (p[0].revents != 0)) {
-        int err = 0;
-        socklen_t len = sizeof(err);
-        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) r = 0;
-      }
-    }
-    if (r != 0) {
-      ::close(fd);
-      fd = -1;
-    }
-  }
-  freeaddrinfo(list);
-  if (fd < 0) return false;
-  int one = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+  const net::Socket fd = net::Connect(f.host, f.port, static_cast<int>(kConnectTimeout.count()), wake_, stopping_);
+  if (fd == net::kNoSocket) return false;
   {
     std::lock_guard<std::mutex> lock(connMu_);
     fd_ = fd;
@@ -133,7 +97,7 @@ void TraderApi::ServeConnection() {
   for (;;) {
     if (stopping_.load()) return;
     bool wantOut, ready;
-    int fd;
+    net::Socket fd;
     Clock::time_point lastSend;
     {
       std::lock_guard<std::mutex> lock(connMu_);
@@ -178,18 +142,18 @@ void TraderApi::ServeConnection() {
     if (drop != 0) return Drop(drop);
     due = std::clamp(due, Ms(1), kLongestNetworkSleep);
 
-    // Without POLLIN asked, a hang-up or error is still reported: then this thread reads too.
-    const short events = static_cast<short>((readHere ? POLLIN : 0) | (wantOut ? POLLOUT : 0));
-    pollfd p[2] = {{fd, events, 0}, {wakeFd_, POLLIN, 0}};
-    int r = ::poll(p, 2, static_cast<int>(due.count()));
-    if (r < 0 && errno != EINTR) return Drop(kReadFailure);
-    if (r <= 0) continue;
-    if (p[1].revents & POLLIN) Drain(wakeFd_);
-    if (p[0].revents & POLLOUT) {
+    // Without reading asked, a hang-up or error is still reported: then this thread reads too.
+    const short events = static_cast<short>((readHere ? net::kReadable : 0) | (wantOut ? net::kWritable : 0));
+    net::WaitItem p[2] = {{fd, events, 0}, {wake_.socket(), net::kReadable, 0}};
+    const int r = net::Wait(p, 2, static_cast<int>(due.count()));
+    if (r < 0) return Drop(kReadFailure);
+    if (r == 0) continue;
+    if (p[1].got & net::kReadable) wake_.Drain();
+    if (p[0].got & net::kWritable) {
       std::lock_guard<std::mutex> lock(connMu_);
       FlushLocked();
     }
-    if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    if (p[0].got & (net::kReadable | net::kHangUp | net::kFailed)) {
       if (const int failure = ReadConnection(fd, gen)) return Drop(failure);
     }
   }
@@ -199,7 +163,7 @@ void TraderApi::ServeConnection() {
 // sleeps, and once a delivery has run for kTakeover; otherwise the callback thread reads, and
 // this thread only sleeps short enough to notice a delivery that runs long.
 bool TraderApi::NetworkReads(Clock::time_point now, Ms* due) {
-  if (watchFd_ < 0) return true;
+  if (watchFd_ == net::kNoSocket) return true;
   switch (callbackState_.load()) {
     case kWatching:
       *due = std::min(*due, kLongestNetworkSleep);

@@ -1,15 +1,7 @@
 // The stand-in trader API instance: its life cycle and requests (the threads: trader_api.h).
 #include "sdk/src/trader_api.h"
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,14 +13,11 @@ namespace orvex::sdk {
 
 namespace {
 
-// The flow folder must exist (it may be created, one level) and be writable.
+// The flow folder must exist (it may be created, one level; flow files are the investor's own)
+// and be writable.
 bool UsableFlowPath(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
-    if (mkdir(path.c_str(), 0700) != 0) return false;  // flow files are the investor's own
-    if (stat(path.c_str(), &st) != 0) return false;
-  }
-  return S_ISDIR(st.st_mode) && access(path.c_str(), W_OK | X_OK) == 0;
+  if (!orvex::platform::IsDirectory(path) && !orvex::platform::MakeDirectory(path)) return false;
+  return orvex::platform::DirectoryWritable(path);
 }
 
 }  // namespace
@@ -53,15 +42,9 @@ std::uint32_t OrderKey(const void* body, std::size_t offset) {
 
 // ---- life cycle -------------------------------------------------------------------------------
 
-TraderApi::TraderApi(std::string flowPath) : flowPath_(std::move(flowPath)) {
-  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  callbackWakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-}
+TraderApi::TraderApi(std::string flowPath) : flowPath_(std::move(flowPath)) {}
 
-TraderApi::~TraderApi() {
-  if (wakeFd_ >= 0) ::close(wakeFd_);
-  if (callbackWakeFd_ >= 0) ::close(callbackWakeFd_);
-}
+TraderApi::~TraderApi() = default;
 
 void TraderApi::Init() {
   std::lock_guard<std::mutex> lock(lifeMu_);
@@ -115,10 +98,10 @@ void TraderApi::Release() {
 }
 
 void TraderApi::CloseConnectionLocked() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  net::Close(fd_);
+  fd_ = net::kNoSocket;
   ready_ = false;
-  watchFd_ = -1;
+  watchFd_ = net::kNoSocket;
   ++connGen_;
 }
 
@@ -131,27 +114,16 @@ void TraderApi::FinishRelease() {
   delete this;
 }
 
-void Signal(int eventFd) {
-  if (eventFd < 0) return;
-  std::uint64_t one = 1;
-  [[maybe_unused]] ssize_t n = ::write(eventFd, &one, sizeof(one));
-}
+void TraderApi::Wake() { wake_.Signal(); }
 
-void TraderApi::Wake() { Signal(wakeFd_); }
-
-void TraderApi::WakeCallbacks() { Signal(callbackWakeFd_); }
-
-void Drain(int eventFd) {
-  std::uint64_t v;
-  [[maybe_unused]] ssize_t n = ::read(eventFd, &v, sizeof(v));
-}
+void TraderApi::WakeCallbacks() { callbackWake_.Signal(); }
 
 // ---- requests ---------------------------------------------------------------------------------
 
 int TraderApi::Send(std::uint16_t type, bool isQuery, const void* body, std::size_t size, int requestId) {
   if (body == nullptr) return kNotConnected;
   std::lock_guard<std::mutex> lock(connMu_);
-  if (!ready_ || fd_ < 0) return kNotConnected;
+  if (!ready_ || fd_ == net::kNoSocket) return kNotConnected;
   if (isQuery && waitingQuery_ != 0) return kQueryWaiting;
   const auto now = Clock::now();
   if (maxPerSecond_ > 0) {
@@ -174,12 +146,10 @@ int TraderApi::Send(std::uint16_t type, bool isQuery, const void* body, std::siz
 // Writes what the socket takes now. False when the link failed.
 bool TraderApi::FlushLocked() {
   while (outSent_ < out_.size() && !writeFailed_) {
-    ssize_t n = ::send(fd_, out_.data() + outSent_, out_.size() - outSent_, MSG_NOSIGNAL | MSG_DONTWAIT);
+    const std::int64_t n = net::Send(fd_, out_.data() + outSent_, out_.size() - outSent_);
     if (n > 0) {
       outSent_ += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    } else if (n == net::kWouldBlock) {
       break;
     } else {
       writeFailed_ = true;

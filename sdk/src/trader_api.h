@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "ThostFtdcTraderApi.h"
+#include "platform/net.h"
 #include "sdk/protocol/messages.h"
 #include "sdk/protocol/stage_trace.h"
 #include "sdk/protocol/wire.h"
@@ -55,6 +56,7 @@ namespace orvex::sdk {
 using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::milliseconds;
 namespace wire = orvex::wire;
+namespace net = orvex::platform::net;
 
 constexpr const char* kApiVersion = "v6.7.2_orvex_standin";
 
@@ -91,10 +93,6 @@ bool ParseFront(const char* text, FrontAddress* out);
 // The stage trace's key of the order whose OrderRef is at `offset` of `body` (which may not be
 // aligned for the structure).
 std::uint32_t OrderKey(const void* body, std::size_t offset);
-
-// Wakes, and clears, an eventfd.
-void Signal(int eventFd);
-void Drain(int eventFd);
 
 // One thing for the callback thread to do.
 struct Event {
@@ -158,7 +156,7 @@ class TraderApi final : public CThostFtdcTraderApi {
   bool WaitWake(Ms timeout);  // false when stopping
 
   // Either thread, under readMu_.
-  int ReadConnection(int fd, std::uint64_t gen);
+  int ReadConnection(net::Socket fd, std::uint64_t gen);
   int FailRead(int reason);
   bool HandleFrame(const wire::Frame& f);
   bool HandleHelloAck(const wire::Frame& f);
@@ -169,7 +167,7 @@ class TraderApi final : public CThostFtdcTraderApi {
 
   // Callback thread.
   void CallbackMain();
-  void WatchConnection(int fd, std::uint64_t gen);
+  void WatchConnection(net::Socket fd, std::uint64_t gen);
   void Post(Event e);
   void Dispatch(Event& e);
   void Call(CThostFtdcTraderSpi& spi, Event& e);
@@ -184,7 +182,7 @@ class TraderApi final : public CThostFtdcTraderApi {
   const std::string flowPath_;
   orvex::trace::StageTrace trace_;  // off unless a benchmark asks
   orvex::sdk::FlowPositionsWriter flowWriter_{flowPath_};  // callback thread only
-  int wakeFd_ = -1;
+  net::Waker wake_;  // interrupts the network thread's waits
   std::atomic<CThostFtdcTraderSpi*> spi_{nullptr};
   std::atomic<THOST_TE_RESUME_TYPE> privateResume_{THOST_TERT_RESTART};
   std::atomic<THOST_TE_RESUME_TYPE> publicResume_{THOST_TERT_RESTART};
@@ -194,7 +192,7 @@ class TraderApi final : public CThostFtdcTraderApi {
 
   // Connection state shared with requesting threads.
   std::mutex connMu_;
-  int fd_ = -1;
+  net::Socket fd_ = net::kNoSocket;
   bool ready_ = false;        // handshake done: requests may be sent
   bool writeFailed_ = false;
   std::string out_;
@@ -211,7 +209,7 @@ class TraderApi final : public CThostFtdcTraderApi {
   std::mutex readMu_;
   wire::FrameReader reader_{wire::Sender::kFront};
   bool handshakeDone_ = false;
-  int watchFd_ = -1;             // the connection the callback thread may read: handshake done
+  net::Socket watchFd_ = net::kNoSocket;  // the connection the callback thread may read: handshake done
   std::uint64_t connGen_ = 0;    // tells a connection from a later one on the same descriptor
   int readFailure_ = 0;          // why a read found the connection broken; the network thread drops it
   Clock::time_point lastRecv_{};
@@ -246,7 +244,7 @@ class TraderApi final : public CThostFtdcTraderApi {
   enum CallbackState : int { kSleeping, kWatching, kDelivering };
   std::atomic<int> callbackState_{kSleeping};
   std::atomic<Clock::rep> deliveringSince_{0};
-  int callbackWakeFd_ = -1;  // interrupts a watch
+  net::Waker callbackWake_;  // interrupts a watch
   bool deleteOnExit_ = false;
 };
 

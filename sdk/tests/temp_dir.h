@@ -2,12 +2,11 @@
 // shared by the tests of the SDK stand-in, the library and the simulated front.
 #pragma once
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,12 +15,22 @@ namespace orvex::test {
 
 class TempDir {
  public:
+  // A new folder of the system's temporary folder ($TMPDIR, else /tmp; %TEMP% on Windows),
+  // owner-only.
   TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/orvex-test-XXXXXX";
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const auto candidate = base / ("orvex-test-" + std::to_string(random() % 1000000000000ull));
+      std::error_code ec;
+      if (std::filesystem::create_directory(candidate, ec)) {
+        std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, ec);
+        path_ = candidate.string();
+      }
+    }
     // Without a folder every path below would name a place in "/".
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed: " + pattern);
-    path_ = pattern;
+    if (path_.empty()) throw std::runtime_error("no temporary folder in " + base.string());
   }
   ~TempDir() {
     std::error_code ec;

@@ -1,6 +1,6 @@
 #include "trader/spi/custom_trade_spi.h"
 
-#include <time.h>
+#include "platform/clock.h"
 
 #include <array>
 #include <cstdlib>
@@ -35,11 +35,7 @@ using storage::TradeLog;
 
 namespace {
 
-void PauseOneMillisecond() {
-  timespec pause{0, 1000 * 1000};
-  while (nanosleep(&pause, &pause) != 0) {
-  }
-}
+void PauseOneMillisecond() { platform::SleepMilliseconds(1); }
 
 bool PausesAfter(Pace pace, bool textMode, bool isLast) {
   switch (pace) {

@@ -1,58 +1,30 @@
-// Small POSIX file helpers shared by the storage writers and readers.
+// File helpers shared by the storage writers and readers, on the platform layer's files.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
+
+#include "platform/files.h"
 
 namespace orvex::storage::io {
 
-// Everything the library creates holds an investor's orders, trades or statements: readable by
-// its owner only.
-inline constexpr mode_t kPrivateFileMode = 0600;
-inline constexpr mode_t kPrivateDirMode = 0700;
-
-// Owns a file descriptor.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(other.release()) {}
-  Fd& operator=(Fd&& other) noexcept;
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { reset(); }
-
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  int release();
-  void reset();
-
- private:
-  int fd_ = -1;
-};
+// Everything the library creates holds an investor's orders, trades or statements: the
+// platform layer makes it readable by its owner only.
+using Fd = platform::File;
+using platform::CreateDirectories;
+using platform::FileSize;
+using platform::PathExists;
+using platform::ReadAt;
+using platform::WriteAll;
+using platform::WriteAt;
 
 // Rejects paths the OS would read differently from what the caller meant.
 bool UsablePath(std::string_view path);
 
-Fd OpenRead(const std::string& path);
-Fd OpenReadWrite(const std::string& path);
-
-bool PathExists(const std::string& path);
-
-// Creates `dir` and every missing parent (owner-only); true when it exists as a directory
-// afterwards. `created` tells whether anything was made.
-bool CreateDirectories(const std::string& dir, bool* created = nullptr);
-
-// Reads up to n bytes at offset; stops early only at end of file or on an error.
-std::size_t ReadAt(int fd, void* buf, std::size_t n, std::int64_t offset);
-bool WriteAt(int fd, const void* buf, std::size_t n, std::int64_t offset);
-bool WriteAll(int fd, const void* buf, std::size_t n);
-std::int64_t FileSize(int fd);  // -1 on failure
-// Appends everything from the current position to the end; false (errno set) on a read error.
-bool ReadToEnd(int fd, std::string& out);
+inline Fd OpenRead(const std::string& path) { return platform::Open(path, platform::OpenMode::kRead); }
+inline Fd OpenReadWrite(const std::string& path) { return platform::Open(path, platform::OpenMode::kReadWrite); }
 
 // Builds a file beside `target` and moves it over the target only once it is complete and on
 // disk, so readers see either the old content or the new one, never a mix. Dropped unfinished,
@@ -77,7 +49,7 @@ class ReplacementFile {
   bool committed_ = false;
 };
 
-// One GBK line with a trailing newline, written in one piece.
+// One GBK line with a trailing newline, written in one piece, in the console's encoding.
 void PrintOut(std::string_view line) noexcept;
 void PrintErr(std::string_view line) noexcept;
 void PrintErr(std::string_view head, std::string_view tail) noexcept;

@@ -1,7 +1,5 @@
 #include "trader/storage/lookups.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -61,12 +59,6 @@ int HandOut(MallocBuffer& buf, std::size_t n, std::size_t recordSize, std::size_
   return static_cast<int>(n);
 }
 
-// Where the file's first hole starts, or `size` where the file system cannot tell.
-std::int64_t DataBeforeFirstHole(int fd, std::int64_t size) {
-  const off_t hole = ::lseek(fd, 0, SEEK_HOLE);
-  return hole < 0 ? size : static_cast<std::int64_t>(hole);
-}
-
 int Lookup(std::string_view dataDir, RecordKind kind, const Filter& filter, void** out) {
   if (out == nullptr) return 0;
   *out = nullptr;
@@ -77,7 +69,7 @@ int Lookup(std::string_view dataDir, RecordKind kind, const Filter& filter, void
     io::Fd fd = io::OpenRead(RecordFilePath(dataDir, kind));
     if (!fd) return 0;
     std::uint8_t header[kHeaderSize];
-    if (io::ReadAt(fd.get(), header, kHeaderSize, 0) != kHeaderSize) return 0;
+    if (io::ReadAt(fd, header, kHeaderSize, 0) != kHeaderSize) return 0;
     if (std::memcmp(header, info.headerName, info.headerNameBytes) != 0) return 0;
     // Records are read at the kind's own offsets and size: a header that states others
     // describes some other file.
@@ -88,17 +80,17 @@ int Lookup(std::string_view dataDir, RecordKind kind, const Filter& filter, void
     // A file whose length disagrees with its header is torn or padded: it yields nothing.
     const std::int64_t expected =
         static_cast<std::int64_t>(kHeaderSize) + static_cast<std::int64_t>(count) * static_cast<std::int64_t>(rs);
-    if (io::FileSize(fd.get()) != expected) return 0;
+    if (io::FileSize(fd) != expected) return 0;
     // A sparse file's size costs nothing: records are allocated for only when the file holds
     // data for all of them, up to its first hole.
-    if (DataBeforeFirstHole(fd.get(), expected) < expected) return 0;
+    if (platform::DataBeforeFirstHole(fd, expected) < expected) return 0;
     const std::size_t total = static_cast<std::size_t>(count) * rs;
 
     MallocBuffer buf;
     buf.data = static_cast<std::uint8_t*>(std::malloc(total));
     if (buf.data == nullptr) return 0;
     if (filter.match == Match::All) {
-      const std::size_t whole = io::ReadAt(fd.get(), buf.data, total, kHeaderSize) / rs;
+      const std::size_t whole = io::ReadAt(fd, buf.data, total, kHeaderSize) / rs;
       return HandOut(buf, whole, rs, total, out);
     }
 
@@ -109,7 +101,7 @@ int Lookup(std::string_view dataDir, RecordKind kind, const Filter& filter, void
     for (std::size_t at = 0; at < total;) {
       const std::size_t want = std::min(slice, total - at);
       std::uint8_t* dst = buf.data + kept * rs;  // kept * rs <= at, so the slice fits
-      const std::size_t got = io::ReadAt(fd.get(), dst, want, static_cast<std::int64_t>(kHeaderSize + at));
+      const std::size_t got = io::ReadAt(fd, dst, want, static_cast<std::int64_t>(kHeaderSize + at));
       for (std::size_t off = 0; off + rs <= got; off += rs) {
         const std::uint8_t* rec = dst + off;
         if (!Matches(rec, filter)) continue;

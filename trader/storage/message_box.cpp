@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 
+#include "platform/message_box.h"
 #include "trader/storage/file_io.h"
 
 namespace orvex::storage {
@@ -22,6 +23,8 @@ void ShowMessageBox(std::string_view textGbk, std::string_view captionGbk) {
     io::PrintErr("[" + caption + "] ", text);
     if (MessageHandler handler = g_handler.load(std::memory_order_acquire))
       handler(text.c_str(), caption.c_str());
+    else
+      platform::ShowMessageBox(text, caption);
   } catch (...) {
     // Out of memory while reporting a failure: nothing better to do than stay silent.
   }

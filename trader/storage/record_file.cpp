@@ -1,20 +1,16 @@
 #include "trader/storage/record_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <limits>
 #include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/clock.h"
 #include "trader/storage/file_io.h"
 
 namespace orvex::storage {
@@ -76,12 +72,11 @@ std::string RecordFilePath(std::string_view dataDir, RecordKind kind) {
 }
 
 std::string UpdateTimeNow() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
+  const platform::LocalTime t = platform::NowLocal();
   char buf[32];
-  std::size_t n = std::strftime(buf, sizeof buf, "%Y%m%d%H%M%S", &tm);
-  return std::string(buf, n) + "000";
+  const int n = std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d000", t.year, t.month, t.day, t.hour,
+                              t.minute, t.second);
+  return std::string(buf, static_cast<std::size_t>(n));
 }
 
 std::array<std::uint8_t, kHeaderSize> MakeHeader(RecordKind kind, std::int32_t count,
@@ -127,11 +122,11 @@ bool EnsureRecordFile(std::string_view dataDir, RecordKind kind) {
         return true;
     }
     // File systems without hard links: create in place.
-    io::Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, io::kPrivateFileMode));
+    io::Fd fd = platform::Open(path, platform::OpenMode::kCreateNew);
     if (!fd) return errno == EEXIST ? true : fail();
-    if (!io::WriteAll(fd.get(), header.data(), header.size())) {
-      fd.reset();
-      ::unlink(path.c_str());
+    if (!io::WriteAll(fd, header.data(), header.size())) {
+      fd.Close();
+      platform::RemoveFile(path);
       return fail();
     }
     return true;
@@ -180,18 +175,18 @@ bool ReadStoredRecords(RecordKind kind, const std::string& path, std::vector<std
   }
   std::uint8_t header[kHeaderSize];
   HeaderFields h{};
-  const bool headerRead = io::ReadAt(fd.get(), header, kHeaderSize, 0) == kHeaderSize;
+  const bool headerRead = io::ReadAt(fd, header, kHeaderSize, 0) == kHeaderSize;
   if (headerRead) h = ParseHeader(header);
   if (!headerRead || h.recordSize != static_cast<std::int32_t>(rs) ||
       h.headerSize != static_cast<std::int64_t>(kHeaderSize) || h.count < 0) {
     io::PrintErr(Msg(kind, "记录长度不匹配，文件损坏"));
     return false;
   }
-  const std::int64_t size = io::FileSize(fd.get());
+  const std::int64_t size = io::FileSize(fd);
   const std::size_t onDisk =
       size > static_cast<std::int64_t>(kHeaderSize) ? static_cast<std::size_t>(size) - kHeaderSize : 0;
   out.resize(std::min(static_cast<std::size_t>(h.count), onDisk / rs) * rs);
-  const std::size_t got = io::ReadAt(fd.get(), out.data(), out.size(), kHeaderSize);
+  const std::size_t got = io::ReadAt(fd, out.data(), out.size(), kHeaderSize);
   out.resize(got / rs * rs);
   return true;
 }
@@ -305,27 +300,21 @@ namespace {
 // to one data directory never claim the same slot.
 class FileLock {
  public:
-  explicit FileLock(int fd) : fd_(fd) {
-    int r;
-    do {
-      r = ::flock(fd_, LOCK_EX);
-    } while (r != 0 && errno == EINTR);
-    locked_ = r == 0;
-  }
+  explicit FileLock(const io::Fd& fd) : fd_(fd), locked_(platform::LockExclusive(fd)) {}
   ~FileLock() {
-    if (locked_) ::flock(fd_, LOCK_UN);
+    if (locked_) platform::Unlock(fd_);
   }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
   bool locked() const { return locked_; }
 
  private:
-  int fd_;
+  const io::Fd& fd_;
   bool locked_ = false;
 };
 
 // Brings the index up to the file's `committed` records: keys of the index's day only.
-bool CatchUp(int fd, RecordKind kind, std::int64_t committed, RecordAppender::Index& index) {
+bool CatchUp(const io::Fd& fd, RecordKind kind, std::int64_t committed, RecordAppender::Index& index) {
   const auto rs = static_cast<std::size_t>(KindInfo(kind).recordSize);
   const std::size_t perRead = std::max<std::size_t>(1, (1024 * 1024) / rs);
   std::vector<std::uint8_t> buf;
@@ -365,11 +354,11 @@ AppendResult AppendRecord(std::string_view dataDir, RecordKind kind, const std::
       fd = io::OpenReadWrite(path);
       if (!fd) return fail();
     }
-    FileLock lock(fd.get());
+    FileLock lock(fd);
     if (!lock.locked()) return fail();
 
     std::uint8_t header[kHeaderSize];
-    if (io::ReadAt(fd.get(), header, kHeaderSize, 0) != kHeaderSize) return fail();
+    if (io::ReadAt(fd, header, kHeaderSize, 0) != kHeaderSize) return fail();
     HeaderFields h = ParseHeader(header);
     // Appending to a header of another kind or shape would only bury the record.
     if (std::memcmp(header, info.headerName, info.headerNameBytes) != 0 ||
@@ -377,9 +366,9 @@ AppendResult AppendRecord(std::string_view dataDir, RecordKind kind, const std::
         h.count < 0 || h.count >= std::numeric_limits<std::int32_t>::max() - 1)
       return fail();
 
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0) return fail();
-    const std::int64_t size = static_cast<std::int64_t>(st.st_size);
+    platform::FileIdentity identity;
+    const std::int64_t size = io::FileSize(fd);
+    if (size < 0 || !platform::Identify(fd, &identity)) return fail();
     std::int64_t committed = h.count;
     std::int64_t end = static_cast<std::int64_t>(kHeaderSize) + committed * rs;
     // Past the counted records there may be a torn record, or one whole record whose header
@@ -392,16 +381,15 @@ AppendResult AppendRecord(std::string_view dataDir, RecordKind kind, const std::
       io::PrintErr(Msg(kind, "文件头与文件长度不符，未追加：") + path);
       return AppendResult::Failed;
     }
-    if (size != end && ::ftruncate(fd.get(), static_cast<off_t>(end)) != 0) return fail();
+    if (size != end && !platform::Truncate(fd, end)) return fail();
 
     std::string key;
     if (index != nullptr) {
       const std::string_view day = RecordTradingDay(kind, record);
-      if (index->path != path || index->device != st.st_dev || index->inode != st.st_ino || index->day != day ||
-          index->scanned > committed) {
-        *index = RecordAppender::Index{path, st.st_dev, st.st_ino, std::string(day), 0, {}};
+      if (index->path != path || index->file != identity || index->day != day || index->scanned > committed) {
+        *index = RecordAppender::Index{path, identity, std::string(day), 0, {}};
       }
-      if (!CatchUp(fd.get(), kind, committed, *index)) {
+      if (!CatchUp(fd, kind, committed, *index)) {
         *index = RecordAppender::Index{};
         return fail();
       }
@@ -409,10 +397,10 @@ AppendResult AppendRecord(std::string_view dataDir, RecordKind kind, const std::
       if (index->keys.count(key) != 0) return AppendResult::AlreadyRecorded;
     }
 
-    if (!io::WriteAt(fd.get(), record, static_cast<std::size_t>(rs), end)) return fail();
+    if (!io::WriteAt(fd, record, static_cast<std::size_t>(rs), end)) return fail();
     PutLe(header + kCountOffset, static_cast<std::uint32_t>(committed + 1), 4);
     PutText(header + kUpdateTimeOffset, kUpdateTimeWidth, UpdateTimeNow());
-    if (!io::WriteAt(fd.get(), header, kHeaderSize, 0)) return fail();
+    if (!io::WriteAt(fd, header, kHeaderSize, 0)) return fail();
     if (index != nullptr) {
       index->keys.insert(std::move(key));
       index->scanned = committed + 1;

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <unordered_set>
+
+#include "platform/files.h"
 
 namespace orvex::storage {
 
@@ -140,8 +141,7 @@ class RecordAppender {
   // The file and day the keys belong to and how many of its records were looked at.
   struct Index {
     std::string path;
-    dev_t device = 0;
-    ino_t inode = 0;
+    platform::FileIdentity file;
     std::string day;
     std::int64_t scanned = 0;
     std::unordered_set<std::string> keys;

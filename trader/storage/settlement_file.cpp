@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <system_error>
 
 #include "trader/storage/file_io.h"
@@ -65,7 +64,7 @@ bool WriteSettlementFile(std::string_view dataDir, std::string_view tradingDay,
     }
     const std::string path = SettlementFilePath(dataDir, tradingDay);
 
-    const std::string dir = std::filesystem::path(path).parent_path().string();
+    const std::string dir = platform::ParentDirectory(path);
     bool created = false;
     if (!dir.empty() && io::CreateDirectories(dir, &created) && created)
       io::PrintErr("[结算文件] 创建目录：", dir);
@@ -116,7 +115,7 @@ std::string ReadSettlementFile(std::string_view dataDir, std::string_view tradin
       return "[结算文件] 读取失败!";
     }
     std::string raw;
-    if (!io::ReadToEnd(fd.get(), raw)) throw std::system_error(errno, std::generic_category());
+    if (!platform::ReadAll(fd, raw)) throw std::system_error(errno, std::generic_category());
     return CrLfLineEnds(raw);
   } catch (const std::exception& e) {
     io::PrintErr("[结算文件] 读取异常：", e.what());

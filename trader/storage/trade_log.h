@@ -30,12 +30,11 @@ class TradeLog {
 
  private:
   TradeLog() = default;
-  ~TradeLog();
+  ~TradeLog() = default;
 
   std::string path_ = "UserTradelog.log";
   bool enable_ = true;
   bool echo_ = true;
-  void* iconv_ = nullptr;  // GBK -> UTF-8 converter, opened on first use
 };
 
 }  // namespace orvex::storage

@@ -2,7 +2,6 @@
 // label table, the operations that answer locally, refusals of overlong arguments and the
 // request numbering.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <atomic>
 #include <functional>
@@ -10,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/tests/access_testing.h"
 #include "trader/notify_codes.h"
 #include "trader/tests/session_fixture.h"
 
@@ -258,16 +258,14 @@ TEST_F(Boundary, InitializeWithoutADataDirectoryUsesTraderDataInTheCurrentDirect
 }
 
 TEST_F(Boundary, InitializeCreatesItsFoldersOwnerOnly) {
-  const mode_t previous = umask(022);
-  const int32_t r = object_->Initialize((dir_ + "/flow").c_str(), (dir_ + "/data").c_str(), &Notifications::Callback,
-                                        1, 0, 0);
-  umask(previous);
-  ASSERT_NE(r, -1);
-  for (const char* name : {"/flow", "/data"}) {
-    struct stat st {};
-    ASSERT_EQ(stat((dir_ + name).c_str(), &st), 0) << name;
-    EXPECT_EQ(st.st_mode & 07777, 0700u) << name << ": the investor's orders, trades and statements";
+  int32_t r;
+  {
+    platform::testing::OthersMayRead umask;
+    r = object_->Initialize((dir_ + "/flow").c_str(), (dir_ + "/data").c_str(), &Notifications::Callback, 1, 0, 0);
   }
+  ASSERT_NE(r, -1);
+  for (const char* name : {"/flow", "/data"})
+    EXPECT_TRUE(platform::testing::OwnerOnly(dir_ + name)) << name << ": the investor's orders, trades and statements";
 }
 
 TEST_F(Boundary, TradeLogSwitchesOfInitialize) {
@@ -280,7 +278,8 @@ TEST_F(Boundary, TradeLogSwitchesOfInitialize) {
   const std::string echoed = ::testing::internal::GetCapturedStdout();
   const std::string line = U8(u8"|接口配置 | 交易服务初始化成功\r\n");
   EXPECT_NE(LogText().find(line), std::string::npos);
-  EXPECT_NE(echoed.find(line), std::string::npos) << "text mode echoes the log to standard output";
+  EXPECT_NE(echoed.find(platform::testing::AsCaptured(line)), std::string::npos)
+      << "text mode echoes the log to standard output";
 }
 
 TEST_F(Boundary, InitializeWithoutACallbackStillCreatesTheApiAndTellsTheUser) {

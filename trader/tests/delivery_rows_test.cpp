@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "trader/notify_codes.h"
+#include "platform/clock.h"
 #include "trader/records/layout.h"
 #include "trader/tests/ctp_fields.h"
 #include "trader/tests/session_fixture.h"
@@ -23,7 +24,8 @@ std::atomic<int> g_shortPauses{0};
 }  // namespace
 
 // Takes the C library's place in this test program so that the handler's 1 ms pauses can be
-// counted instead of timed; it still sleeps.
+// counted instead of timed; it still sleeps. (POSIX: the platform layer sleeps with nanosleep;
+// Windows sleeps with Sleep, and the pauses cannot be counted there.)
 extern "C" int nanosleep(const struct timespec* request, struct timespec* remaining) {
   if (request->tv_sec == 0 && request->tv_nsec == 1000 * 1000) ++g_shortPauses;
   const int error = clock_nanosleep(CLOCK_MONOTONIC, 0, request, remaining);
@@ -413,6 +415,9 @@ TEST_F(DeliveryRows, AnErrorBlockIsReportedWhereTheRowExaminesIt) {
 // Counted over three answers of several records each: byte records that are not the last, the
 // last byte records, and text records that are not the last.
 TEST_F(DeliveryRows, PausesFollowTheRecordsTheRowPaces) {
+  const int probe = g_shortPauses.load();
+  platform::SleepMilliseconds(1);
+  if (g_shortPauses.load() == probe) GTEST_SKIP() << "this system's 1 ms pause is not nanosleep: it cannot be counted";
   constexpr int kRecords = 3;
   auto pausesFor = [&](const Row& row, bool textMode, bool last) {
     Spi& spi = Start(textMode);

@@ -4,9 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -16,6 +13,7 @@
 #include "trader/lifecycle.h"
 #include "trader/service_object.h"
 #include "trader/session_state.h"
+#include "sdk/tests/temp_dir.h"
 #include "trader/storage/trade_log.h"
 #include "trader/tests/test_clock_text.h"
 #include "trader/tests/fake_trader_api.h"
@@ -86,8 +84,7 @@ class SessionFixture : public ::testing::Test {
   void SetUp() override {
     trader::ReleaseApiAndHandler();
     trader::TheSession().ResetForTesting();
-    char pattern[] = "/tmp/orvex-session-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    dir_ = temp_.path();
     logPath_ = dir_ + "/UserTradelog.log";
     storage::TradeLog::Instance().SetFilePathForTesting(logPath_);
     Notifications::Instance().Clear();
@@ -123,6 +120,7 @@ class SessionFixture : public ::testing::Test {
   }
 
   TraderServiceObject* object_ = nullptr;
+  test::TempDir temp_;
   std::string dir_;
   std::string logPath_;
 };

@@ -116,7 +116,9 @@ TEST(Fixed6, MatchesPrintfOnRandomDoubles) {
       }
     }
     const std::string got = Fixed6(v);
-    const std::string want = Printf("%f", v);
+    // A NaN's sign as glibc prints it, on every system (MinGW's printf drops it): records are
+    // the same bytes on Linux and Windows.
+    const std::string want = std::isnan(v) ? (std::signbit(v) ? "-nan" : "nan") : Printf("%f", v);
     if (got != want) {
       ++mismatches;
       ADD_FAILURE() << Printf("%.17g", v) << ": " << got << " != " << want;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -61,7 +62,10 @@ struct Reference<TypeList<Fs...>> {
         n = std::snprintf(buf, sizeof buf, "%d", static_cast<signed char>(m));
       if constexpr (F::kKind == FieldKind::kFirstCode)
         n = std::snprintf(buf, sizeof buf, "%d", static_cast<signed char>(m[0]));
-      if constexpr (F::kKind == FieldKind::kFixed) n = std::snprintf(buf, sizeof buf, "%f", m);
+      // A NaN's sign as glibc prints it, on every system (MinGW's printf drops it).
+      if constexpr (F::kKind == FieldKind::kFixed)
+        n = std::isnan(m) ? std::snprintf(buf, sizeof buf, "%s", std::signbit(m) ? "-nan" : "nan")
+                          : std::snprintf(buf, sizeof buf, "%f", m);
       return std::string(buf, static_cast<std::size_t>(n));
     }
   }

@@ -1,6 +1,8 @@
 #include "trader/storage/lookups.h"
 
+#if __has_include(<sys/resource.h>)
 #include <sys/resource.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -223,6 +225,9 @@ INSTANTIATE_TEST_SUITE_P(Files, LookupInvalidFileTest,
 // A header that claims far more records than the file holds data for is refused before anything
 // is allocated for them: whether the size disagrees, or a sparse file is sized to the claim.
 TEST(LookupTest, AClaimTheFileHoldsNoDataForAllocatesNothing) {
+#if !__has_include(<sys/resource.h>)
+  GTEST_SKIP() << "this system reports no peak memory figure (getrusage)";
+#else
   constexpr std::int32_t kClaimed = 400000;  // 240 MB of instruments
   const auto rs = static_cast<std::uintmax_t>(KindInfo(I).recordSize);
   const struct {
@@ -251,6 +256,7 @@ TEST(LookupTest, AClaimTheFileHoldsNoDataForAllocatesNothing) {
     ::getrusage(RUSAGE_SELF, &after);
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024) << "KB more at the peak";
   }
+#endif
 }
 
 TEST(LookupTest, HeaderNameComparedOnItsOwnLengthOnly) {
@@ -294,6 +300,7 @@ TEST(LookupTest, SuccessiveCallsHandOutDistinctArrays) {
 TEST(LookupTest, FindsFilesWrittenByTheWritersUnderEitherDirectoryEnding) {
   TempDir dir;
   std::filesystem::create_directory(dir.Sub("d"));
+  std::filesystem::create_directory(dir.Sub("e"));  // on Windows "e\" is this folder
   for (const std::string& dataDir : {dir.Sub("d/"), dir.Sub("e\\")}) {
     SCOPED_TRACE(dataDir);
     Bytes order = Order("20260105", "cu2601", "  1", 1);

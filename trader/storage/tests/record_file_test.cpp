@@ -1,10 +1,7 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <optional>
 #include <ostream>
 
+#include "platform/files.h"
 #include "trader/storage/record_file.h"
 #include "trader/storage/tests/storage_test_util.h"
 
@@ -159,23 +156,35 @@ TEST(MergeProductFileFaultTest, WrongRecordSizeLeavesFileUntouched) {
 }
 
 TEST(MergeProductFileFaultTest, ReplacesTheFileInsteadOfEditingIt) {
-  // A reader that opened the file before the merge keeps seeing the complete old content.
+  // A reader that opened the file before the merge keeps seeing the complete old content. On
+  // Windows, where an open file cannot be replaced, the merge fails instead, the file whole.
   TempDir dir;
   const std::string path = dir.Sub("product_info.dat");
   const std::string before = testing::RawFile(RecordKind::Product, {Product("SHFE", "cu", 1)});
   WriteFile(path, before);
-  int reader = ::open(path.c_str(), O_RDONLY);
-  ASSERT_GE(reader, 0);
+  platform::File reader = platform::Open(path, platform::OpenMode::kRead);
+  ASSERT_TRUE(reader);
   Bytes update = Product("SHFE", "cu", 2);
   CaptureStdout();
-  ASSERT_TRUE(MergeProductFile(dir.path(), update.data(), 1));
+  CaptureStderr();
+  const bool merged = MergeProductFile(dir.path(), update.data(), 1);
   GetCapturedStdout();
+  const std::string complaint = GetCapturedStderr();
+  EXPECT_EQ(merged, platform::ReplacesOpenFiles());
   std::string seen(before.size() + 1, '\0');
-  ssize_t n = ::pread(reader, seen.data(), seen.size(), 0);
-  ::close(reader);
-  ASSERT_EQ(n, static_cast<ssize_t>(before.size()));
-  seen.resize(static_cast<std::size_t>(n));
+  const std::size_t n = platform::ReadAt(reader, seen.data(), seen.size(), 0);
+  reader.Close();
+  ASSERT_EQ(n, before.size());
+  seen.resize(n);
   EXPECT_EQ(seen, before);
+  if (!merged) {
+    EXPECT_EQ(complaint, "[品种文件] 写入失败：" + path + "\n");
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"product_info.dat"}) << "no temporary file left";
+    CaptureStdout();
+    ASSERT_TRUE(MergeProductFile(dir.path(), update.data(), 1)) << "once the reader is gone";
+    GetCapturedStdout();
+  }
   EXPECT_EQ(Records(ReadFile(path), RecordKind::Product), std::vector<Bytes>{update});
 }
 
@@ -245,18 +254,26 @@ TEST(RewriteInstrumentFileTest, ReplacesWholeContent) {
   EXPECT_EQ(file.size(), 84u + 3 * 599);
   EXPECT_EQ(Records(file, RecordKind::Instrument), first);
 
-  int reader = ::open(path.c_str(), O_RDONLY);
-  ASSERT_GE(reader, 0);
+  platform::File reader = platform::Open(path, platform::OpenMode::kRead);
+  ASSERT_TRUE(reader);
   std::vector<Bytes> second{Instrument("INE", "sc", "sc2603", 2)};
+  if (!platform::ReplacesOpenFiles()) {
+    // Windows: the open file's name stays taken; the rewrite fails and leaves it whole.
+    CaptureStderr();
+    EXPECT_FALSE(RewriteInstrumentFile(dir.path(), second[0].data(), 1));
+    EXPECT_EQ(GetCapturedStderr(), "[合约文件] 写入失败：" + path + "\n");
+    EXPECT_EQ(ReadFile(path), file);
+    reader.Close();
+  }
   CaptureStdout();
   ASSERT_TRUE(RewriteInstrumentFile(dir.path(), second[0].data(), 1));
   EXPECT_EQ(GetCapturedStdout(), "[合约文件] 覆盖写入完成：总计写入 1 条合约信息\n");
   EXPECT_EQ(Records(ReadFile(path), RecordKind::Instrument), second);
-  // The earlier reader still holds the complete earlier file.
-  struct stat st;
-  ASSERT_EQ(::fstat(reader, &st), 0);
-  EXPECT_EQ(st.st_size, static_cast<off_t>(file.size()));
-  ::close(reader);
+  if (reader) {
+    // The earlier reader still holds the complete earlier file.
+    EXPECT_EQ(platform::FileSize(reader), static_cast<std::int64_t>(file.size()));
+    reader.Close();
+  }
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"instrument_info.dat"});
 }
 
@@ -571,7 +588,7 @@ TEST(RecordAppenderFileTest, ARefusedFileIsNotAppendedTo) {
 TEST(PrivateFilesTest, EveryFileTheStorageCreatesIsOwnerOnly) {
   TempDir dir;
   {
-    testing::Umask022 umask;
+    testing::OthersMayRead umask;
     const Bytes product = Product("SHFE", "cu", 1);
     Bytes instrument(599, 0);
     const Bytes order = OrderRec("20260309", "SHFE", "1", '5');
@@ -584,13 +601,15 @@ TEST(PrivateFilesTest, EveryFileTheStorageCreatesIsOwnerOnly) {
     ASSERT_TRUE(AppendTradeRecord(dir.path(), trade.data()));
   }
   for (const char* name : {"product_info.dat", "instrument_info.dat", "order_record.dat", "trade_record.dat"})
-    EXPECT_EQ(testing::ModeOf(dir.Sub(name)), 0600u) << name;
+    EXPECT_TRUE(testing::OwnerOnly(dir.Sub(name)));
 }
 
 TEST(RecordFileDirTest, DirectoryEndingInSeparatorGetsNoSecondOne) {
   TempDir dir;
   Bytes rec(847, 0x5A);
-  // Kept as written: on Linux the backslash becomes part of the file name beside the folder.
+  // Kept as written: on Linux the backslash becomes part of the file name beside the folder; on
+  // Windows it ends the name of this folder.
+  std::filesystem::create_directory(dir.Sub("data"));
   ASSERT_TRUE(AppendOrderRecord(dir.Sub("data\\"), rec.data()));
   EXPECT_TRUE(std::filesystem::exists(dir.Sub("data\\order_record.dat")));
   std::filesystem::create_directory(dir.Sub("sub"));

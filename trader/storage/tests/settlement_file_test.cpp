@@ -1,3 +1,4 @@
+#include "platform/files.h"
 #include "trader/storage/settlement_file.h"
 
 #include <cstdlib>
@@ -82,13 +83,13 @@ TEST(SettlementFileTest, LineEndsBecomeCrLf) {
 TEST(SettlementFileTest, CreatesMissingDirectoriesOwnerOnly) {
   TempDir dir;
   const std::string nested = dir.Sub("a/b");
-  testing::Umask022 umask;
+  testing::OthersMayRead umask;
   CaptureStderr();
   ASSERT_TRUE(WriteSettlementFile(nested + "/", "20260105", "x\n"));
   EXPECT_EQ(GetCapturedStderr(), "[结算文件] 创建目录：" + nested + "\n");
-  EXPECT_EQ(testing::ModeOf(dir.Sub("a")), 0700u);
-  EXPECT_EQ(testing::ModeOf(nested), 0700u);
-  EXPECT_EQ(testing::ModeOf(nested + "/DSS_20260105.dat"), 0600u) << "a statement is the investor's alone";
+  EXPECT_TRUE(testing::OwnerOnly(dir.Sub("a")));
+  EXPECT_TRUE(testing::OwnerOnly(nested));
+  EXPECT_TRUE(testing::OwnerOnly(nested + "/DSS_20260105.dat")) << "a statement is the investor's alone";
 }
 
 TEST(SettlementFileTest, DirectoryEndingInBackslashGetsNoSecondSeparator) {
@@ -165,11 +166,15 @@ TEST(SettlementFileTest, GetTextWithoutDayOrFile) {
 TEST(SettlementFileTest, UnreadableFileHandsOutTheNotice) {
   TempDir dir;
   std::filesystem::create_directory(dir.Sub("DSS_20260105.dat"));  // exists, but cannot be read as a file
+  // POSIX opens a folder and then fails to read it; Windows refuses to open it.
+  const bool opens = static_cast<bool>(platform::Open(dir.Sub("DSS_20260105.dat"), platform::OpenMode::kRead));
+  const std::string printed = opens ? "[结算文件] 读取异常：" : "[结算文件] 读取失败：";
+  const std::string notice = opens ? "[结算文件] 读取异常!" : "[结算文件] 读取失败!";
   char* text = nullptr;
   CaptureStderr();
   ASSERT_TRUE(GetSettlementText(dir.path(), "20260105", &text));
-  EXPECT_EQ(GetCapturedStderr().rfind("[结算文件] 读取异常：", 0), 0u);
-  EXPECT_EQ(std::string(text), "[结算文件] 读取异常!");
+  EXPECT_EQ(GetCapturedStderr().rfind(printed, 0), 0u);
+  EXPECT_EQ(std::string(text), notice);
   std::free(text);
 }
 

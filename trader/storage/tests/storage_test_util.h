@@ -3,8 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/tests/access_testing.h"
 #include "sdk/tests/temp_dir.h"
 #include "trader/storage/record_file.h"
 #include "trader/tests/test_clock_text.h"
@@ -29,24 +28,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 using orvex::test::TempDir;
 
-// Permission bits of a path; 0 when there is nothing there.
-inline mode_t ModeOf(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
-// The usual umask 022 (group and others may read what is created) for its lifetime, so that a
-// file created owner-only shows that it was asked for.
-class Umask022 {
- public:
-  Umask022() : previous_(::umask(022)) {}
-  ~Umask022() { ::umask(previous_); }
-  Umask022(const Umask022&) = delete;
-  Umask022& operator=(const Umask022&) = delete;
-
- private:
-  mode_t previous_;
-};
+using platform::testing::AsCaptured;
+using platform::testing::OthersMayRead;
+using platform::testing::OwnerOnly;
 
 using orvex::test::ReadFile;
 

@@ -75,10 +75,10 @@ TEST_F(TradeLogTest, LinesAreUtf8WithOneBomAndCrLf) {
 
 TEST_F(TradeLogTest, ANewLogIsReadableByItsOwnerOnly) {
   {
-    testing::Umask022 umask;
+    testing::OthersMayRead umask;
     log().Write("报单记录", "rb2605");
   }
-  EXPECT_EQ(testing::ModeOf(dir_.Sub("UserTradelog.log")), 0600u) << "it holds every order and trade of the investor";
+  EXPECT_TRUE(testing::OwnerOnly(dir_.Sub("UserTradelog.log"))) << "it holds every order and trade of the investor";
 }
 
 TEST_F(TradeLogTest, TimestampIsLocalNowWithMilliseconds) {
@@ -126,8 +126,8 @@ TEST_F(TradeLogTest, EchoPrintsTheSameUtf8LineWithoutBom) {
   log().Write("结算确认", "确认成功");
   log().Write("结算确认", "第二行");
   std::string echoed = GetCapturedStdout();
-  EXPECT_EQ(kBom + echoed, LogFile());
-  EXPECT_NE(echoed.find(U8(u8"|结算确认 | 确认成功\r\n")), std::string::npos);
+  EXPECT_EQ(kBom + echoed, testing::AsCaptured(LogFile()));
+  EXPECT_NE(echoed.find(testing::AsCaptured(U8(u8"|结算确认 | 确认成功\r\n"))), std::string::npos);
 }
 
 TEST_F(TradeLogTest, OpenFailureShowsMessageBoxAndLaterLinesRetry) {

@@ -1,9 +1,6 @@
-// The real liborvex_ctp.so, loaded with dlopen as a host loads it, and a notification
+// The real liborvex_ctp.so, loaded as a host loads it, and a notification
 // collector that tests can wait on.
 #pragma once
-
-#include <dlfcn.h>
-#include <iconv.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/library.h"
+#include "platform/text.h"
 #include "trader/orvex_ctp.h"
 #include <cstdint>
 
@@ -87,15 +86,15 @@ class Events {
 class LibraryHost {
  public:
   explicit LibraryHost(const char* path) {
-    handle_ = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    handle_ = platform::LoadSharedLibrary(path);
     if (handle_ == nullptr) return;
-    create_ = reinterpret_cast<void* (*)()>(dlsym(handle_, "CreateTuObject"));
-    destroy_ = reinterpret_cast<void (*)(void*)>(dlsym(handle_, "DeleteTuObject"));
+    create_ = reinterpret_cast<void* (*)()>(platform::FindSymbol(handle_, "CreateTuObject"));
+    destroy_ = reinterpret_cast<void (*)(void*)>(platform::FindSymbol(handle_, "DeleteTuObject"));
     object_ = create_();
   }
   ~LibraryHost() {
     if (object_ != nullptr) destroy_(object_);
-    if (handle_ != nullptr) dlclose(handle_);
+    platform::UnloadSharedLibrary(handle_);
   }
   LibraryHost(const LibraryHost&) = delete;
   LibraryHost& operator=(const LibraryHost&) = delete;
@@ -167,19 +166,7 @@ class LibraryHost {
 };
 
 // The GBK form of a UTF-8 text (these tests are compiled as UTF-8; the library speaks GBK).
-inline std::string Gbk(const char8_t* utf8) {
-  std::string in(reinterpret_cast<const char*>(utf8));
-  std::string out(in.size() * 2 + 4, '\0');
-  iconv_t cd = iconv_open("GBK", "UTF-8");
-  char* src = in.data();
-  char* dst = out.data();
-  size_t left = in.size();
-  size_t room = out.size();
-  iconv(cd, &src, &left, &dst, &room);
-  iconv_close(cd);
-  out.resize(out.size() - room);
-  return out;
-}
+inline std::string Gbk(const char8_t* utf8) { return platform::Utf8ToGbk(reinterpret_cast<const char*>(utf8)); }
 
 inline std::vector<std::string> Fields(const std::string& record, const std::string& separator = "\t") {
   std::vector<std::string> out;
