@@ -12,6 +12,7 @@ as the Wine run against the Linux run (for information)."""
 import pathlib
 import re
 import sys
+from typing import Any, Optional, Sequence
 
 # What is allowed to differ: clock times (HH:MM:SS, with milliseconds in the trade log, and the
 # "%Y%m%d%H%M%S000" update times of record headers and statements) and the front's port.
@@ -21,15 +22,16 @@ PORT = re.compile(rb"127\.0\.0\.1:\d+")
 TIMING = re.compile(rb"^-> first OnRtnOrder ([0-9.]+) ms", re.M)
 
 
-def masked(data):
+def masked(data: bytes) -> bytes:
     return PORT.sub(b"127.0.0.1:PORT", TIME.sub(b"HH:MM:SS", STAMP.sub(b"YYYYMMDDHHMMSS000", data)))
 
 
-def streams(host_out):
+def streams(host_out: bytes) -> tuple[list[bytes], list[bytes]]:
     """The host's output in the order each thread wrote it: the main thread's steps, and the
     notifications of the callback thread (continuation lines of a record included). The trade
     log's echo lines, from either thread, are compared with the log file."""
-    steps, notifications = [], []
+    steps: list[bytes] = []
+    notifications: list[bytes] = []
     for line in masked(host_out).split(b"\n"):
         if line.startswith(b"-> first OnRtnOrder"):
             continue
@@ -40,26 +42,26 @@ def streams(host_out):
     return steps, notifications
 
 
-def files(run):
+def files(run: pathlib.Path) -> dict[str, pathlib.Path]:
     root = run / "w"
     found = {p.relative_to(root).as_posix(): p for p in root.rglob("*") if p.is_file()}
     found["UserTradelog.log"] = run / "UserTradelog.log"
     return found
 
 
-def first_difference(a, b):
+def first_difference(a: Sequence[Any], b: Sequence[Any]) -> tuple[int, Any, Any]:
     for i, (x, y) in enumerate(zip(a, b)):
         if x != y:
             return i, x, y
     return min(len(a), len(b)), a[len(b):len(b) + 1], b[len(a):len(a) + 1]
 
 
-def show(value, encoding="gbk"):
+def show(value: object, encoding: str = "gbk") -> str:
     return value.decode(encoding, "replace") if isinstance(value, bytes) else repr(value)
 
 
-def main(linux, wine):
-    failures = []
+def main(linux: pathlib.Path, wine: pathlib.Path) -> int:
+    failures: list[str] = []
     linux_steps, linux_notes = streams((linux / "host.out").read_bytes())
     wine_steps, wine_notes = streams((wine / "host.out").read_bytes())
     for what, a, b in (("steps", linux_steps, wine_steps), ("notifications", linux_notes, wine_notes)):
@@ -73,19 +75,20 @@ def main(linux, wine):
     if sorted(linux_files) != sorted(wine_files):
         failures.append(f"files differ: linux {sorted(linux_files)}, wine {sorted(wine_files)}")
     for name in sorted(set(linux_files) & set(wine_files)):
-        a, b = masked(linux_files[name].read_bytes()), masked(wine_files[name].read_bytes())
+        left, right = masked(linux_files[name].read_bytes()), masked(wine_files[name].read_bytes())
         if name == "UserTradelog.log":
             # Lines of the host's thread and of the callback thread may interleave either way.
-            a, b = sorted(a.split(b"\r\n")), sorted(b.split(b"\r\n"))
-        if a != b:
-            at, x, y = first_difference(a, b)
-            encoding = "utf-8" if name == "UserTradelog.log" else "gbk"
-            failures.append(f"{name} differs at {'line' if isinstance(a, list) else 'byte'} {at}: "
-                            f"linux {show(x, encoding)}, wine {show(y, encoding)}")
+            lines_l, lines_r = sorted(left.split(b"\r\n")), sorted(right.split(b"\r\n"))
+            if lines_l != lines_r:
+                at, x, y = first_difference(lines_l, lines_r)
+                failures.append(f"{name} differs at line {at}: linux {show(x, 'utf-8')}, wine {show(y, 'utf-8')}")
+        elif left != right:
+            at, x, y = first_difference(left, right)
+            failures.append(f"{name} differs at byte {at}: linux {show(x)}, wine {show(y)}")
     print(f"compared {len(linux_notes)} notification lines, {len(linux_steps)} steps and "
           f"{len(linux_files)} files: {', '.join(sorted(linux_files))}")
 
-    def measure(run):
+    def measure(run: pathlib.Path) -> tuple[int, Optional[float]]:
         wall = int((run / "wall.ms").read_text())
         first = TIMING.search((run / "host.out").read_bytes())
         return wall, float(first.group(1)) if first else None

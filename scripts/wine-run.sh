@@ -15,7 +15,10 @@ wine=/usr/lib/wine/wine64
 server=$(dirname "$wine")/wineserver
 [ -x "$server" ] || server=$(command -v wineserver)
 if [ "${1:-}" = --stop ]; then
-  exec timeout 60 "$server" -k
+  # A server already gone (it ends 30 s after its last program) leaves nothing to stop.
+  rc=0; timeout 60 "$server" -k || rc=$?
+  [ "$rc" -ne 124 ] || { echo "wineserver -k did not end within 60 s" >&2; exit 1; }
+  exit 0
 fi
 # The prefix's server, started here without our output: one that a program started itself would
 # hold the caller's pipes open (ctest waits for them) for as long as it lives. It stays 30 s
