@@ -183,8 +183,8 @@ void CancelAll200(benchmark::State& state) {
     return;
   }
   MainWindow& w = t.W();
-  const double low = w.Quote()->Market().LowerLimitPrice;
-  const double tick = w.Quote()->Instrument().PriceTick;
+  const double low = w.Core().Desk().Board().market.LowerLimitPrice;
+  const double tick = w.Core().Desk().Board().instrument.PriceTick;
   for (auto _ : state) {
     state.PauseTiming();
     testing::Choose(&w, "组合框_限价价格类别", "限价");
@@ -228,7 +228,7 @@ void CloseAll20(benchmark::State& state) {
     for (int i = 0; i < 20; ++i) {
       testing::Type(&w, "编辑框_限价名称代码", QString::fromStdString(codes[i]));
       testing::Click(&w, "按钮_报限价合约设定");
-      testing::WaitFor([&] { return t.client->Current() == codes[i] && w.Quote()->Market().LastPrice != 0; });
+      testing::WaitFor([&] { return t.client->Current() == codes[i] && w.Core().Desk().Board().market.LastPrice != 0; });
       testing::Click(&w, "报单_开多");
     }
     testing::Type(&w, "编辑框_限价名称代码", QString::fromStdString(codes[20]));
@@ -240,7 +240,7 @@ void CloseAll20(benchmark::State& state) {
     QElapsedTimer wall;
     wall.start();
     testing::Click(&w, "按钮_持仓清空");
-    testing::WaitFor([&] { return w.List(kDetailsList)->Count() == 0 && !w.Actions().Waiting(); }, 120000);
+    testing::WaitFor([&] { return w.List(kDetailsList)->Count() == 0 && !w.Core().Desk().Waiting(); }, 120000);
     state.counters["longest_stall_ms"] = static_cast<double>(meter.longest);
     // The screens' own budget: up to 11 polls of 50 ms per instrument.
     state.counters["wall_over_poll_budget"] = static_cast<double>(wall.elapsed()) / (20 * 11 * 50.0);

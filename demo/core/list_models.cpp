@@ -275,6 +275,19 @@ const Column<OR> kConfirmColumns[] = {
     {"结算编号", 80, [](const OR& r) { return Number(As<Confirm>(r).SettlementID); }},
 };
 
+// ---- messages (107) ----
+
+using M = Message;
+const Column<M> kMessageColumns[] = {
+    {"时间", 60, [](const M& m) { return Cell{m.time}; }},
+    {"来源", 90, [](const M& m) { return Cell{m.source}; }},
+    {"代码", 40, [](const M& m) { return m.code == 0 ? Cell{""} : Cell{std::to_string(m.code)}; }},
+    {"内容", 420,
+     [](const M& m) {
+       return Cell{m.text, m.kind == MessageKind::Note ? kNoColor : kRowRed};
+     }},
+};
+
 std::string OrderKeyOf(const O& r) { return OrderKey(r.order); }
 std::string TradeKeyOf(const T& r) { return TradeKey(r.trade); }
 
@@ -295,6 +308,7 @@ const ListTable<OR> kOutputTables[] = {
     {kConfigOutputList, kParamsColumns, nullptr},   {kConfigOutputList, kAlgosColumns, nullptr},
     {kConfigOutputList, kConfirmColumns, nullptr},
 };
+const ListTable<M> kMessagesTable{kMessagesList, kMessageColumns, nullptr};
 static_assert(std::size(kOutputTables) == std::variant_size_v<OutputRecord>);
 
 bool IsWorking(char status) {
@@ -359,6 +373,8 @@ const ListTable<TradeRecord>& TradesTable(ListId id) {
   return id == kCachedTradesList ? kCachedTradesTable : kTodayTradesTable;
 }
 
+const ListTable<Message>& MessagesTable() { return kMessagesTable; }
+
 const ListTable<OutputRecord>& OutputTable(OutputKind kind) { return kOutputTables[static_cast<std::size_t>(kind)]; }
 
 ListModelBase* ClientLists::Find(int id) {
@@ -387,6 +403,8 @@ ListModelBase* ClientLists::Find(int id) {
       return &cachedOrders;
     case kCachedTradesList:
       return &cachedTrades;
+    case kMessagesList:
+      return &messages;
     default:
       return nullptr;
   }

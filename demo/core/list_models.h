@@ -50,6 +50,19 @@ struct ParkedRecord {
   std::string product;
 };
 using ProductRecord = CThostFtdcProductField;
+// One message of the session's message list (messages.h).
+enum class MessageKind {
+  Note,     // the list only
+  Error,    // the list, and a box unless one is open
+  Refusal,  // the list, and the banner until seen
+};
+struct Message {
+  std::string time;    // local time, "09:30:15"
+  std::string source;  // what it is about: "查询持仓", "报单", "接口"
+  int code = 0;        // the CTP error number, 0 when there is none
+  std::string text;
+  MessageKind kind = MessageKind::Note;
+};
 using InstrumentRecord = CThostFtdcInstrumentField;
 // The configuration page's one list shows the answer of the last query asked there.
 using OutputRecord =
@@ -92,6 +105,7 @@ const ListTable<TradeRecord>& TradesTable(ListId id);  // 202 and 305
 const ListTable<ProductRecord>& ProductsTable();
 const ListTable<InstrumentRecord>& InstrumentsTable();
 const ListTable<OutputRecord>& OutputTable(OutputKind kind);
+const ListTable<Message>& MessagesTable();
 
 // What the grid draws a list with.
 struct ColumnTexts {
@@ -190,6 +204,12 @@ class ListModel : public ListModelBase {
     Changed();
   }
   void Put(R record) { Put(Prepare(*table_, std::move(record))); }
+  // A row without a key at the top of the list.
+  void PutFirst(R record) {
+    rows_.PutFirst(RowText(*table_, record));
+    records_.push_front(std::move(record));
+    Changed();
+  }
   bool Remove(const std::string& key) {
     const std::ptrdiff_t at = rows_.Remove(key);
     if (at < 0) return false;
@@ -271,7 +291,7 @@ class OutputModel : public ListModel<OutputRecord> {
   OutputKind kind_ = OutputKind::Exchanges;
 };
 
-// The twelve lists of the client.
+// The lists of the client.
 struct ClientLists {
   ListModel<PositionRecord> positions{PositionsTable()};
   ListModel<DetailRecord> details{DetailsTable()};
@@ -285,6 +305,7 @@ struct ClientLists {
   ListModel<InstrumentRecord> instruments{InstrumentsTable()};
   ListModel<OrderRecord> cachedOrders{OrdersTable(kCachedOrdersList)};
   ListModel<TradeRecord> cachedTrades{TradesTable(kCachedTradesList)};
+  ListModel<Message> messages{MessagesTable()};
 
   ListModelBase* Find(int id);
 };

@@ -22,6 +22,14 @@ RowStore::Placed RowStore::Put(std::string key, std::string text) {
   return {PutResult::Appended, texts_.size() - 1};
 }
 
+void RowStore::PutFirst(std::string text) {
+  texts_.insert(texts_.begin(), std::move(text));
+  keys_.insert(keys_.begin(), std::string());
+  for (auto& entry : byKey_) ++entry.second;
+  if (selected_ > 0) ++selected_;
+  position_ = std::min(page_, Count());
+}
+
 std::ptrdiff_t RowStore::Remove(const std::string& key) {
   auto it = byKey_.find(key);
   if (it == byKey_.end()) return -1;

@@ -26,6 +26,8 @@ class RowStore {
   };
 
   Placed Put(std::string key, std::string text);
+  // An unkeyed row at the top (newest-first lists); the list shows its top.
+  void PutFirst(std::string text);
   // Removes the row with this key; its 0-based place, or -1 when there is none.
   std::ptrdiff_t Remove(const std::string& key);
   void Clear();

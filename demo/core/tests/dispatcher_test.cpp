@@ -138,12 +138,13 @@ TEST_F(DispatcherTest, ConfirmationSetsAndFailureClearsTheFlag) {
   EXPECT_EQ(lists_.output.Count(), 1);
 }
 
+// The front's error answer keeps its number; the window puts it in the message list.
 TEST_F(DispatcherTest, ErrorPushShowsItsNumber) {
   NotifyText(NOTIFY_ERROR, 90, "CTP:查询未就绪，请稍后重试");
   const auto seen = Drain();
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].what, "message CTP错误通知");
-  EXPECT_EQ(seen[0].text, "错误编号：90\r\nCTP:查询未就绪，请稍后重试");
+  EXPECT_EQ(seen[0].what, "error 90");
+  EXPECT_EQ(seen[0].text, "CTP:查询未就绪，请稍后重试");
 }
 
 // An error report on a record code is text, not a record: never decoded.
@@ -152,7 +153,12 @@ TEST_F(DispatcherTest, InfoZeroOnRecordCodesIsNeverDecoded) {
                    NOTIFY_QRY_DEPTH_MARKET_DATA, NOTIFY_QRY_TRADING_ACCOUNT}) {
     NotifyText(code, 0, "投资者该合约未报单!");
   }
-  for (const auto& s : Drain()) EXPECT_EQ(s.what, "status");
+  const auto seen = Drain();
+  ASSERT_EQ(seen.size(), 6u);
+  for (const auto& s : seen) {
+    EXPECT_EQ(s.what.rfind("reported ", 0), 0u) << s.what;
+    EXPECT_EQ(s.text, "投资者该合约未报单!");
+  }
   EXPECT_TRUE(fake_.Library().released.empty());  // an error text is not a block
 }
 
@@ -174,7 +180,7 @@ TEST_F(DispatcherTest, RecordsGoToTheirLists) {
   CThostFtdcTradeField trade{};
   Set(trade.InstrumentID, "SA609");
   const std::vector<Case> cases = {
-      {NOTIFY_RTN_ORDER, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, order); }, {201, 103}, {}},
+      {NOTIFY_RTN_ORDER, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, order); }, {201, 103}, {"order"}},
       {NOTIFY_RTN_TRADE, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, trade); }, {202}, {"trade"}},
       {NOTIFY_QRY_POSITION, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, position); }, {101}, {}},
       {NOTIFY_QRY_POSITION_DETAIL,
@@ -314,7 +320,8 @@ TEST_F(DispatcherTest, ChangedLoginPasswordBecomesTheKeptOne) {
   EXPECT_EQ(state_.Password(), "old-pass-1");
   NotifyRecord(NOTIFY_USER_PASSWORD_UPDATE, CThostFtdcUserPasswordUpdateField{});
   EXPECT_EQ(state_.Password(), "new-pass-2");
-  EXPECT_EQ(Seen(), (std::vector<std::string>{"status", "password changed"}));
+  EXPECT_EQ(Seen(), (std::vector<std::string>{"reported " + std::to_string(NOTIFY_USER_PASSWORD_UPDATE),
+                                              "password changed"}));
 }
 
 }  // namespace
