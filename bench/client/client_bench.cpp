@@ -1,6 +1,6 @@
 // The desktop client's speed, each figure against a baseline measured in the same run:
 //  - 100,000 keyed rows put into a list, then 100,000 updates of them, against the same work on
-//    a std::unordered_map<std::string, std::string>;
+//    a std::unordered_map from key to cells;
 //  - painting a frame of a 100,000-row list against a 100-row list;
 //  - the longest stall of the window thread's event loop while 10,000 order returns arrive;
 //  - "全部撤单" of 200 working orders and "清仓" of 20 positions against a simulated front: the
@@ -68,9 +68,9 @@ void MapPutsAndUpdates(benchmark::State& state) {
   const auto first = Rows(THOST_FTDC_OST_NoTradeQueueing);
   const auto second = Rows(THOST_FTDC_OST_AllTraded);
   for (auto _ : state) {
-    std::unordered_map<std::string, std::string> map;
-    for (const auto& row : first) map[row.key] = row.text;
-    for (const auto& row : second) map[row.key] = row.text;
+    std::unordered_map<std::string, Cells> map;
+    for (const auto& row : first) map[row.key] = row.cells;
+    for (const auto& row : second) map[row.key] = row.cells;
     benchmark::DoNotOptimize(map.size());
   }
 }

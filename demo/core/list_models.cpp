@@ -69,9 +69,16 @@ using P = PositionRecord;
 const Column<P> kPositionColumns[] = {
     {"名称", 45, [](const P& r) { return Cell{r.product}; }},
     {"代码", 50, [](const P& r) { return Text(r.position.InstrumentID); }},
+    // SHFE and INE answer today's lots and older lots in rows of their own, which a double
+    // click closes differently: the row says which it holds.
     {"多空", 40,
      [](const P& r) {
-       return r.position.PosiDirection == THOST_FTDC_PD_Long ? Cell{"多头", kRowRed} : Cell{"空头", kRowGreen};
+       Cell cell = r.position.PosiDirection == THOST_FTDC_PD_Long ? Cell{"多头", kRowRed} : Cell{"空头", kRowGreen};
+       const std::string exchange = FieldText(r.position.ExchangeID);
+       if (exchange == "SHFE" || exchange == "INE") {
+         cell.text += r.position.PositionDate == THOST_FTDC_PSD_Today ? "·今" : "·昨";
+       }
+       return cell;
      }},
     {"成本价", 60,
      [](const P& r) {
@@ -142,7 +149,15 @@ std::array<Column<R>, N> Zip(const std::array<std::string_view, N>& titles, cons
 }
 
 const auto kPendingColumns = Zip(kOrderTitles, {45, 50, 65, 36, 36, 55, 40, 40, 70, 100, 120}, kOrderCells);
-const auto kConditionalColumns = Zip(kOrderTitles, {45, 50, 65, 36, 36, 55, 40, 40, 80, 100, 110}, kOrderCells);
+// The conditional list also says what each order waits for.
+const std::array<Column<O>, 13> kConditionalColumns = [] {
+  const auto base = Zip(kOrderTitles, {45, 50, 65, 36, 36, 55, 40, 40, 80, 100, 110}, kOrderCells);
+  std::array<Column<O>, 13> columns{};
+  std::copy(base.begin(), base.end(), columns.begin());
+  columns[11] = {"触发条件", 110, [](const O& r) { return Cell{ConditionText(r.order.ContingentCondition)}; }};
+  columns[12] = {"条件价", 60, [](const O& r) { return Price(r.order.StopPrice); }};
+  return columns;
+}();
 const auto kTodayOrderColumns = Zip(kOrderTitles, {45, 50, 65, 36, 36, 55, 40, 40, 90, 90, 140}, kOrderCells);
 const auto kCachedOrderColumns = Zip(kCachedOrderTitles, {65, 65, 65, 36, 36, 55, 40, 40, 70, 100, 120}, kOrderCells);
 
@@ -297,12 +312,16 @@ const ListTable<D> kDetailsTable{kDetailsList, kDetailColumns, [](const D& r) { 
 const ListTable<O> kPendingTable{kPendingList, kPendingColumns, OrderKeyOf};
 const ListTable<O> kConditionalTable{kConditionalList, kConditionalColumns, OrderKeyOf};
 const ListTable<O> kTodayOrdersTable{kTodayOrdersList, kTodayOrderColumns, OrderKeyOf};
-const ListTable<O> kCachedOrdersTable{kCachedOrdersList, kCachedOrderColumns, OrderKeyOf};
+const ListTable<O> kCachedOrdersTable{kCachedOrdersList, kCachedOrderColumns,
+                                     [](const O& r) { return RecordedOrderKey(r.order); }};
 const ListTable<K> kParkedTable{kParkedList, kParkedColumns, [](const K& r) { return ParkedKey(r.parked); }};
 const ListTable<T> kTodayTradesTable{kTodayTradesList, kTodayTradeColumns, TradeKeyOf};
-const ListTable<T> kCachedTradesTable{kCachedTradesList, kCachedTradeColumns, TradeKeyOf};
+const ListTable<T> kCachedTradesTable{kCachedTradesList, kCachedTradeColumns,
+                                     [](const T& r) { return RecordedTradeKey(r.trade); }};
 const ListTable<PR> kProductsTable{kProductsList, kProductColumns, nullptr, 60};
-const ListTable<IR> kInstrumentsTable{kInstrumentsList, kInstrumentColumns, nullptr, 50};
+// An instrument answered again (each 设定 asks for the current one) replaces its row.
+const ListTable<IR> kInstrumentsTable{kInstrumentsList, kInstrumentColumns,
+                                      [](const IR& r) { return Part(r.ExchangeID) + "_" + Part(r.InstrumentID); }, 50};
 const ListTable<OR> kOutputTables[] = {
     {kConfigOutputList, kExchangeColumns, nullptr}, {kConfigOutputList, kTradingCodeColumns, nullptr},
     {kConfigOutputList, kParamsColumns, nullptr},   {kConfigOutputList, kAlgosColumns, nullptr},
@@ -338,6 +357,10 @@ std::string OrderKey(const CThostFtdcOrderField& order) {
 std::string TradeKey(const CThostFtdcTradeField& trade) {
   return Part(trade.ExchangeID) + "_" + Part(trade.TradeID) + "_" + Code(trade.Direction);
 }
+
+std::string RecordedOrderKey(const CThostFtdcOrderField& order) { return Part(order.TradingDay) + "_" + OrderKey(order); }
+
+std::string RecordedTradeKey(const CThostFtdcTradeField& trade) { return Part(trade.TradingDay) + "_" + TradeKey(trade); }
 
 std::string PositionKey(const CThostFtdcInvestorPositionField& p) {
   return Part(p.InstrumentID) + "_" + Code(p.PositionDate) + "_" + Code(p.PosiDirection);
@@ -415,7 +438,11 @@ void PutOrder(ClientLists& lists, const Prepared<OrderRecord>& p) {
   if (o.OrderStatus == THOST_FTDC_OST_Unknown) return;
   lists.todayOrders.Put(p);
   if (IsWorking(o.OrderStatus)) {
-    (o.ContingentCondition == THOST_FTDC_CC_Immediately ? lists.pending : lists.conditional).Put(p);
+    if (o.ContingentCondition == THOST_FTDC_CC_Immediately) {
+      lists.pending.Put(p);
+    } else {
+      lists.conditional.Put(p.record);  // with its trigger columns
+    }
   } else {
     lists.pending.Remove(p.key);
     lists.conditional.Remove(p.key);
@@ -436,6 +463,30 @@ void PutDetail(ClientLists& lists, Prepared<DetailRecord> p) {
   } else {
     lists.details.Put(std::move(p));
   }
+}
+
+const std::array<Choice, 12> kTriggerConditions{{
+    {"最新价大于条件价", THOST_FTDC_CC_LastPriceGreaterThanStopPrice},
+    {"最新价大于等于条件价", THOST_FTDC_CC_LastPriceGreaterEqualStopPrice},
+    {"最新价小于条件价", THOST_FTDC_CC_LastPriceLesserThanStopPrice},
+    {"最新价小于等于条件价", THOST_FTDC_CC_LastPriceLesserEqualStopPrice},
+    {"卖一价大于条件价", THOST_FTDC_CC_AskPriceGreaterThanStopPrice},
+    {"卖一价大于等于条件价", THOST_FTDC_CC_AskPriceGreaterEqualStopPrice},
+    {"卖一价小于条件价", THOST_FTDC_CC_AskPriceLesserThanStopPrice},
+    {"卖一价小于等于条件价", THOST_FTDC_CC_AskPriceLesserEqualStopPrice},
+    {"买一价大于条件价", THOST_FTDC_CC_BidPriceGreaterThanStopPrice},
+    {"买一价大于等于条件价", THOST_FTDC_CC_BidPriceGreaterEqualStopPrice},
+    {"买一价小于条件价", THOST_FTDC_CC_BidPriceLesserThanStopPrice},
+    {"买一价小于等于条件价", THOST_FTDC_CC_BidPriceLesserEqualStopPrice},
+}};
+
+std::string ConditionText(char condition) {
+  if (condition == THOST_FTDC_CC_Touch) return "止损";
+  if (condition == THOST_FTDC_CC_TouchProfit) return "止盈";
+  for (const Choice& c : kTriggerConditions) {
+    if (c.code == condition) return c.text;
+  }
+  return condition == '\0' ? std::string() : std::string(1, condition);
 }
 
 const std::array<ProductClassChoice, 8> kProductClasses{{

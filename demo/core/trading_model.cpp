@@ -315,20 +315,6 @@ Decision StopOrder(StopKind kind, const DetailRecord& lot, const InstrumentFacts
 
 // ---- conditional and parked orders ----
 
-const std::array<Choice, 12> kTriggerConditions{{
-    {"最新价大于条件价", THOST_FTDC_CC_LastPriceGreaterThanStopPrice},
-    {"最新价大于等于条件价", THOST_FTDC_CC_LastPriceGreaterEqualStopPrice},
-    {"最新价小于条件价", THOST_FTDC_CC_LastPriceLesserThanStopPrice},
-    {"最新价小于等于条件价", THOST_FTDC_CC_LastPriceLesserEqualStopPrice},
-    {"卖一价大于条件价", THOST_FTDC_CC_AskPriceGreaterThanStopPrice},
-    {"卖一价大于等于条件价", THOST_FTDC_CC_AskPriceGreaterEqualStopPrice},
-    {"卖一价小于条件价", THOST_FTDC_CC_AskPriceLesserThanStopPrice},
-    {"卖一价小于等于条件价", THOST_FTDC_CC_AskPriceLesserEqualStopPrice},
-    {"买一价大于条件价", THOST_FTDC_CC_BidPriceGreaterThanStopPrice},
-    {"买一价大于等于条件价", THOST_FTDC_CC_BidPriceGreaterEqualStopPrice},
-    {"买一价小于条件价", THOST_FTDC_CC_BidPriceLesserThanStopPrice},
-    {"买一价小于等于条件价", THOST_FTDC_CC_BidPriceLesserEqualStopPrice},
-}};
 
 const std::array<ConditionalPrice, 4> kConditionalPrices{{
     {"指定价", -1},

@@ -197,12 +197,6 @@ Decision StopOrder(StopKind kind, const DetailRecord& lot, const InstrumentFacts
 
 // ---- conditional and parked orders ----
 
-struct Choice {
-  const char* text;
-  char code;
-};
-// The exchange's trigger conditions, in the order of their combo.
-extern const std::array<Choice, 12> kTriggerConditions;
 // The open/close and buy/sell combos of the conditional and parked forms.
 struct OffsetChoice {
   const char* text;

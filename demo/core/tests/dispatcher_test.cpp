@@ -243,6 +243,7 @@ TEST_F(DispatcherTest, InstrumentOfTheCurrentContractAlsoReachesTheQuoteBoard) {
   Set(instrument.InstrumentID, "SA609");
   instrument.ProductClass = THOST_FTDC_PC_Futures;
   NotifyRecord(NOTIFY_QRY_INSTRUMENT, instrument, "SA609");
+  Set(instrument.InstrumentID, "SA610");
   NotifyRecord(NOTIFY_QRY_INSTRUMENT, instrument, "SA610");
   EXPECT_EQ(Seen(), (std::vector<std::string>{"instrument"}));
   EXPECT_EQ(lists_.instruments.Count(), 2);
