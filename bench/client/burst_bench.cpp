@@ -1,6 +1,7 @@
 // A busy day seen by the desktop client: another session of the same account trades 2,000
-// fills of the client's current contract as fast as the front takes them, while the client runs
-// at its default settings against a front that limits queries as a broker's does (50 a second).
+// fills of the client's current contract, a pair of fills every `--pace-ms` (default 20: 100
+// fills a second for 20 s; 0: as fast as the front takes them), while the client runs at its
+// default settings against a front that limits queries as a broker's does (50 a second).
 // Measured, each run:
 //  - the longest stall of the window thread's event loop from the first order of the burst
 //    until its last trade is on screen (a 1 ms timer's longest gap);
@@ -8,7 +9,9 @@
 //    positions list showing the lots the burst left;
 //  - the error boxes the client opened meanwhile.
 //
-//   QT_QPA_PLATFORM=offscreen orvex_client_burst_bench [--runs N]
+//   QT_QPA_PLATFORM=offscreen orvex_client_burst_bench [--runs N] [--pace-ms MS] [--wait-s S]
+//
+// A figure not fresh within --wait-s (default 180) of the last trade is printed as -1.
 //
 // Only the client's outside is used (its windows, lists and figures), so the same source
 // measures an earlier client for a baseline.
@@ -49,11 +52,12 @@ class OtherSession {
  public:
   OtherSession(const std::string& front, const std::string& flow) : client_(front, flow) {}
   bool Open() { return client_.WaitConnected() && client_.Open("100001", "bench-pass-1"); }
-  void Burst(const std::string& instrument, const std::string& exchange, double price) {
+  void Burst(const std::string& instrument, const std::string& exchange, double price, int paceMs) {
     for (int pair = 0; pair < kPairs; ++pair) {
       const bool open = pair % 2 == 0 || pair == kPairs - 1;
       Send(instrument, exchange, THOST_FTDC_D_Sell, open, price);
       Send(instrument, exchange, THOST_FTDC_D_Buy, open, price);
+      if (paceMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(paceMs));
     }
   }
 
@@ -94,7 +98,7 @@ struct Run {
   std::size_t boxes = 0;
 };
 
-Run OneRun() {
+Run OneRun(int paceMs, int waitS) {
   Run run;
   orvex::bench::BenchFront front({"--tick-ms", "0", "--query-rate", "50"});
   if (front.address().empty()) return run;
@@ -145,8 +149,10 @@ Run OneRun() {
     }
   });
   ticker.start();
-  std::thread burst([&] { other.Burst(code, exchange, last); });
-  const bool done = drive::WaitFor([&] { return tradesAt >= 0 && freshAt >= 0 && positionsAt >= 0; }, 600000);
+  std::thread burst([&] { other.Burst(code, exchange, last, paceMs); });
+  drive::WaitFor([&] { return tradesAt >= 0; }, 600000);
+  const bool done =
+      drive::WaitFor([&] { return tradesAt >= 0 && freshAt >= 0 && positionsAt >= 0; }, waitS * 1000);
   burst.join();
   ticker.stop();
   run.ok = done;
@@ -161,16 +167,18 @@ Run OneRun() {
 
 int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  int runs = 3;
+  int runs = 3, paceMs = 20, waitS = 180;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--pace-ms") == 0) paceMs = std::max(0, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--wait-s") == 0) waitS = std::max(1, std::atoi(argv[i + 1]));
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName("orvex_client_burst_bench");
   std::printf("%-4s %-12s %-10s %-16s %-16s %s\n", "run", "stall_ms", "burst_ms", "fresh_board_ms", "fresh_list_ms",
               "boxes");
   for (int r = 1; r <= runs; ++r) {
-    const Run run = OneRun();
+    const Run run = OneRun(paceMs, waitS);
     std::printf("%-4d %-12lld %-10lld %-16lld %-16lld %zu%s\n", r, run.stallMs, run.burstMs, run.freshMs,
                 run.positionsMs, run.boxes, run.ok ? "" : "  (not finished)");
     std::fflush(stdout);

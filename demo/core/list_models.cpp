@@ -149,13 +149,14 @@ std::array<Column<R>, N> Zip(const std::array<std::string_view, N>& titles, cons
 }
 
 const auto kPendingColumns = Zip(kOrderTitles, {45, 50, 65, 36, 36, 55, 40, 40, 70, 100, 120}, kOrderCells);
-// The conditional list also says what each order waits for.
+// The conditional list also says what each order waits for, beside its side.
 const std::array<Column<O>, 13> kConditionalColumns = [] {
   const auto base = Zip(kOrderTitles, {45, 50, 65, 36, 36, 55, 40, 40, 80, 100, 110}, kOrderCells);
   std::array<Column<O>, 13> columns{};
-  std::copy(base.begin(), base.end(), columns.begin());
-  columns[11] = {"触发条件", 110, [](const O& r) { return Cell{ConditionText(r.order.ContingentCondition)}; }};
-  columns[12] = {"条件价", 60, [](const O& r) { return Price(r.order.StopPrice); }};
+  std::copy(base.begin(), base.begin() + 5, columns.begin());
+  columns[5] = {"触发条件", 110, [](const O& r) { return Cell{ConditionText(r.order.ContingentCondition)}; }};
+  columns[6] = {"条件价", 55, [](const O& r) { return Price(r.order.StopPrice); }};
+  std::copy(base.begin() + 5, base.end(), columns.begin() + 7);
   return columns;
 }();
 const auto kTodayOrderColumns = Zip(kOrderTitles, {45, 50, 65, 36, 36, 55, 40, 40, 90, 90, 140}, kOrderCells);

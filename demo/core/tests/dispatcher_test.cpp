@@ -147,6 +147,28 @@ TEST_F(DispatcherTest, ErrorPushShowsItsNumber) {
   EXPECT_EQ(seen[0].text, "CTP:查询未就绪，请稍后重试");
 }
 
+// The status tags are the library's (in GBK); the library's note of each answer says nothing
+// to a trader and reaches no one.
+TEST_F(DispatcherTest, StatusTagsAsTheLibraryRaisesThem) {
+  EXPECT_EQ(std::string(ORVEX_STATUS_TAG_DISCONNECTED), Utf8ToGbk("CTP连接"));
+  EXPECT_EQ(std::string(ORVEX_STATUS_TAG_DEBUG), Utf8ToGbk("调试："));
+  EXPECT_EQ(std::string(ORVEX_STATUS_TAG_PRODUCTS), Utf8ToGbk("品种信息"));
+  EXPECT_EQ(std::string(ORVEX_STATUS_TAG_INSTRUMENTS), Utf8ToGbk("合约信息"));
+  struct Case {
+    const char* tag;
+    std::vector<std::string> seen;
+  };
+  const Case cases[] = {{ORVEX_STATUS_TAG_DEBUG, {}},
+                        {ORVEX_STATUS_TAG_DISCONNECTED, {"disconnected", "status"}},
+                        {ORVEX_STATUS_TAG_INSTRUMENTS, {"files updated", "status"}},
+                        {"", {"status"}}};
+  for (const Case& c : cases) {
+    view_.seen.clear();
+    NotifyText(NOTIFY_STATUS, reinterpret_cast<intptr_t>(c.tag), "成交通知响应");
+    EXPECT_EQ(Seen(), c.seen) << c.tag;
+  }
+}
+
 // An error report on a record code is text, not a record: never decoded.
 TEST_F(DispatcherTest, InfoZeroOnRecordCodesIsNeverDecoded) {
   for (int code : {NOTIFY_QRY_ORDER, NOTIFY_RTN_ORDER, NOTIFY_QRY_POSITION, NOTIFY_QRY_INSTRUMENT,

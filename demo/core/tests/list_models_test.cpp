@@ -123,8 +123,8 @@ TEST(OrderLists, EveryOrderListHasElevenColumnsUnderItsOwnTitles) {
   // The conditional orders also show what they wait for.
   const ColumnTexts conditional = TextsOf(OrdersTable(kConditionalList));
   ASSERT_EQ(conditional.titles.size(), 13u);
-  EXPECT_EQ(conditional.titles[11], "触发条件");
-  EXPECT_EQ(conditional.titles[12], "条件价");
+  EXPECT_EQ(conditional.titles[5], "触发条件");
+  EXPECT_EQ(conditional.titles[6], "条件价");
   EXPECT_EQ(TextsOf(OrdersTable(kCachedOrdersList)).titles[0], "品种名称");
   EXPECT_EQ(TextsOf(OrdersTable(kTodayOrdersList)).titles[0], "名称");
 }
@@ -260,12 +260,12 @@ TEST(OrderLists, ConditionalRowsShowTheirTrigger) {
   o.StopPrice = 3590;
   Put(lists, o);
   ASSERT_EQ(lists.conditional.Count(), 1);
-  EXPECT_EQ(lists.conditional.Rows().At(1)[11].text, "最新价大于等于条件价");
-  EXPECT_EQ(lists.conditional.Rows().At(1)[12].text, "3590");
+  EXPECT_EQ(lists.conditional.Rows().At(1)[5].text, "最新价大于等于条件价");
+  EXPECT_EQ(lists.conditional.Rows().At(1)[6].text, "3590");
   Set(o.OrderSysID, "1002");
   o.ContingentCondition = THOST_FTDC_CC_Touch;
   Put(lists, o);
-  EXPECT_EQ(lists.conditional.Rows().At(2)[11].text, "止损");
+  EXPECT_EQ(lists.conditional.Rows().At(2)[5].text, "止损");
 }
 
 TEST(InstrumentList, OptionsShownOnlyWithTheFlag) {

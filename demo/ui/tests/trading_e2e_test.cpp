@@ -47,6 +47,16 @@ class TradingE2E : public ClientOnFront {
     }
     return 0;
   }
+  // A stop-loss of one lot on the only lot of the details list; true once it is working.
+  bool SetStopLoss(double stop) {
+    W().Tabs()->setCurrentIndex(TradingTabs::kDetails);
+    if (!WaitFor([this] { return List(kDetailsList).Count() == 1; })) return false;
+    ClickRow(kDetailsList, 1);
+    Choose(&W(), "组合框_持仓止损止盈", "止损");
+    Type(&W(), "编辑框_持仓止损止盈价", QString::number(stop));
+    Type(&W(), "编辑框_持仓止损止盈量", "1");
+    return Click(&W(), "按钮_止损止盈") && WaitFor([this] { return List(kConditionalList).Count() == 1; });
+  }
   // Ends the trading day; the client logs in again by itself and confirms the new statement.
   bool Settle() {
     const std::string day = W().Core().State().CurrentLogin().tradingDay;
@@ -236,16 +246,9 @@ TEST_F(TradingE2E, CloseAllClosesEveryInstrumentWithoutHoldingTheWindow) {
 TEST_F(TradingE2E, StopLossWaitsAndTriggersWhenTheMarketFalls) {
   const std::string code = client_->Current();
   ASSERT_TRUE(BuyAtOpposite(code, 1));
-  const double last = W().Core().Desk().Board().market.LastPrice;
-  const double tick = W().Core().Desk().Board().instrument.PriceTick;
-  W().Tabs()->setCurrentIndex(TradingTabs::kDetails);
-  ASSERT_TRUE(WaitFor([this] { return List(kDetailsList).Count() == 1; }));
-  ClickRow(kDetailsList, 1);
-  Choose(&W(), "组合框_持仓止损止盈", "止损");
-  Type(&W(), "编辑框_持仓止损止盈价", QString::number(last - 5 * tick));
-  Type(&W(), "编辑框_持仓止损止盈量", "1");
-  ASSERT_TRUE(Click(&W(), "按钮_止损止盈"));
-  ASSERT_TRUE(WaitFor([this] { return List(kConditionalList).Count() == 1; }));
+  const double last = client_->Market().LastPrice;
+  const double tick = client_->Instrument().PriceTick;
+  ASSERT_TRUE(SetStopLoss(last - 5 * tick));
   const int tradesBefore = List(kTodayTradesList).Count();
   const auto price = [&](double ticks) { return PlainNumber(last + ticks * tick); };
   // The market touches the stop price, with a buyer there for the stop's limit price.
@@ -257,6 +260,54 @@ TEST_F(TradingE2E, StopLossWaitsAndTriggersWhenTheMarketFalls) {
            Lots(code, true) == 0;
   })) << List(kConditionalList).Count()
       << " conditional, " << List(kTodayTradesList).Count() << " trades, " << Lots(code, true) << " lots";
+}
+
+// A stop-loss whose stop the market jumps past still fills: it goes out at the day's limit once
+// triggered, and the exchange fills it at the book (a limit at the stop price would rest).
+TEST_F(TradingE2E, StopLossFillsThroughAGap) {
+  const std::string code = client_->Current();
+  ASSERT_TRUE(BuyAtOpposite(code, 1));
+  const double last = client_->Market().LastPrice;
+  const double tick = client_->Instrument().PriceTick;
+  ASSERT_TRUE(SetStopLoss(last - 5 * tick));
+  // The confirmation named what goes out.
+  EXPECT_TRUE(client_->Prompts().confirms.back().text.contains(QString::fromStdString(code)));
+  const auto price = [&](double ticks) { return PlainNumber(last + ticks * tick); };
+  ASSERT_EQ(
+      front_.Ctl({"market", "--pause"}).exit_code, 0);
+  const auto moved =
+      front_.Ctl({"quote", "--instrument", code, "--last", price(-15), "--bid", price(-15), "--ask", price(-14)});
+  ASSERT_EQ(moved.exit_code, 0) << moved.err;
+  EXPECT_TRUE(WaitFor([&] { return Lots(code, true) == 0; })) << Lots(code, true) << " lots left";
+  const auto fill = NthTrade(2);
+  ASSERT_TRUE(fill);
+  EXPECT_DOUBLE_EQ(fill->Price, last - 15 * tick);
+}
+
+// 反手 opens only what its close fills: a close that rests opens nothing; once it fills, as
+// many lots open the other way.
+TEST_F(TradingE2E, AReversalWhoseCloseRestsOpensNothing) {
+  const std::string code = client_->Current();
+  ASSERT_TRUE(BuyAtOpposite(code, 2));
+  const double last = client_->Market().LastPrice;
+  const double tick = client_->Instrument().PriceTick;
+  ASSERT_EQ(front_.Ctl({"market", "--pause"}).exit_code, 0);
+  // A close above the book: it rests.
+  const double high = last + 10 * tick;
+  const Ticket close{Ticket::Kind::Limit, code, "", Side::Sell, Offset::Close, high, 2};
+  const Ticket open{Ticket::Kind::Limit, code, "", Side::Sell, Offset::Open, high, 2};
+  ASSERT_TRUE(W().Core().Desk().ExecuteReverse(Decision{{close, open}, std::nullopt}));
+  ASSERT_TRUE(WaitFor([this] { return List(kPendingList).Count() == 1; }));
+  testing::Pump(1500);
+  EXPECT_EQ(Lots(code, false), 0) << "the close rests: nothing opened";
+  EXPECT_EQ(List(kPendingList).Count(), 1);
+  // The market comes up to it: the close fills, and two lots open short.
+  const auto price = [&](double ticks) { return PlainNumber(last + ticks * tick); };
+  ASSERT_EQ(
+      front_.Ctl({"quote", "--instrument", code, "--last", price(10), "--bid", price(10), "--ask", price(11)}).exit_code,
+      0);
+  EXPECT_TRUE(WaitFor([&] { return Lots(code, true) == 0 && Lots(code, false) == 2; }))
+      << Lots(code, true) << " long, " << Lots(code, false) << " short";
 }
 
 // The conditional order takes open/close and side from its own boxes, whatever the order area

@@ -528,6 +528,7 @@ TEST_F(NullServiceTest, UnknownInstrumentKeepsThePreviousOne) {
   EXPECT_EQ(Find<QLineEdit>(&w, "编辑框_限价名称代码")->text().toStdString(), before);
   ASSERT_FALSE(client_->Prompts().informs.empty());
   EXPECT_TRUE(client_->Prompts().informs.back().text.startsWith("查询指定的合约信息失败！"));
+  EXPECT_TRUE(client_->Prompts().informs.back().text.contains("请重新输入合约代码"));
 }
 
 }  // namespace

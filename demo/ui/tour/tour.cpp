@@ -40,6 +40,7 @@ class Tour {
     Trade();
     MarkDown();
     SaveTradingTabs();
+    SaveRefusal();
     CancelResting();
     SaveQueryPages();
     SaveCachePages();
@@ -128,6 +129,20 @@ class Tour {
       Pump(1500);
       Save(&w_, tabs[i]);
     }
+  }
+
+  // A close of lots the account does not hold: the front refuses it, the banner says so until
+  // seen, and the 消息 tab lists it.
+  void SaveRefusal() {
+    w_.Tabs()->setCurrentIndex(TradingTabs::kPositions);
+    Choose(&w_, "组合框_限价价格类别", "对手价");
+    Choose(&w_, "组合框_限价平仓类型", "平空");
+    Type(&w_, "编辑框_限价报单数量", "1");
+    Click(&w_, "报单_平仓");
+    Step("refused close in the banner", WaitFor([&] { return !w_.BannerText().isEmpty(); }));
+    Save(&w_, "16-refusal-banner");
+    w_.Tabs()->setCurrentIndex(TradingTabs::kMessages);
+    Save(&w_, "17-trading-messages");
   }
 
   // A cancelled order is what the order record file keeps.
