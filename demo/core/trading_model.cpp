@@ -417,7 +417,11 @@ std::string TicketName(const Ticket& t) {
 }
 
 std::string Describe(const Ticket& t) {
-  std::string text = t.instrument + " " + TicketName(t) + " " + std::to_string(t.volume) + "手 @" + PlainNumber(t.price);
+  Ticket plain = t;
+  plain.kind = Ticket::Kind::Limit;
+  std::string text = t.instrument + " ";
+  if (t.kind != Ticket::Kind::Limit) text += TicketName(t) + " ";
+  text += TicketName(plain) + " " + std::to_string(t.volume) + "手 @" + PlainNumber(t.price);
   if (t.kind != Ticket::Kind::Limit && t.kind != Ticket::Kind::Parked) text += "，触发价 " + PlainNumber(t.stopPrice);
   return text;
 }

@@ -200,7 +200,7 @@ void OrderEntry::ApplyDerivedPrice() {
 QString OrderEntry::ButtonPrice(EntryButton button) const {
   const InstrumentDesk& desk = ctx_.Desk();
   const auto price = EntryPrice(button, Input(), desk.Current(), desk.CurrentQuote());
-  return price ? Q(client::PriceText(*price, desk.Current().tick)) : QString("--");
+  return price && *price > 0 ? Q(client::PriceText(*price, desk.Current().tick)) : QString("--");
 }
 
 void OrderEntry::ShowButtonPrices() {

@@ -340,6 +340,8 @@ TEST(LotActions, CloseReverseAndStopsTakeTheLotsDayOnShfe) {
   EXPECT_EQ(stop.tickets[0].condition, THOST_FTDC_CC_Touch);
   EXPECT_EQ(stop.tickets[0].stopPrice, 3850.4);
   EXPECT_EQ(stop.tickets[0].price, 3000);
+  // The trader reads what goes out: kind, side and offset, lots, price and trigger.
+  EXPECT_EQ(Describe(stop.tickets[0]), "IF2612 止损单 卖平仓 1手 @3000，触发价 3850.4");
   // Without the day's limits there is no price that surely fills: said, nothing sent.
   const Decision blind = StopOrder(StopKind::StopLoss, Lot(kIndex, THOST_FTDC_D_Buy, "20261214", 1), kIndex, "3850",
                                    "1", day, Quote{}, StopSlip{});

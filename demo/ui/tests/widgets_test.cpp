@@ -441,8 +441,10 @@ TEST_F(NullServiceTest, EachOrderButtonShowsItsOwnPrice) {
   m.AskPrice1 = 1294;
   m.UpperLimitPrice = 1406;
   m.LowerLimitPrice = 1222;
-  ClientCore::OnNotification(NOTIFY_QRY_DEPTH_MARKET_DATA, 1, reinterpret_cast<intptr_t>(current.c_str()),
-                             test::MarketBlock(m));
+  // The null service gives no block back: the test does once it is read.
+  void* block = test::MarketBlock(m);
+  ClientCore::OnNotification(NOTIFY_QRY_DEPTH_MARKET_DATA, 1, reinterpret_cast<intptr_t>(current.c_str()), block);
+  std::free(block);
   ASSERT_TRUE(testing::WaitFor([&] { return w.Core().Desk().Board().market.LastPrice == 1293; }));
   testing::Choose(&w, "组合框_限价价格类别", "对手价");
   testing::Choose(&w, "组合框_限价平仓类型", "平空");
