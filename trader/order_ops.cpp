@@ -66,9 +66,10 @@ std::int32_t TraderServiceObject::ReqOrderInsert(const char* instrumentId, const
   f.CombHedgeFlag[0] = THOST_FTDC_HF_Speculation;
   f.LimitPrice = limitPrice;
   f.VolumeTotalOriginal = volume;
-  // A zero good-for-day flag makes the order fill-or-kill.
-  f.TimeCondition = goodForDay != 0 ? THOST_FTDC_TC_GFD : THOST_FTDC_TC_IOC;
-  f.VolumeCondition = goodForDay != 0 ? THOST_FTDC_VC_AV : THOST_FTDC_VC_CV;
+  // A zero good-for-day flag makes the order fill-or-kill, ORVEX_FILL_AND_KILL fill-and-kill.
+  const bool dayOrder = goodForDay != 0 && goodForDay != ORVEX_FILL_AND_KILL;
+  f.TimeCondition = dayOrder ? THOST_FTDC_TC_GFD : THOST_FTDC_TC_IOC;
+  f.VolumeCondition = goodForDay == 0 ? THOST_FTDC_VC_CV : THOST_FTDC_VC_AV;
   f.ContingentCondition = static_cast<char>(contingentCondition);
   f.StopPrice = stopPrice != 0.0 ? stopPrice : 0.0;
   f.ForceCloseReason = THOST_FTDC_FCC_NotForceClose;

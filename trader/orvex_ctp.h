@@ -30,6 +30,18 @@ extern "C" {
  * byte-mode market data record (97304), which the host owns and releases with slot 56. */
 typedef void (*NotificationCallback)(int32_t code, int32_t isLast, intptr_t info, void* data);
 
+/* Tags (`info`) of NOTIFY_STATUS notes a host may act on, in GBK bytes: a lost connection
+ * ("CTP连接"), the library's note of each answer it handled ("调试："), and the product and
+ * instrument files rewritten ("品种信息", "合约信息"). */
+#define ORVEX_STATUS_TAG_DISCONNECTED "CTP\xC1\xAC\xBD\xD3"
+#define ORVEX_STATUS_TAG_DEBUG "\xB5\xF7\xCA\xD4\xA3\xBA"
+#define ORVEX_STATUS_TAG_PRODUCTS "\xC6\xB7\xD6\xD6\xD0\xC5\xCF\xA2"
+#define ORVEX_STATUS_TAG_INSTRUMENTS "\xBA\xCF\xD4\xBC\xD0\xC5\xCF\xA2"
+
+/* ReqOrderInsert's goodForDay: nonzero other than this is good for the day, 0 fill-or-kill
+ * (immediate, all or nothing), this value fill-and-kill (immediate, any volume). */
+#define ORVEX_FILL_AND_KILL 2
+
 /* Shows a message to the user (the library's "message box"): text and caption, GBK. */
 typedef void (*OrvexMessageHandler)(const char* text, const char* caption);
 

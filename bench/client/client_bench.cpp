@@ -1,6 +1,6 @@
 // The desktop client's speed, each figure against a baseline measured in the same run:
 //  - 100,000 keyed rows put into a list, then 100,000 updates of them, against the same work on
-//    a std::unordered_map<std::string, std::string>;
+//    a std::unordered_map from key to cells;
 //  - painting a frame of a 100,000-row list against a 100-row list;
 //  - the longest stall of the window thread's event loop while 10,000 order returns arrive;
 //  - "全部撤单" of 200 working orders and "清仓" of 20 positions against a simulated front: the
@@ -68,9 +68,9 @@ void MapPutsAndUpdates(benchmark::State& state) {
   const auto first = Rows(THOST_FTDC_OST_NoTradeQueueing);
   const auto second = Rows(THOST_FTDC_OST_AllTraded);
   for (auto _ : state) {
-    std::unordered_map<std::string, std::string> map;
-    for (const auto& row : first) map[row.key] = row.text;
-    for (const auto& row : second) map[row.key] = row.text;
+    std::unordered_map<std::string, Cells> map;
+    for (const auto& row : first) map[row.key] = row.cells;
+    for (const auto& row : second) map[row.key] = row.cells;
     benchmark::DoNotOptimize(map.size());
   }
 }
@@ -183,8 +183,8 @@ void CancelAll200(benchmark::State& state) {
     return;
   }
   MainWindow& w = t.W();
-  const double low = w.Quote()->Market().LowerLimitPrice;
-  const double tick = w.Quote()->Instrument().PriceTick;
+  const double low = w.Core().Desk().Board().market.LowerLimitPrice;
+  const double tick = w.Core().Desk().Board().instrument.PriceTick;
   for (auto _ : state) {
     state.PauseTiming();
     testing::Choose(&w, "组合框_限价价格类别", "限价");
@@ -228,7 +228,7 @@ void CloseAll20(benchmark::State& state) {
     for (int i = 0; i < 20; ++i) {
       testing::Type(&w, "编辑框_限价名称代码", QString::fromStdString(codes[i]));
       testing::Click(&w, "按钮_报限价合约设定");
-      testing::WaitFor([&] { return t.client->Current() == codes[i] && w.Quote()->Market().LastPrice != 0; });
+      testing::WaitFor([&] { return t.client->Current() == codes[i] && w.Core().Desk().Board().market.LastPrice != 0; });
       testing::Click(&w, "报单_开多");
     }
     testing::Type(&w, "编辑框_限价名称代码", QString::fromStdString(codes[20]));
@@ -240,7 +240,7 @@ void CloseAll20(benchmark::State& state) {
     QElapsedTimer wall;
     wall.start();
     testing::Click(&w, "按钮_持仓清空");
-    testing::WaitFor([&] { return w.List(kDetailsList)->Count() == 0 && !w.Actions().Waiting(); }, 120000);
+    testing::WaitFor([&] { return w.List(kDetailsList)->Count() == 0 && !w.Core().Desk().Waiting(); }, 120000);
     state.counters["longest_stall_ms"] = static_cast<double>(meter.longest);
     // The screens' own budget: up to 11 polls of 50 ms per instrument.
     state.counters["wall_over_poll_budget"] = static_cast<double>(wall.elapsed()) / (20 * 11 * 50.0);

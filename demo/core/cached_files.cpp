@@ -61,21 +61,66 @@ std::optional<CThostFtdcInstrumentField> FindInstrument(LibraryWrapper& lib, con
   return std::nullopt;
 }
 
-std::string NearestContract(LibraryWrapper& lib, const std::string& code, const std::string& tradingDay) {
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string ProductOf(const std::string& code) {
   std::string product;
   for (char c : code) {
     if (!std::isalpha(static_cast<unsigned char>(c))) break;
     product += c;
   }
-  auto listed = CachedInstruments(lib, "", product, "");
-  if (listed.empty()) listed = CachedInstruments(lib, "", "", "");
-  if (listed.empty()) return {};
-  std::sort(listed.begin(), listed.end(),
-            [](const auto& a, const auto& b) { return FieldText(a.ExpireDate) < FieldText(b.ExpireDate); });
-  const auto pick = std::find_if(listed.begin(), listed.end(), [&](const auto& i) {
+  return product;
+}
+
+}  // namespace
+
+std::optional<CThostFtdcInstrumentField> FindListedInstrument(LibraryWrapper& lib, const std::string& code) {
+  const std::string typed = Trimmed(code);
+  if (auto exact = FindInstrument(lib, typed)) return exact;
+  if (typed.empty()) return std::nullopt;
+  std::optional<CThostFtdcInstrumentField> found;
+  for (const auto& record : CachedInstruments(lib, "", "", "")) {
+    if (Lower(FieldText(record.InstrumentID)) != Lower(typed)) continue;
+    if (found) return std::nullopt;  // two listed under the same letters: the case decides
+    found = record;
+  }
+  return found;
+}
+
+std::vector<CThostFtdcInstrumentField> ListedFutures(LibraryWrapper& lib, const std::string& code,
+                                                     const std::string& tradingDay) {
+  auto live = [&](const CThostFtdcInstrumentField& i) {
     return i.ProductClass == THOST_FTDC_PC_Futures && FieldText(i.ExpireDate) >= tradingDay;
-  });
-  return FieldText((pick != listed.end() ? *pick : listed.front()).InstrumentID);
+  };
+  std::vector<CThostFtdcInstrumentField> found;
+  const std::string product = ProductOf(code);
+  if (!product.empty()) {
+    for (const auto& i : CachedInstruments(lib, "", "", "")) {
+      if (live(i) && Lower(FieldText(i.ProductID)) == Lower(product)) found.push_back(i);
+    }
+  }
+  if (!found.empty()) return found;
+  std::optional<CThostFtdcInstrumentField> next;
+  const auto all = CachedInstruments(lib, "", "", "");
+  for (const auto& i : all) {
+    if (live(i) && (!next || FieldText(i.ExpireDate) < FieldText(next->ExpireDate))) next = i;
+  }
+  if (!next) return found;
+  for (const auto& i : all) {
+    if (live(i) && FieldText(i.ProductID) == FieldText(next->ProductID)) found.push_back(i);
+  }
+  return found;
 }
 
 void ProductNames::LoadLocked() {

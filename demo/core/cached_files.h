@@ -24,9 +24,14 @@ std::vector<CThostFtdcTradeField> CachedTrades(LibraryWrapper& lib, const std::s
 
 // The instrument file's record of exactly this instrument.
 std::optional<CThostFtdcInstrumentField> FindInstrument(LibraryWrapper& lib, const std::string& instrument);
-// A listed contract in place of `code`: the nearest future of its product (the letters before
-// its month) not yet expired on `tradingDay`, else of any product; "" when the file is empty.
-std::string NearestContract(LibraryWrapper& lib, const std::string& code, const std::string& tradingDay);
+// The record of the instrument a trader typed: exactly `code`, else the one listed under it with
+// its letters in another case ("RB2701" finds rb2701, "sa701" SA701).
+std::optional<CThostFtdcInstrumentField> FindListedInstrument(LibraryWrapper& lib, const std::string& code);
+// The futures that may stand in for `code`: those of its product (the letters before its month)
+// not yet expired on `tradingDay`; when it has none, those of the product whose future expires
+// next. Empty when the file is.
+std::vector<CThostFtdcInstrumentField> ListedFutures(LibraryWrapper& lib, const std::string& code,
+                                                     const std::string& tradingDay);
 
 // Product names and volume multiples of the instruments in the library's files, read once and
 // then looked up in memory (the decoders ask for every row, on the callback thread). Read again

@@ -1,8 +1,10 @@
 #include "demo/core/client_core.h"
 
+#include <QTimer>
 #include <chrono>
 
 #include "demo/core/gbk.h"
+#include "trader/orvex_ctp.h"
 
 namespace orvex::client {
 namespace {
@@ -66,15 +68,109 @@ void MarketPoller::Loop() {
   running_.store(false);
 }
 
+// ---- TimerClock -----------------------------------------------------------------------------
+
+TimerClock::TimerClock() : context_(std::make_unique<QObject>()) {}
+TimerClock::~TimerClock() = default;
+
+void TimerClock::After(int ms, std::function<void()> fn) { QTimer::singleShot(ms, context_.get(), std::move(fn)); }
+
+// ---- Router ---------------------------------------------------------------------------------
+
+class ClientCore::Router : public ClientView {
+ public:
+  Router(ClientView& window, InstrumentDesk& desk, MessageLog& messages)
+      : window_(window), desk_(desk), messages_(messages) {}
+
+  void ShowStatus(const std::string& text) override { window_.ShowStatus(text); }
+  // Every box goes through the message list: at most one is open at a time.
+  void ShowMessage(const std::string& text, const std::string& title) override {
+    messages_.Post(title, ErrorNumberIn(text), text, MessageKind::Error);
+  }
+  void Reported(std::int32_t code, const std::string& text) override {
+    switch (code) {
+      case NOTIFY_ORDER_INSERT:
+      case NOTIFY_ORDER_INSERT_ERROR:
+      case NOTIFY_ORDER_ACTION:
+      case NOTIFY_ORDER_ACTION_ERROR:
+      case NOTIFY_PARKED_ORDER_INSERT:
+      case NOTIFY_PARKED_ORDER_ACTION:
+      case NOTIFY_REMOVE_PARKED_ORDER:
+        desk_.RequestRefused(code, text);
+        return;
+      default:
+        messages_.Post(SourceOf(text), ErrorNumberIn(text), text, MessageKind::Note);
+        window_.ShowStatus(text);
+    }
+  }
+  void ErrorReported(int number, const std::string& text) override {
+    messages_.Post("接口", number, text, MessageKind::Note);
+  }
+  void LoginRefused(const std::string& text) override { window_.LoginRefused(text); }
+  void LoggedIn(const CThostFtdcRspUserLoginField& login) override {
+    window_.LoggedIn(login);
+    desk_.LoggedIn(login);
+  }
+  void Disconnected() override {
+    desk_.Disconnected();
+    window_.Disconnected();
+  }
+  void LoggedOut() override {
+    desk_.LoggedOut();
+    window_.LoggedOut();
+  }
+  void DetailsArrived() override { window_.DetailsArrived(); }
+  void TradeArrived(const CThostFtdcTradeField& trade) override {
+    desk_.TradeArrived(trade);
+    window_.TradeArrived(trade);
+  }
+  void OrderArrived(const CThostFtdcOrderField& order) override {
+    desk_.OrderArrived(order);
+    window_.OrderArrived(order);
+  }
+  void ShowSettlement(const std::string& text, int id) override { window_.ShowSettlement(text, id); }
+  void TakeInvestor(const InvestorInfo& investor) override { window_.TakeInvestor(investor); }
+  void TakeAccount(const CThostFtdcTradingAccountField& account) override {
+    desk_.TakeAccount(account);
+    window_.TakeAccount(account);
+  }
+  void TakeInstrument(const CThostFtdcInstrumentField& i) override { desk_.TakeInstrument(i); }
+  void TakeMarket(const CThostFtdcDepthMarketDataField& m) override { desk_.TakeMarket(m); }
+  void TakeClosingMarket(const CThostFtdcDepthMarketDataField& m) override { desk_.TakeClosingMarket(m); }
+  void TakeSurveyMarket(const CThostFtdcDepthMarketDataField& m) override { desk_.TakeSurveyMarket(m); }
+  void TakeCommission(const CThostFtdcInstrumentCommissionRateField& r) override { desk_.TakeCommission(r); }
+  void TakeMaxVolume(const CThostFtdcQryMaxOrderVolumeField& v) override { desk_.TakeMaxVolume(v); }
+  void TakeMarginRate(const CThostFtdcInstrumentMarginRateField& r) override { desk_.TakeMarginRate(r); }
+  void LoginPasswordChanged(const std::string& password) override { window_.LoginPasswordChanged(password); }
+  void ReferenceFilesUpdated() override {
+    desk_.ReferenceFilesUpdated();
+    window_.ReferenceFilesUpdated();
+  }
+
+ private:
+  // The library's error texts begin with what they answer: "查询持仓错误：..." gives "查询持仓".
+  static std::string SourceOf(const std::string& text) {
+    const std::size_t at = text.find("错误：");
+    return at == std::string::npos || at == 0 ? std::string("接口") : text.substr(0, at);
+  }
+
+  ClientView& window_;
+  InstrumentDesk& desk_;
+  MessageLog& messages_;
+};
+
 // ---- ClientCore -----------------------------------------------------------------------------
 
-ClientCore::ClientCore(std::unique_ptr<LibraryWrapper> lib, ClientView& view)
+ClientCore::ClientCore(std::unique_ptr<LibraryWrapper> lib, ClientView& view, Settings& settings)
     : view_(view),
+      router_(std::make_unique<Router>(view, desk_, messages_)),
       lib_(std::move(lib)),
       names_(*lib_),
       lane_([this](const std::string& name, std::int32_t result) { ReportNotSent(name, result); }),
-      dispatcher_(*lib_, lane_, state_, names_, queue_, view, lists_),
-      poller_(*lib_, lane_, state_) {
+      dispatcher_(*lib_, lane_, state_, names_, queue_, *router_, lists_),
+      poller_(*lib_, lane_, state_),
+      messages_(lists_.messages),
+      desk_(InstrumentDesk::Deps{*lib_, *this, clock_, queue_, state_, lists_, names_, refs_, settings, messages_}) {
   gActiveCore.store(this);
   if (auto install = lib_->MessageHandlerExport()) install(&ClientCore::OnLibraryMessage);
 }
@@ -116,8 +212,9 @@ void ClientCore::OnLibraryMessage(const char* text, const char* caption) {
   if (core == nullptr) return;
   std::string body = text == nullptr ? std::string() : GbkToUtf8(text);
   std::string title = caption == nullptr ? std::string() : GbkToUtf8(caption);
-  core->queue_.Push(
-      [&view = core->view_, body = std::move(body), title = std::move(title)] { view.ShowMessage(body, title); });
+  core->queue_.Push([&router = *core->router_, body = std::move(body), title = std::move(title)] {
+    router.ShowMessage(body, title);
+  });
 }
 
 }  // namespace orvex::client

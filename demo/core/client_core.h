@@ -1,11 +1,13 @@
 // The client's session machinery without any window: the library, the request lane, the
-// dispatcher, the lists and the market polling thread, wired together.
+// dispatcher, the lists, the instrument desk, the message list and the market polling thread,
+// wired together.
 //
 // The client's threads, what each owns, and how work passes between them:
-//  - window thread: every widget, the twelve lists (ClientLists), the order decisions
-//    (trading_model) and the settings file. It receives everything else through the event
-//    queue (EventQueue::Drain, a few milliseconds at a time) and asks for everything through
-//    the request lane; it never calls the library's request operations itself.
+//  - window thread: every widget, the lists (ClientLists), the instrument desk (the current and
+//    closing contracts, what the session asks and when, the order decisions it sends), the
+//    message list and the settings file. It receives everything else through the event queue
+//    (EventQueue::Drain, a few milliseconds at a time) and asks for everything through the
+//    request lane; it never calls the library's request operations itself.
 //  - library callback thread (the SDK's): runs the dispatcher for each notification. It copies
 //    and decodes the record, prepares list rows, updates SessionState, posts follow-up requests
 //    (login, settlement confirmation) to the lane and pushes the rest onto the event queue. It
@@ -25,6 +27,7 @@
 // it lives. Shutdown order: polling, request lane, library; the windows go after the core.
 #pragma once
 
+#include <QObject>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -36,11 +39,14 @@
 #include "demo/core/client_view.h"
 #include "demo/core/dispatcher.h"
 #include "demo/core/event_queue.h"
+#include "demo/core/instrument_desk.h"
 #include "demo/core/library_wrapper.h"
 #include "demo/core/list_models.h"
+#include "demo/core/messages.h"
 #include "demo/core/order_ref.h"
 #include "demo/core/request_lane.h"
 #include "demo/core/session_state.h"
+#include "demo/core/settings.h"
 
 namespace orvex::client {
 
@@ -73,9 +79,21 @@ class MarketPoller {
   std::thread thread_;
 };
 
-class ClientCore {
+// The window thread's timers, for the desk's waits.
+class TimerClock : public DeskClock {
  public:
-  ClientCore(std::unique_ptr<LibraryWrapper> lib, ClientView& view);
+  TimerClock();
+  ~TimerClock() override;
+  void After(int ms, std::function<void()> fn) override;
+
+ private:
+  std::unique_ptr<QObject> context_;  // timers die with it
+};
+
+class ClientCore : private RequestSink {
+ public:
+  // `view`: the window side; the records of the current and closing contracts go to the desk.
+  ClientCore(std::unique_ptr<LibraryWrapper> lib, ClientView& view, Settings& settings);
   ~ClientCore();
   ClientCore(const ClientCore&) = delete;
   ClientCore& operator=(const ClientCore&) = delete;
@@ -92,6 +110,8 @@ class ClientCore {
   ClientLists& Lists() { return lists_; }
   OrderRefGenerator& Refs() { return refs_; }
   MarketPoller& Poller() { return poller_; }
+  InstrumentDesk& Desk() { return desk_; }
+  MessageLog& Messages() { return messages_; }
 
   // Posts one request on the lane (orders and cancels as urgent).
   void Query(std::string name, std::function<std::int32_t(LibraryWrapper&)> call, int pauseAfterMs = 0);
@@ -102,9 +122,13 @@ class ClientCore {
   static void OnLibraryMessage(const char* text, const char* caption);
 
  private:
+  // The dispatcher's view: contract records to the desk, the rest to the window.
+  class Router;
+  void Post(std::vector<LaneStep> steps, bool urgent) override { lane_.Post(std::move(steps), urgent); }
   void ReportNotSent(const std::string& name, std::int32_t result);
 
   ClientView& view_;
+  std::unique_ptr<Router> router_;
   SessionState state_;
   EventQueue queue_;
   std::unique_ptr<LibraryWrapper> lib_;
@@ -114,6 +138,9 @@ class ClientCore {
   Dispatcher dispatcher_;
   OrderRefGenerator refs_;
   MarketPoller poller_;
+  TimerClock clock_;
+  MessageLog messages_;
+  InstrumentDesk desk_;
 };
 
 }  // namespace orvex::client

@@ -2,6 +2,7 @@
 // the order the library raised the notifications.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "ThostFtdcUserApiStruct.h"
@@ -19,6 +20,12 @@ class ClientView {
   virtual ~ClientView() = default;
   virtual void ShowStatus(const std::string& text) = 0;
   virtual void ShowMessage(const std::string& text, const std::string& title) = 0;
+  // An error report or library message on a record code (`code`: the notification's).
+  virtual void Reported(std::int32_t /*code*/, const std::string& text) { ShowStatus(text); }
+  // The front's error answer to a request it could not take (flow control, a query not ready).
+  virtual void ErrorReported(int number, const std::string& text) {
+    ShowMessage("错误编号：" + std::to_string(number) + "\r\n" + text, "CTP错误通知");
+  }
   // Login refused (wrong password, refused authentication): the login window takes it.
   virtual void LoginRefused(const std::string& text) = 0;
   virtual void LoggedIn(const CThostFtdcRspUserLoginField& login) = 0;
@@ -29,15 +36,21 @@ class ClientView {
   virtual void DetailsArrived() = 0;
   // A trade return (today's trades list already holds it).
   virtual void TradeArrived(const CThostFtdcTradeField& trade) = 0;
-  virtual void ShowSettlement(const std::string& text) = 0;
+  // An order return (the order lists already hold it).
+  virtual void OrderArrived(const CThostFtdcOrderField& /*order*/) {}
+  // The whole statement, and the settlement ID that confirms it.
+  virtual void ShowSettlement(const std::string& text, int settlementId) = 0;
   virtual void TakeInvestor(const InvestorInfo& investor) = 0;
   virtual void TakeAccount(const CThostFtdcTradingAccountField& account) = 0;
-  virtual void TakeInstrument(const CThostFtdcInstrumentField& instrument) = 0;
-  virtual void TakeMarket(const CThostFtdcDepthMarketDataField& market) = 0;
-  virtual void TakeClosingMarket(const CThostFtdcDepthMarketDataField& market) = 0;
-  virtual void TakeCommission(const CThostFtdcInstrumentCommissionRateField& rate) = 0;
-  virtual void TakeMaxVolume(const CThostFtdcQryMaxOrderVolumeField& volume) = 0;
-  virtual void TakeMarginRate(const CThostFtdcInstrumentMarginRateField& rate) = 0;
+  // The records of the current and closing contracts (the client core gives them to its desk).
+  virtual void TakeInstrument(const CThostFtdcInstrumentField& /*instrument*/) {}
+  virtual void TakeMarket(const CThostFtdcDepthMarketDataField& /*market*/) {}
+  virtual void TakeClosingMarket(const CThostFtdcDepthMarketDataField& /*market*/) {}
+  // Market data of a contract the choice of the default contract waits for.
+  virtual void TakeSurveyMarket(const CThostFtdcDepthMarketDataField& /*market*/) {}
+  virtual void TakeCommission(const CThostFtdcInstrumentCommissionRateField& /*rate*/) {}
+  virtual void TakeMaxVolume(const CThostFtdcQryMaxOrderVolumeField& /*volume*/) {}
+  virtual void TakeMarginRate(const CThostFtdcInstrumentMarginRateField& /*rate*/) {}
   // The login password was changed; the new one is already the session's.
   virtual void LoginPasswordChanged(const std::string& newPassword) = 0;
   // The library rewrote its product or instrument file.

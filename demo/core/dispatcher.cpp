@@ -116,7 +116,7 @@ void Dispatcher::OnNotification(const Notification& n) {
 
 void Dispatcher::ReportOnStatusBar(const Notification& n) {
   if (n.info != 0 || n.data == nullptr) return;
-  queue_.Push([&view = view_, text = DataText(n)] { view.ShowStatus(text); });
+  queue_.Push([&view = view_, code = n.code, text = DataText(n)] { view.Reported(code, text); });
 }
 
 void Dispatcher::ShowMessage(std::string text, std::string title) {
@@ -133,17 +133,19 @@ bool Dispatcher::IsCurrent(const Notification& n) const { return InfoText(n) == 
 
 // ---- session ---------------------------------------------------------------------------------
 
+// The tags are compared as the library raises them (GBK).
 void Dispatcher::Status(const Notification& n) {
-  std::string text = DataText(n);
-  const std::string tag = InfoText(n);
-  if (tag == "CTP连接") {
+  const char* tag = n.info == 0 ? "" : reinterpret_cast<const char*>(n.info);
+  // The library's notes of each answer it handles say nothing to a trader.
+  if (std::strcmp(tag, ORVEX_STATUS_TAG_DEBUG) == 0) return;
+  if (std::strcmp(tag, ORVEX_STATUS_TAG_DISCONNECTED) == 0) {
     state_.frontReady.store(false);
     queue_.Push([&view = view_] { view.Disconnected(); });
-  } else if (tag == "品种信息" || tag == "合约信息") {
+  } else if (std::strcmp(tag, ORVEX_STATUS_TAG_PRODUCTS) == 0 || std::strcmp(tag, ORVEX_STATUS_TAG_INSTRUMENTS) == 0) {
     names_.Forget();
     queue_.Push([&view = view_] { view.ReferenceFilesUpdated(); });
   }
-  queue_.Push([&view = view_, text = std::move(text)] { view.ShowStatus(text); });
+  queue_.Push([&view = view_, text = DataText(n)] { view.ShowStatus(text); });
 }
 
 void Dispatcher::FrontReady(const Notification& n) {
@@ -184,8 +186,10 @@ void Dispatcher::SettlementInfo(const Notification& n) {
   if (n.isLast != 1) return;
   std::string text = GbkToUtf8(settlementGbk_);
   settlementGbk_.clear();
-  queue_.Push([&view = view_, text = std::move(text)] { view.ShowSettlement(text); });
   const int id = settlementId_;
+  queue_.Push([&view = view_, text = std::move(text), id] { view.ShowSettlement(text, id); });
+  // A statement asked for to be read first is confirmed by the trader.
+  if (!state_.confirmOnStatement.exchange(true)) return;
   lane_.Post(LaneStep{"结算单确认", [this, id] { return lib_.ReqSettlementInfoConfirm(id); }}, true);
 }
 
@@ -208,7 +212,9 @@ void Dispatcher::QrySettlementConfirm(const Notification& n) {
   state_.settlementConfirmed.store(true);
 }
 
-void Dispatcher::Error(const Notification& n) { ShowMessage(ErrorNumberText(n), "CTP错误通知"); }
+void Dispatcher::Error(const Notification& n) {
+  queue_.Push([&view = view_, number = static_cast<int>(n.info), text = DataText(n)] { view.ErrorReported(number, text); });
+}
 
 void Dispatcher::Logout(const Notification& n) {
   if (n.info == 1) {
@@ -253,7 +259,10 @@ void Dispatcher::Order(const Notification& n) {
   const auto order = Unpack<CThostFtdcOrderField>(n.data);
   auto p =
       Prepare(OrdersTable(kTodayOrdersList), OrderRecord{order, names_.OfInstrument(FieldText(order.InstrumentID))});
-  queue_.Push([&lists = lists_, p = std::move(p)] { PutOrder(lists, p); });
+  queue_.Push([&lists = lists_, &view = view_, p = std::move(p)] {
+    PutOrder(lists, p);
+    view.OrderArrived(p.record.order);
+  });
 }
 
 void Dispatcher::Trade(const Notification& n) {
@@ -324,6 +333,9 @@ void Dispatcher::MarketData(const Notification& n) {
   } else if (key == state_.ClosingInstrument()) {
     const auto market = Unpack<CThostFtdcDepthMarketDataField>(n.data);
     queue_.Push([&view = view_, market] { view.TakeClosingMarket(market); });
+  } else if (state_.InSurvey(key)) {
+    const auto market = Unpack<CThostFtdcDepthMarketDataField>(n.data);
+    queue_.Push([&view = view_, market] { view.TakeSurveyMarket(market); });
   }
 }
 

@@ -30,7 +30,8 @@ LibraryWrapper::~LibraryWrapper() {
 namespace {
 
 using I32 = std::int32_t;
-int GoodForDay(int immediate) { return immediate == 1 ? 0 : 1; }
+// 即报即撤 is fill-and-kill: what can fill at once fills, the rest is cancelled.
+int GoodForDay(int immediate) { return immediate == 1 ? ORVEX_FILL_AND_KILL : 1; }
 constexpr int kLimit = THOST_FTDC_OPT_LimitPrice;
 constexpr int kNow = THOST_FTDC_CC_Immediately;
 

@@ -137,7 +137,7 @@ class LibraryWrapper {
 #undef ORVEX_WRAPPER_METHOD
 
   using Text = std::string;
-  // The order forms of the client's buttons; `immediate` 1 sends good-for-day 0.
+  // The order forms of the client's buttons; `immediate` 1 sends the order fill-and-kill.
   std::int32_t BuyOpen(const Text& instrument, const Text& exchange, const Text& orderRef, const Text& investUnit,
                        double price, int volume, int immediate) const;
   std::int32_t SellOpen(const Text& instrument, const Text& exchange, const Text& orderRef, const Text& investUnit,

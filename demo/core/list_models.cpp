@@ -69,9 +69,16 @@ using P = PositionRecord;
 const Column<P> kPositionColumns[] = {
     {"名称", 45, [](const P& r) { return Cell{r.product}; }},
     {"代码", 50, [](const P& r) { return Text(r.position.InstrumentID); }},
+    // SHFE and INE answer today's lots and older lots in rows of their own, which a double
+    // click closes differently: the row says which it holds.
     {"多空", 40,
      [](const P& r) {
-       return r.position.PosiDirection == THOST_FTDC_PD_Long ? Cell{"多头", kRowRed} : Cell{"空头", kRowGreen};
+       Cell cell = r.position.PosiDirection == THOST_FTDC_PD_Long ? Cell{"多头", kRowRed} : Cell{"空头", kRowGreen};
+       const std::string exchange = FieldText(r.position.ExchangeID);
+       if (exchange == "SHFE" || exchange == "INE") {
+         cell.text += r.position.PositionDate == THOST_FTDC_PSD_Today ? "·今" : "·昨";
+       }
+       return cell;
      }},
     {"成本价", 60,
      [](const P& r) {
@@ -142,7 +149,16 @@ std::array<Column<R>, N> Zip(const std::array<std::string_view, N>& titles, cons
 }
 
 const auto kPendingColumns = Zip(kOrderTitles, {45, 50, 65, 36, 36, 55, 40, 40, 70, 100, 120}, kOrderCells);
-const auto kConditionalColumns = Zip(kOrderTitles, {45, 50, 65, 36, 36, 55, 40, 40, 80, 100, 110}, kOrderCells);
+// The conditional list also says what each order waits for, beside its side.
+const std::array<Column<O>, 13> kConditionalColumns = [] {
+  const auto base = Zip(kOrderTitles, {45, 50, 65, 36, 36, 55, 40, 40, 80, 100, 110}, kOrderCells);
+  std::array<Column<O>, 13> columns{};
+  std::copy(base.begin(), base.begin() + 5, columns.begin());
+  columns[5] = {"触发条件", 110, [](const O& r) { return Cell{ConditionText(r.order.ContingentCondition)}; }};
+  columns[6] = {"条件价", 55, [](const O& r) { return Price(r.order.StopPrice); }};
+  std::copy(base.begin() + 5, base.end(), columns.begin() + 7);
+  return columns;
+}();
 const auto kTodayOrderColumns = Zip(kOrderTitles, {45, 50, 65, 36, 36, 55, 40, 40, 90, 90, 140}, kOrderCells);
 const auto kCachedOrderColumns = Zip(kCachedOrderTitles, {65, 65, 65, 36, 36, 55, 40, 40, 70, 100, 120}, kOrderCells);
 
@@ -275,6 +291,19 @@ const Column<OR> kConfirmColumns[] = {
     {"结算编号", 80, [](const OR& r) { return Number(As<Confirm>(r).SettlementID); }},
 };
 
+// ---- messages (107) ----
+
+using M = Message;
+const Column<M> kMessageColumns[] = {
+    {"时间", 60, [](const M& m) { return Cell{m.time}; }},
+    {"来源", 90, [](const M& m) { return Cell{m.source}; }},
+    {"代码", 40, [](const M& m) { return m.code == 0 ? Cell{""} : Cell{std::to_string(m.code)}; }},
+    {"内容", 420,
+     [](const M& m) {
+       return Cell{m.text, m.kind == MessageKind::Note ? kNoColor : kRowRed};
+     }},
+};
+
 std::string OrderKeyOf(const O& r) { return OrderKey(r.order); }
 std::string TradeKeyOf(const T& r) { return TradeKey(r.trade); }
 
@@ -284,17 +313,22 @@ const ListTable<D> kDetailsTable{kDetailsList, kDetailColumns, [](const D& r) { 
 const ListTable<O> kPendingTable{kPendingList, kPendingColumns, OrderKeyOf};
 const ListTable<O> kConditionalTable{kConditionalList, kConditionalColumns, OrderKeyOf};
 const ListTable<O> kTodayOrdersTable{kTodayOrdersList, kTodayOrderColumns, OrderKeyOf};
-const ListTable<O> kCachedOrdersTable{kCachedOrdersList, kCachedOrderColumns, OrderKeyOf};
+const ListTable<O> kCachedOrdersTable{kCachedOrdersList, kCachedOrderColumns,
+                                     [](const O& r) { return RecordedOrderKey(r.order); }};
 const ListTable<K> kParkedTable{kParkedList, kParkedColumns, [](const K& r) { return ParkedKey(r.parked); }};
 const ListTable<T> kTodayTradesTable{kTodayTradesList, kTodayTradeColumns, TradeKeyOf};
-const ListTable<T> kCachedTradesTable{kCachedTradesList, kCachedTradeColumns, TradeKeyOf};
+const ListTable<T> kCachedTradesTable{kCachedTradesList, kCachedTradeColumns,
+                                     [](const T& r) { return RecordedTradeKey(r.trade); }};
 const ListTable<PR> kProductsTable{kProductsList, kProductColumns, nullptr, 60};
-const ListTable<IR> kInstrumentsTable{kInstrumentsList, kInstrumentColumns, nullptr, 50};
+// An instrument answered again (each 设定 asks for the current one) replaces its row.
+const ListTable<IR> kInstrumentsTable{kInstrumentsList, kInstrumentColumns,
+                                      [](const IR& r) { return Part(r.ExchangeID) + "_" + Part(r.InstrumentID); }, 50};
 const ListTable<OR> kOutputTables[] = {
     {kConfigOutputList, kExchangeColumns, nullptr}, {kConfigOutputList, kTradingCodeColumns, nullptr},
     {kConfigOutputList, kParamsColumns, nullptr},   {kConfigOutputList, kAlgosColumns, nullptr},
     {kConfigOutputList, kConfirmColumns, nullptr},
 };
+const ListTable<M> kMessagesTable{kMessagesList, kMessageColumns, nullptr};
 static_assert(std::size(kOutputTables) == std::variant_size_v<OutputRecord>);
 
 bool IsWorking(char status) {
@@ -324,6 +358,10 @@ std::string OrderKey(const CThostFtdcOrderField& order) {
 std::string TradeKey(const CThostFtdcTradeField& trade) {
   return Part(trade.ExchangeID) + "_" + Part(trade.TradeID) + "_" + Code(trade.Direction);
 }
+
+std::string RecordedOrderKey(const CThostFtdcOrderField& order) { return Part(order.TradingDay) + "_" + OrderKey(order); }
+
+std::string RecordedTradeKey(const CThostFtdcTradeField& trade) { return Part(trade.TradingDay) + "_" + TradeKey(trade); }
 
 std::string PositionKey(const CThostFtdcInvestorPositionField& p) {
   return Part(p.InstrumentID) + "_" + Code(p.PositionDate) + "_" + Code(p.PosiDirection);
@@ -359,6 +397,8 @@ const ListTable<TradeRecord>& TradesTable(ListId id) {
   return id == kCachedTradesList ? kCachedTradesTable : kTodayTradesTable;
 }
 
+const ListTable<Message>& MessagesTable() { return kMessagesTable; }
+
 const ListTable<OutputRecord>& OutputTable(OutputKind kind) { return kOutputTables[static_cast<std::size_t>(kind)]; }
 
 ListModelBase* ClientLists::Find(int id) {
@@ -387,6 +427,8 @@ ListModelBase* ClientLists::Find(int id) {
       return &cachedOrders;
     case kCachedTradesList:
       return &cachedTrades;
+    case kMessagesList:
+      return &messages;
     default:
       return nullptr;
   }
@@ -397,7 +439,11 @@ void PutOrder(ClientLists& lists, const Prepared<OrderRecord>& p) {
   if (o.OrderStatus == THOST_FTDC_OST_Unknown) return;
   lists.todayOrders.Put(p);
   if (IsWorking(o.OrderStatus)) {
-    (o.ContingentCondition == THOST_FTDC_CC_Immediately ? lists.pending : lists.conditional).Put(p);
+    if (o.ContingentCondition == THOST_FTDC_CC_Immediately) {
+      lists.pending.Put(p);
+    } else {
+      lists.conditional.Put(p.record);  // with its trigger columns
+    }
   } else {
     lists.pending.Remove(p.key);
     lists.conditional.Remove(p.key);
@@ -418,6 +464,30 @@ void PutDetail(ClientLists& lists, Prepared<DetailRecord> p) {
   } else {
     lists.details.Put(std::move(p));
   }
+}
+
+const std::array<Choice, 12> kTriggerConditions{{
+    {"最新价大于条件价", THOST_FTDC_CC_LastPriceGreaterThanStopPrice},
+    {"最新价大于等于条件价", THOST_FTDC_CC_LastPriceGreaterEqualStopPrice},
+    {"最新价小于条件价", THOST_FTDC_CC_LastPriceLesserThanStopPrice},
+    {"最新价小于等于条件价", THOST_FTDC_CC_LastPriceLesserEqualStopPrice},
+    {"卖一价大于条件价", THOST_FTDC_CC_AskPriceGreaterThanStopPrice},
+    {"卖一价大于等于条件价", THOST_FTDC_CC_AskPriceGreaterEqualStopPrice},
+    {"卖一价小于条件价", THOST_FTDC_CC_AskPriceLesserThanStopPrice},
+    {"卖一价小于等于条件价", THOST_FTDC_CC_AskPriceLesserEqualStopPrice},
+    {"买一价大于条件价", THOST_FTDC_CC_BidPriceGreaterThanStopPrice},
+    {"买一价大于等于条件价", THOST_FTDC_CC_BidPriceGreaterEqualStopPrice},
+    {"买一价小于条件价", THOST_FTDC_CC_BidPriceLesserThanStopPrice},
+    {"买一价小于等于条件价", THOST_FTDC_CC_BidPriceLesserEqualStopPrice},
+}};
+
+std::string ConditionText(char condition) {
+  if (condition == THOST_FTDC_CC_Touch) return "止损";
+  if (condition == THOST_FTDC_CC_TouchProfit) return "止盈";
+  for (const Choice& c : kTriggerConditions) {
+    if (c.code == condition) return c.text;
+  }
+  return condition == '\0' ? std::string() : std::string(1, condition);
 }
 
 const std::array<ProductClassChoice, 8> kProductClasses{{

@@ -1,9 +1,9 @@
 // The client's lists as typed records: for each list one table of columns (title, least
 // width, how the cell is made from the record), and a model that keeps the records under their
-// exact keys in the order the list shows them, with the row text the grid draws made from the
-// table. Whatever acts on a row reads its record, never its text.
+// exact keys in the order the list shows them, with the cells the grid draws made from the
+// table. Whatever acts on a row reads its record, never its cells.
 //
-// A record is prepared (key and text) on any thread, as the dispatcher does on the library's
+// A record is prepared (key and cells) on any thread, as the dispatcher does on the library's
 // callback thread; the models themselves live on the window thread.
 #pragma once
 
@@ -50,6 +50,19 @@ struct ParkedRecord {
   std::string product;
 };
 using ProductRecord = CThostFtdcProductField;
+// One message of the session's message list (messages.h).
+enum class MessageKind {
+  Note,     // the list only
+  Error,    // the list, and a box unless one is open
+  Refusal,  // the list, and the banner until seen
+};
+struct Message {
+  std::string time;    // local time, "09:30:15"
+  std::string source;  // what it is about: "查询持仓", "报单", "接口"
+  int code = 0;        // the CTP error number, 0 when there is none
+  std::string text;
+  MessageKind kind = MessageKind::Note;
+};
 using InstrumentRecord = CThostFtdcInstrumentField;
 // The configuration page's one list shows the answer of the last query asked there.
 using OutputRecord =
@@ -63,6 +76,10 @@ std::string OrderKey(const CThostFtdcOrderField& order);
 // Two orders of one account may trade with each other: the trade ID is the exchange's for both
 // sides, the direction tells them apart.
 std::string TradeKey(const CThostFtdcTradeField& trade);
+// The record files span trading days and the front numbers orders and trades from 1 each day:
+// their rows are told apart by the day too.
+std::string RecordedOrderKey(const CThostFtdcOrderField& order);
+std::string RecordedTradeKey(const CThostFtdcTradeField& trade);
 std::string PositionKey(const CThostFtdcInvestorPositionField& position);
 std::string DetailKey(const CThostFtdcInvestorPositionDetailField& detail);
 std::string ParkedKey(const CThostFtdcParkedOrderField& parked);
@@ -92,6 +109,7 @@ const ListTable<TradeRecord>& TradesTable(ListId id);  // 202 and 305
 const ListTable<ProductRecord>& ProductsTable();
 const ListTable<InstrumentRecord>& InstrumentsTable();
 const ListTable<OutputRecord>& OutputTable(OutputKind kind);
+const ListTable<Message>& MessagesTable();
 
 // What the grid draws a list with.
 struct ColumnTexts {
@@ -110,26 +128,27 @@ ColumnTexts TextsOf(const ListTable<R>& table) {
   return t;
 }
 
-// A record with its key and row text, ready to be put.
+// A record with its key and cells, ready to be put.
 template <class R>
 struct Prepared {
   R record;
   std::string key;
-  std::string text;
+  Cells cells;
 };
 
 template <class R>
-std::string RowText(const ListTable<R>& table, const R& record) {
-  Row row;
-  for (const Column<R>& c : table.columns) row.Add(c.cell(record));
-  return row.Text();
+Cells RowCells(const ListTable<R>& table, const R& record) {
+  Cells cells;
+  cells.reserve(table.columns.size());
+  for (const Column<R>& c : table.columns) cells.push_back(c.cell(record));
+  return cells;
 }
 
 template <class R>
 Prepared<R> Prepare(const ListTable<R>& table, R record) {
   std::string key = table.key != nullptr ? table.key(record) : std::string();
-  std::string text = RowText(table, record);
-  return {std::move(record), std::move(key), std::move(text)};
+  Cells cells = RowCells(table, record);
+  return {std::move(record), std::move(key), std::move(cells)};
 }
 
 // ---- models ----------------------------------------------------------------------------------
@@ -145,7 +164,7 @@ class ListModelBase {
   const ListSpec& Spec() const { return spec_; }
   ListId Id() const { return spec_.id; }
   const ColumnTexts& Columns() const { return columns_; }
-  // The rows' texts, the selection and the scroll window, for the grid.
+  // The rows' cells, the selection and the scroll window, for the grid.
   RowStore& Rows() { return rows_; }
   const RowStore& Rows() const { return rows_; }
   int Count() const { return rows_.Count(); }
@@ -181,7 +200,7 @@ class ListModel : public ListModelBase {
   const ListTable<R>& Table() const { return *table_; }
 
   void Put(Prepared<R> p) {
-    const RowStore::Placed placed = rows_.Put(std::move(p.key), std::move(p.text));
+    const RowStore::Placed placed = rows_.Put(std::move(p.key), std::move(p.cells));
     if (placed.result == RowStore::PutResult::Replaced) {
       records_[placed.index] = std::move(p.record);
     } else {
@@ -190,6 +209,12 @@ class ListModel : public ListModelBase {
     Changed();
   }
   void Put(R record) { Put(Prepare(*table_, std::move(record))); }
+  // A row without a key at the top of the list.
+  void PutFirst(R record) {
+    rows_.PutFirst(RowCells(*table_, record));
+    records_.push_front(std::move(record));
+    Changed();
+  }
   bool Remove(const std::string& key) {
     const std::ptrdiff_t at = rows_.Remove(key);
     if (at < 0) return false;
@@ -204,12 +229,12 @@ class ListModel : public ListModelBase {
   }
   // Replaces every row at once (a lookup's result); the list scrolls to its end.
   void SetAll(std::vector<R> records) {
-    std::vector<RowStore::KeyedText> texts;
-    texts.reserve(records.size());
+    std::vector<RowStore::KeyedCells> rows;
+    rows.reserve(records.size());
     for (const R& r : records) {
-      texts.push_back({table_->key != nullptr ? table_->key(r) : std::string(), RowText(*table_, r)});
+      rows.push_back({table_->key != nullptr ? table_->key(r) : std::string(), RowCells(*table_, r)});
     }
-    rows_.SetRows(std::move(texts));
+    rows_.SetRows(std::move(rows));
     records_.clear();
     for (R& r : records) {
       const std::string key = table_->key != nullptr ? table_->key(r) : std::string();
@@ -271,7 +296,7 @@ class OutputModel : public ListModel<OutputRecord> {
   OutputKind kind_ = OutputKind::Exchanges;
 };
 
-// The twelve lists of the client.
+// The lists of the client.
 struct ClientLists {
   ListModel<PositionRecord> positions{PositionsTable()};
   ListModel<DetailRecord> details{DetailsTable()};
@@ -285,6 +310,7 @@ struct ClientLists {
   ListModel<InstrumentRecord> instruments{InstrumentsTable()};
   ListModel<OrderRecord> cachedOrders{OrdersTable(kCachedOrdersList)};
   ListModel<TradeRecord> cachedTrades{TradesTable(kCachedTradesList)};
+  ListModel<Message> messages{MessagesTable()};
 
   ListModelBase* Find(int id);
 };
@@ -295,6 +321,15 @@ void PutOrder(ClientLists& lists, const Prepared<OrderRecord>& order);
 // A closed position or lot (no lots left) leaves its list.
 void PutPosition(ClientLists& lists, Prepared<PositionRecord> position);
 void PutDetail(ClientLists& lists, Prepared<DetailRecord> detail);
+struct Choice {
+  const char* text;
+  char code;
+};
+// The exchange's trigger conditions, in the order of their combo.
+extern const std::array<Choice, 12> kTriggerConditions;
+// What a conditional order waits for, as its row says: "最新价大于等于条件价", "止损", ...
+std::string ConditionText(char condition);
+
 // The product classes a product query may ask for, in the order of their combo.
 struct ProductClassChoice {
   const char* text;

@@ -1,5 +1,6 @@
-// The client's twelve lists: their IDs, containers, empty texts and index columns. Their
-// columns are in list_models.h, beside the records they are made from.
+// The client's lists: their IDs, containers, empty texts and index columns. Their columns are in
+// list_models.h, beside the records they are made from. The twelve of the screens' first design,
+// and the session's message list.
 #pragma once
 
 #include <array>
@@ -20,6 +21,7 @@ enum ListId : int {
   kInstrumentsList = 303,
   kCachedOrdersList = 304,
   kCachedTradesList = 305,
+  kMessagesList = 107,
 };
 
 struct ListSpec {
@@ -30,7 +32,7 @@ struct ListSpec {
 };
 
 // In creation order.
-inline constexpr std::array<ListSpec, 12> kListSpecs{{
+inline constexpr std::array<ListSpec, 13> kListSpecs{{
     {kPositionsList, "外形框_账户持仓列表", "无账户持仓记录！", true},
     {kDetailsList, "外形框_持仓明细列表", "无持仓明细记录！", true},
     {kPendingList, "外形框_账户当前挂单", "无挂单记录！", true},
@@ -43,6 +45,7 @@ inline constexpr std::array<ListSpec, 12> kListSpecs{{
     {kInstrumentsList, "外形框_合约信息列表", "无合约信息记录！", true},
     {kCachedOrdersList, "外形框_缓存报单列表", "无缓存报单记录！", true},
     {kCachedTradesList, "外形框_缓存成交列表", "无缓存成交记录！", true},
+    {kMessagesList, "外形框_消息列表", "今日无消息！", false},
 }};
 
 const ListSpec* FindListSpec(int id);

@@ -5,21 +5,30 @@
 namespace orvex::client {
 
 namespace {
-const std::string kNoRow;
+const std::string kNoKey;
+const Cells kNoRow;
 }  // namespace
 
-RowStore::Placed RowStore::Put(std::string key, std::string text) {
+RowStore::Placed RowStore::Put(std::string key, Cells cells) {
   if (!key.empty()) {
     if (auto it = byKey_.find(key); it != byKey_.end()) {
-      texts_[it->second] = std::move(text);
+      rows_[it->second] = std::move(cells);
       return {PutResult::Replaced, it->second};
     }
-    byKey_.emplace(key, texts_.size());
+    byKey_.emplace(key, rows_.size());
   }
-  texts_.push_back(std::move(text));
+  rows_.push_back(std::move(cells));
   keys_.push_back(std::move(key));
   position_ = Count();
-  return {PutResult::Appended, texts_.size() - 1};
+  return {PutResult::Appended, rows_.size() - 1};
+}
+
+void RowStore::PutFirst(Cells cells) {
+  rows_.insert(rows_.begin(), std::move(cells));
+  keys_.insert(keys_.begin(), std::string());
+  for (auto& entry : byKey_) ++entry.second;
+  if (selected_ > 0) ++selected_;
+  position_ = std::min(page_, Count());
 }
 
 std::ptrdiff_t RowStore::Remove(const std::string& key) {
@@ -27,7 +36,7 @@ std::ptrdiff_t RowStore::Remove(const std::string& key) {
   if (it == byKey_.end()) return -1;
   const std::size_t index = it->second;
   byKey_.erase(it);
-  texts_.erase(texts_.begin() + static_cast<std::ptrdiff_t>(index));
+  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
   keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(index));
   Reindex(index);
   const int number = static_cast<int>(index) + 1;
@@ -55,7 +64,7 @@ void RowStore::Reindex(std::size_t from) {
 }
 
 void RowStore::Clear() {
-  texts_.clear();
+  rows_.clear();
   keys_.clear();
   byKey_.clear();
   selected_ = -1;
@@ -63,20 +72,20 @@ void RowStore::Clear() {
 }
 
 // A key met twice keeps its first row and takes the later text, as putting them one by one would.
-void RowStore::SetRows(std::vector<KeyedText> rows) {
+void RowStore::SetRows(std::vector<KeyedCells> rows) {
   Clear();
-  texts_.reserve(rows.size());
+  rows_.reserve(rows.size());
   keys_.reserve(rows.size());
-  for (KeyedText& row : rows) Put(std::move(row.key), std::move(row.text));
-  position_ = texts_.empty() ? 1 : Count();
+  for (KeyedCells& row : rows) Put(std::move(row.key), std::move(row.cells));
+  position_ = rows_.empty() ? 1 : Count();
 }
 
-const std::string& RowStore::At(int number) const {
-  return number >= 1 && number <= Count() ? texts_[number - 1] : kNoRow;
+const Cells& RowStore::At(int number) const {
+  return number >= 1 && number <= Count() ? rows_[number - 1] : kNoRow;
 }
 
 const std::string& RowStore::KeyAt(int number) const {
-  return number >= 1 && number <= Count() ? keys_[number - 1] : kNoRow;
+  return number >= 1 && number <= Count() ? keys_[number - 1] : kNoKey;
 }
 
 void RowStore::Select(int number) { selected_ = number >= 1 && number <= Count() ? number : -1; }

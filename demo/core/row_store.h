@@ -1,5 +1,5 @@
 // The rows of one list and the window onto them: keyed rows replace the row with the same
-// key (exact match; the key is kept apart from the text), unkeyed rows (empty key) are
+// key (exact match; the key is kept apart from the cells), unkeyed rows (empty key) are
 // appended; a new row scrolls to the end.
 //
 // Row numbers are 1-based as the lists report them; the scroll position is the number of the
@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "demo/core/rows.h"
+
 namespace orvex::client {
 
 class RowStore {
@@ -20,28 +22,30 @@ class RowStore {
     PutResult result;
     std::size_t index;  // 0-based place of the row
   };
-  struct KeyedText {
+  struct KeyedCells {
     std::string key;
-    std::string text;
+    Cells cells;
   };
 
-  Placed Put(std::string key, std::string text);
+  Placed Put(std::string key, Cells cells);
+  // An unkeyed row at the top (newest-first lists); the list shows its top.
+  void PutFirst(Cells cells);
   // Removes the row with this key; its 0-based place, or -1 when there is none.
   std::ptrdiff_t Remove(const std::string& key);
   void Clear();
-  void SetRows(std::vector<KeyedText> rows);
+  void SetRows(std::vector<KeyedCells> rows);
   // 0-based place of the row with this key, or -1.
   std::ptrdiff_t IndexOf(const std::string& key) const;
 
-  int Count() const { return static_cast<int>(texts_.size()); }
-  // Row `number` (1-based); empty when out of range.
-  const std::string& At(int number) const;
+  int Count() const { return static_cast<int>(rows_.size()); }
+  // Row `number` (1-based); no cells when out of range.
+  const Cells& At(int number) const;
   const std::string& KeyAt(int number) const;
 
   // Selection: -1 (none) or a row number; out-of-range numbers clear it.
   void Select(int number);
   int Selected() const { return selected_; }
-  std::string SelectedText() const { return selected_ > 0 ? texts_[selected_ - 1] : std::string(); }
+  std::string SelectedText() const { return selected_ > 0 ? JoinedText(rows_[selected_ - 1]) : std::string(); }
 
   // Scrolling: rows that fit in the body, last row shown, first row shown.
   void SetPageSize(int rows);
@@ -56,7 +60,7 @@ class RowStore {
  private:
   void Reindex(std::size_t from);
 
-  std::vector<std::string> texts_;
+  std::vector<Cells> rows_;
   std::vector<std::string> keys_;  // key of each row, empty for unkeyed rows
   std::unordered_map<std::string, std::size_t> byKey_;
   int selected_ = -1;

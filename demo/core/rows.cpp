@@ -11,19 +11,6 @@ constexpr double kZeroBand = 0.0000001;
 // CTP's "no price" is DBL_MAX; anything this large is no price a market quotes.
 constexpr double kAbsentFrom = 1e300;
 
-// "|" and "@" structure a row; texts from outside carry their full-width forms instead.
-void AppendCellText(std::string& out, std::string_view text) {
-  for (char c : text) {
-    if (c == '|') {
-      out += "\xEF\xBD\x9C";  // U+FF5C
-    } else if (c == '@') {
-      out += "\xEF\xBC\xA0";  // U+FF20
-    } else {
-      out += c;
-    }
-  }
-}
-
 std::string Printed(const char* format, double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, format, v);
@@ -62,38 +49,13 @@ std::string PlainNumber(double v) {
   return std::string(buf, result.ptr);
 }
 
-Row& Row::Add(std::string_view text, std::uint32_t color) {
-  if (!first_) text_ += '|';
-  first_ = false;
-  AppendCellText(text_, text);
-  if (color != kNoColor) {
-    text_ += '@';
-    text_ += std::to_string(color);
+std::string JoinedText(const Cells& cells) {
+  std::string text;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) text += '|';
+    text += cells[i].text;
   }
-  return *this;
-}
-
-Row& Row::Add(const Cell& cell) { return Add(cell.text, cell.color); }
-
-std::vector<Cell> ParseRow(std::string_view row) {
-  std::vector<Cell> cells;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t bar = row.find('|', start);
-    std::string_view field = row.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
-    Cell cell;
-    const std::size_t at = field.find('@');
-    if (at != std::string_view::npos) {
-      std::uint32_t value = 0;
-      const std::string_view digits = field.substr(at + 1);
-      if (std::from_chars(digits.data(), digits.data() + digits.size(), value).ec == std::errc()) cell.color = value;
-      field = field.substr(0, at);
-    }
-    cell.text.assign(field);
-    cells.push_back(std::move(cell));
-    if (bar == std::string_view::npos) return cells;
-    start = bar + 1;
-  }
+  return text;
 }
 
 }  // namespace orvex::client

@@ -1,13 +1,10 @@
-// The texts of list cells and of the figures the panels show.
-//
-// A row's text is its cells joined by "|"; a cell may end with "@" and a colour (0x00BBGGRR,
-// decimal). Texts from outside never carry those markers: their "|" and "@" become full-width
-// forms. A row's key is kept beside its text, never inside it.
+// The texts of list cells and of the figures the panels show. A row is its cells, each a text
+// and a colour (0x00BBGGRR, as the rows' colour values are written); a row's key is kept beside
+// its cells.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace orvex::client {
@@ -39,19 +36,9 @@ struct Cell {
   std::uint32_t color = kNoColor;
 };
 
-// Builds one row text.
-class Row {
- public:
-  Row& Add(const Cell& cell);
-  Row& Add(std::string_view text, std::uint32_t color = kNoColor);
-  const std::string& Text() const { return text_; }
+using Cells = std::vector<Cell>;
 
- private:
-  std::string text_;
-  bool first_ = true;
-};
-
-// A row text as the grid draws it: each cell's text and colour.
-std::vector<Cell> ParseRow(std::string_view row);
+// The cells' texts joined by "|", as a row is handed to a list's callback.
+std::string JoinedText(const Cells& cells);
 
 }  // namespace orvex::client

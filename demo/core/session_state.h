@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -19,6 +20,9 @@ class SessionState {
   std::atomic<bool> showOptions{true};
   // The broker's margin price type (broker trading parameters); 0 until answered.
   std::atomic<char> marginPriceType{0};
+  // The last piece of a statement confirms it ("请求接口结算单"); off while the trader reads it
+  // first and confirms by hand.
+  std::atomic<bool> confirmOnStatement{true};
 
   // The front and account the library's session was connected to (empty before the first
   // Connect): a later login window sends only the login again while that connection stands.
@@ -67,6 +71,15 @@ class SessionState {
   // The other instrument whose market a closing action waits for.
   void SetClosingInstrument(std::string id) { Set(closing_, std::move(id)); }
   std::string ClosingInstrument() const { return Get(closing_); }
+  // Contracts whose market the choice of a default contract waits for.
+  void SetSurvey(std::set<std::string> ids) {
+    std::lock_guard lock(mutex_);
+    survey_ = std::move(ids);
+  }
+  bool InSurvey(const std::string& id) const {
+    std::lock_guard lock(mutex_);
+    return survey_.count(id) != 0;
+  }
 
  private:
   void Set(std::string& field, std::string value) {
@@ -83,6 +96,7 @@ class SessionState {
   std::string pending_;
   std::string current_;
   std::string closing_;
+  std::set<std::string> survey_;
   Login login_;
   Connection connection_;
 };

@@ -31,6 +31,8 @@ inline constexpr SettingKey kBrokerId{"SystemSet", "BrokerID", "9999"};
 inline constexpr SettingKey kOrderType{"PrepareOrder", "NowTradeOrderType", "1"};
 inline constexpr SettingKey kOrderIfType{"PrepareOrder", "NowTradeOrderIfType", "53"};
 inline constexpr SettingKey kOrderCode{"PrepareOrder", "NowTradeOrderCode", "SA609"};
+// How far a triggered stop-loss goes to fill: 0 the day's limit, else ticks through its price.
+inline constexpr SettingKey kStopLossSlip{"PrepareOrder", "StopLossSlipTicks", "0"};
 // Section "SelcetSet" (sic: stored files use this spelling)
 inline constexpr SettingKey kProductClassId{"SelcetSet", "SelectProductClassID", "2"};
 inline constexpr SettingKey kProductMarket{"SelcetSet", "SelectProductSichang", "CZCE"};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "ThostFtdcUserApiDataType.h"
 #include "demo/core/gbk.h"
@@ -61,13 +62,16 @@ void CloseLimits::Take(const CThostFtdcQryMaxOrderVolumeField& a) {
   }
 }
 
-double MarginPrice(char marginPriceType, const CThostFtdcDepthMarketDataField& m) {
+double MarginPrice(char marginPriceType, const CThostFtdcDepthMarketDataField& m, const CThostFtdcInstrumentField& i) {
   switch (marginPriceType) {
     case THOST_FTDC_MPT_SettlementPrice:
     case THOST_FTDC_MPT_OpenPrice:  // a new lot's open price is what the market trades at
       return Known(m.LastPrice) ? m.LastPrice : m.PreSettlementPrice;
-    case THOST_FTDC_MPT_AveragePrice:
-      return Known(m.AveragePrice) ? m.AveragePrice : m.PreSettlementPrice;
+    case THOST_FTDC_MPT_AveragePrice: {
+      if (!Known(m.AveragePrice)) return m.PreSettlementPrice;
+      const bool perUnit = std::string_view(i.ExchangeID) == "CZCE" || i.VolumeMultiple <= 0;
+      return perUnit ? m.AveragePrice : m.AveragePrice / i.VolumeMultiple;
+    }
     default:
       return Known(m.PreSettlementPrice) ? m.PreSettlementPrice : m.LastPrice;
   }
@@ -100,7 +104,7 @@ BoardFigures QuoteBoardFigures(const BoardInputs& in, const std::string& product
               Figure{"持仓", NoDecimals(m.OpenInterest), Tone::Grey}};
 
   // The broker's rates once answered; until then the exchange's ratios of the instrument.
-  const double marginPrice = MarginPrice(in.marginPriceType, m);
+  const double marginPrice = MarginPrice(in.marginPriceType, m, i);
   const auto& r = in.marginRate;
   f.longMarginPerLot =
       r ? MarginPerLot(r->LongMarginRatioByMoney, r->LongMarginRatioByVolume, marginPrice, i.VolumeMultiple)
@@ -119,13 +123,37 @@ BoardFigures QuoteBoardFigures(const BoardInputs& in, const std::string& product
   f.openShortLimit = f.shortMarginPerLot > 0
                          ? OpenLimit(available, f.shortMarginPerLot + worstFee, i.MaxLimitOrderVolume)
                          : std::nullopt;
+  // A fee by volume does not wait for a price; one by money does.
+  std::string fee = TwoDecimals(f.commissionPerLot);
+  if (!Known(m.LastPrice)) fee = c.OpenRatioByMoney > kTolerance ? "--" : TwoDecimals(c.OpenRatioByVolume);
   f.trading = {Figure{"开多", Limit(f.openLongLimit), Tone::Red},
                Figure{"开空", Limit(f.openShortLimit), Tone::Green},
-               Figure{"保证金", FixedNumber(f.longMarginPerLot, TickDecimals(tick)), Tone::White},
+               Figure{"保证金", TwoDecimals(f.longMarginPerLot), Tone::White},
                Figure{"平多", Limit(in.closeLimits.Long()), Tone::Green},
                Figure{"平空", Limit(in.closeLimits.Short()), Tone::Red},
-               Figure{"手续费", TwoDecimals(f.commissionPerLot), Tone::White}};
+               Figure{"手续费", fee, Tone::White}};
   return f;
+}
+
+TitlePlan PlanTitle(int width, int codeWidth, int lastWidth, int changeWidth) {
+  constexpr int kEdge = 2, kGap = 4;
+  TitlePlan plan;
+  plan.lastRight = width - kEdge - changeWidth - kGap;
+  plan.nameRoom = plan.lastRight - lastWidth - kGap - codeWidth - kEdge;
+  if (plan.nameRoom < 0) {
+    plan.change = false;
+    plan.lastRight = width - kEdge;
+    plan.nameRoom = plan.lastRight - lastWidth - kGap - codeWidth - kEdge;
+  }
+  plan.nameRoom = std::max(0, plan.nameRoom);
+  return plan;
+}
+
+void GreyOut(BoardFigures& f) {
+  for (Figure* figure : {&f.last, &f.change}) figure->tone = Tone::Grey;
+  for (Figure& figure : f.depth) figure.tone = Tone::Grey;
+  for (Figure& figure : f.prices) figure.tone = Tone::Grey;
+  for (Figure& figure : f.trading) figure.tone = Tone::Grey;
 }
 
 double DynamicEquity(const CThostFtdcTradingAccountField& a) { return a.Balance; }

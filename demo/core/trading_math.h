@@ -71,9 +71,23 @@ struct BoardFigures {
 };
 
 // The price the broker margins on: by the broker trading parameters' margin price type; the
-// previous settlement when that is not known.
-double MarginPrice(char marginPriceType, const CThostFtdcDepthMarketDataField& market);
+// previous settlement when that is not known. The exchanges but CZCE give the average price
+// times the volume multiple (turnover over volume).
+double MarginPrice(char marginPriceType, const CThostFtdcDepthMarketDataField& market,
+                   const CThostFtdcInstrumentField& instrument);
 BoardFigures QuoteBoardFigures(const BoardInputs& in, const std::string& productName);
+// The quote board's title row of `width` pixels: the code and the last price always, the change
+// at the right edge while the three fit, and the name before the code in the room left
+// (`nameRoom`, which may be less than the name needs: the board shortens it or leaves it out).
+struct TitlePlan {
+  int nameRoom = 0;
+  bool change = true;
+  int lastRight = 0;  // the last price is right-aligned here
+};
+TitlePlan PlanTitle(int width, int codeWidth, int lastWidth, int changeWidth);
+
+// Prices of a connection that is not live are not prices to act on: every figure in grey.
+void GreyOut(BoardFigures& figures);
 
 // The account panel's figures.
 double DynamicEquity(const CThostFtdcTradingAccountField& a);  // 动态权益: the balance

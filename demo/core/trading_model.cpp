@@ -130,6 +130,16 @@ double OnTick(double price, double tick) {
   return std::round(std::round(price / tick) * tick * scale) / scale;
 }
 
+double PassiveOnTick(double price, double tick, Side side) {
+  if (!(tick > 0) || !std::isfinite(price)) return price;
+  const double steps = price / tick;
+  // Within a millionth of a tick a price is on it already (3512.2 / 0.2 is not quite 17561).
+  const double near = std::round(steps);
+  const double whole = std::fabs(steps - near) < 1e-6 ? near : side == Side::Buy ? std::floor(steps) : std::ceil(steps);
+  const double scale = std::pow(10.0, TickDecimals(tick));
+  return std::round(whole * tick * scale) / scale;
+}
+
 std::string PriceText(double price, double tick) {
   return tick > 0 ? FixedNumber(price, TickDecimals(tick)) : PlainNumber(price);
 }
@@ -186,19 +196,28 @@ int SizedVolume(int reference, Sizing sizing) {
   return share <= 0 ? 1 : share;
 }
 
+namespace {
+Side SideOf(EntryButton button, CloseType close) {
+  return button == EntryButton::BuyOpen    ? Side::Buy
+         : button == EntryButton::SellOpen ? Side::Sell
+                                           : SideOfClose(close);
+}
+}  // namespace
+
+std::optional<double> EntryPrice(EntryButton button, const EntryInput& in, const InstrumentFacts& current,
+                                 const Quote& q) {
+  const Side side = SideOf(button, in.close);
+  if (in.type != PriceType::Limit) return MarketPrice(in.type, side, q);
+  const std::optional<double> typed = ReadPrice(in.priceText);
+  if (!typed) return std::nullopt;
+  return PassiveOnTick(*typed, current.tick, side);
+}
+
 Decision EntryOrder(EntryButton button, const EntryInput& in, const InstrumentFacts& current, const Quote& q,
                     const Holding& closable) {
-  if (!in.confirmed) return Decision::Refuse("未进行结算确认，不能报单！", "提示：");
-  const Side side = button == EntryButton::BuyOpen    ? Side::Buy
-                    : button == EntryButton::SellOpen ? Side::Sell
-                                                      : SideOfClose(in.close);
-  std::optional<double> price;
-  if (in.type == PriceType::Limit) {
-    price = ReadPrice(in.priceText);
-    if (price) price = OnTick(*price, current.tick);
-  } else {
-    price = MarketPrice(in.type, side, q);
-  }
+  if (!in.confirmed) return Decision::Refuse(kNotConfirmed, "提示：");
+  const Side side = SideOf(button, in.close);
+  const std::optional<double> price = EntryPrice(button, in, current, q);
   const std::optional<int> volume = ReadVolume(in.volumeText);
   if (!price || std::fabs(*price) <= kZero || !volume) {
     return Decision::Refuse("请输入报单价格或报单数量！", "错误提示：", true);
@@ -233,7 +252,8 @@ bool OpenedToday(const DetailRecord& row, const std::string& tradingDay) {
 }
 
 Decision ClosePositionRow(const PositionRecord& row, const InstrumentFacts& facts, int volume,
-                          const OppositePrices& prices, bool immediate) {
+                          const OppositePrices& prices, bool immediate, const Session& session) {
+  if (!session.confirmed) return Decision::Refuse(kNotConfirmed, "提示：");
   const Side side = IsLong(row) ? Side::Sell : Side::Buy;
   const std::optional<double> price = OppositeFor(side, prices);
   if (volume <= 0) return {};
@@ -243,65 +263,90 @@ Decision ClosePositionRow(const PositionRecord& row, const InstrumentFacts& fact
 }
 
 Decision CloseLot(const DetailRecord& lot, const InstrumentFacts& facts, int volume, const OppositePrices& prices,
-                  bool immediate, const std::string& tradingDay) {
+                  bool immediate, const Session& session) {
+  if (!session.confirmed) return Decision::Refuse(kNotConfirmed, "提示：");
   const Side side = IsLong(lot) ? Side::Sell : Side::Buy;
   const std::optional<double> price = OppositeFor(side, prices);
   if (volume <= 0) return {};
   if (!Positive(price)) return {{}, NoOppositePrice(facts.id, "平仓提示：")};
-  return {{Limit(facts.id, side, LotOffset(facts, OpenedToday(lot, tradingDay)), *price, volume, immediate)},
+  return {{Limit(facts.id, side, LotOffset(facts, OpenedToday(lot, session.tradingDay)), *price, volume, immediate)},
           std::nullopt};
 }
 
 Decision ReverseLot(const DetailRecord& lot, const InstrumentFacts& facts, const OppositePrices& prices,
-                    const std::string& tradingDay) {
+                    const Session& session) {
+  if (!session.confirmed) return Decision::Refuse(kNotConfirmed, "提示：");
   const int volume = lot.detail.Volume;
   if (volume <= 0) return {};
   if (!Positive(prices.bid) || !Positive(prices.ask)) return {{}, NoOppositePrice(facts.id, "反手提示：")};
-  Decision d = CloseLot(lot, facts, volume, prices, false, tradingDay);
+  Decision d = CloseLot(lot, facts, volume, prices, false, session);
   const Ticket& close = d.tickets.front();
   d.tickets.push_back(Limit(facts.id, close.side, Offset::Open, close.price, volume, false));
   return d;
 }
 
 Decision StopOrder(StopKind kind, const DetailRecord& lot, const InstrumentFacts& facts, const std::string& priceText,
-                   const std::string& volumeText, const std::string& tradingDay) {
+                   const std::string& volumeText, const Session& session, const Quote& q, StopSlip slip) {
+  if (!session.confirmed) return Decision::Refuse(kNotConfirmed, "提示：");
   const std::optional<double> price = ReadPrice(priceText);
   if (!Positive(price)) return Decision::Refuse("请输入大于0的止损止盈价格！", "止损止盈：");
   const std::optional<int> volume = ReadVolume(volumeText);
   if (!volume) return Decision::Refuse("止损止盈数量须为大于0的整数！", "止损止盈：");
-  Ticket t = Limit(facts.id, IsLong(lot) ? Side::Sell : Side::Buy, LotOffset(facts, OpenedToday(lot, tradingDay)),
-                   OnTick(*price, facts.tick), *volume, false);
+  const Side side = IsLong(lot) ? Side::Sell : Side::Buy;
+  const double stop = OnTick(*price, facts.tick);
+  double limit = stop;
+  if (kind == StopKind::StopLoss) {
+    // Marketable once triggered: a limit at the stop price rests unfilled after a gap.
+    const std::optional<double> bound = side == Side::Sell ? q.lower : q.upper;
+    if (!bound) return {{}, Refusal{"没有取得合约 " + facts.id + " 的涨跌停价，止损单未发出。", "止损止盈：", false}};
+    limit = *bound;
+    if (slip.ticks > 0) {
+      const double through = OnTick(stop + (side == Side::Sell ? -1 : 1) * slip.ticks * facts.tick, facts.tick);
+      limit = side == Side::Sell ? std::max(through, *bound) : std::min(through, *bound);
+    }
+  }
+  Ticket t = Limit(facts.id, side, LotOffset(facts, OpenedToday(lot, session.tradingDay)), limit, *volume, false);
   t.kind = kind == StopKind::StopLoss ? Ticket::Kind::StopLoss : Ticket::Kind::TakeProfit;
   t.exchange = facts.exchange;
   t.condition = kind == StopKind::StopLoss ? THOST_FTDC_CC_Touch : THOST_FTDC_CC_TouchProfit;
-  t.stopPrice = t.price;
+  t.stopPrice = stop;
   return {{t}, std::nullopt};
 }
 
 // ---- conditional and parked orders ----
 
-const std::array<Choice, 12> kTriggerConditions{{
-    {"最新价大于条件价", THOST_FTDC_CC_LastPriceGreaterThanStopPrice},
-    {"最新价大于等于条件价", THOST_FTDC_CC_LastPriceGreaterEqualStopPrice},
-    {"最新价小于条件价", THOST_FTDC_CC_LastPriceLesserThanStopPrice},
-    {"最新价小于等于条件价", THOST_FTDC_CC_LastPriceLesserEqualStopPrice},
-    {"卖一价大于条件价", THOST_FTDC_CC_AskPriceGreaterThanStopPrice},
-    {"卖一价大于等于条件价", THOST_FTDC_CC_AskPriceGreaterEqualStopPrice},
-    {"卖一价小于条件价", THOST_FTDC_CC_AskPriceLesserThanStopPrice},
-    {"卖一价小于等于条件价", THOST_FTDC_CC_AskPriceLesserEqualStopPrice},
-    {"买一价大于条件价", THOST_FTDC_CC_BidPriceGreaterThanStopPrice},
-    {"买一价大于等于条件价", THOST_FTDC_CC_BidPriceGreaterEqualStopPrice},
-    {"买一价小于条件价", THOST_FTDC_CC_BidPriceLesserThanStopPrice},
-    {"买一价小于等于条件价", THOST_FTDC_CC_BidPriceLesserEqualStopPrice},
+
+const std::array<ConditionalPrice, 4> kConditionalPrices{{
+    {"指定价", -1},
+    {"对手价", 0},
+    {"对手价+1跳", 1},
+    {"对手价+2跳", 2},
 }};
 
 Decision ConditionalOrders(const ConditionalInput& in, const std::optional<InstrumentFacts>& instrument,
-                           const Holding& closable) {
-  const std::optional<double> price = ReadPrice(in.priceText);
-  if (!price || std::fabs(*price) <= kZero) return Decision::Refuse("请在报价区中设置条件单的委托成交价格！", "提示：");
+                           const Holding& closable, const Quote& q) {
+  if (!in.confirmed) return Decision::Refuse(kNotConfirmed, "提示：");
   if (!instrument) {
     return Decision::Refuse("条件单合约 " + in.instrument + " 不在合约信息中，请检查条件单合约代码。", "提示：");
   }
+  const int ticks = kConditionalPrices[static_cast<std::size_t>(
+                                           std::clamp(in.pricing, 0, static_cast<int>(kConditionalPrices.size()) - 1))]
+                        .ticks;
+  std::optional<double> price;
+  if (ticks < 0) {
+    price = ReadPrice(in.priceText);
+    if (price) price = PassiveOnTick(*price, instrument->tick, in.side);
+  } else {
+    Quote through = q;
+    through.tick = instrument->tick;
+    price = MarketPrice(PriceType::Opposite, in.side, through);
+    if (price) price = *price + (in.side == Side::Buy ? 1 : -1) * ticks * instrument->tick;
+    if (price && q.upper) price = std::min(*price, *q.upper);
+    if (price && q.lower) price = std::max(*price, *q.lower);
+    if (!price) return {{}, NoOppositePrice(instrument->id, "提示：")};
+    price = OnTick(*price, instrument->tick);
+  }
+  if (!Positive(price)) return Decision::Refuse("条件单的委托价须大于0！", "提示：");
   const std::optional<int> volume = ReadVolume(in.volumeText);
   if (!volume) return Decision::Refuse("条件单数量须为大于0的整数！", "提示：");
   const std::optional<double> trigger = ReadPrice(in.triggerText);
@@ -309,7 +354,7 @@ Decision ConditionalOrders(const ConditionalInput& in, const std::optional<Instr
   if (in.condition < 0 || in.condition >= static_cast<int>(kTriggerConditions.size())) {
     return Decision::Refuse("请选择条件单的触发条件！", "提示：");
   }
-  const double limit = OnTick(*price, instrument->tick);
+  const double limit = *price;
   std::vector<Ticket> tickets =
       in.offset == Offset::Open
           ? std::vector<Ticket>{Limit(instrument->id, in.side, Offset::Open, limit, *volume, false)}
@@ -322,18 +367,25 @@ Decision ConditionalOrders(const ConditionalInput& in, const std::optional<Instr
   return {std::move(tickets), std::nullopt};
 }
 
-Decision ParkedOrder(const ParkedInput& in, const std::optional<InstrumentFacts>& instrument) {
-  if (!in.confirmed) return Decision::Refuse("未进行结算确认，不能报单！", "提示：");
+Decision ParkedOrder(const ParkedInput& in, const std::optional<InstrumentFacts>& instrument,
+                     const Holding& closable) {
+  if (!in.confirmed) return Decision::Refuse(kNotConfirmed, "提示：");
   const std::optional<double> price = ReadPrice(in.priceText);
   const std::optional<int> volume = ReadVolume(in.volumeText);
-  if (!price || std::fabs(*price) <= kZero || !volume) {
+  if (!Positive(price) || !volume) {
     return Decision::Refuse("请输入预埋单报单价格或报单数量！", "错误提示：", true);
   }
   const std::string id(Trimmed(in.instrument));
   if (id.empty()) return Decision::Refuse("请输入预埋单合约代码！", "错误提示：", true);
-  Ticket t = Limit(id, in.side, in.offset, OnTick(*price, instrument ? instrument->tick : 0), *volume, false);
-  t.kind = Ticket::Kind::Parked;
-  return {{t}, std::nullopt};
+  const double limit = PassiveOnTick(*price, instrument ? instrument->tick : 0, in.side);
+  std::vector<Ticket> tickets;
+  if (in.offset == Offset::Open || !instrument) {
+    tickets.push_back(Limit(id, in.side, in.offset, limit, *volume, false));
+  } else {
+    tickets = CloseLegs(*instrument, closable, in.side, limit, *volume, false);
+  }
+  for (Ticket& t : tickets) t.kind = Ticket::Kind::Parked;
+  return {std::move(tickets), std::nullopt};
 }
 
 std::optional<CancelTicket> CancelOf(const OrderRecord& row) {
@@ -364,6 +416,16 @@ std::string TicketName(const Ticket& t) {
   return std::string(t.side == Side::Buy ? "买" : "卖") + offset;
 }
 
+std::string Describe(const Ticket& t) {
+  Ticket plain = t;
+  plain.kind = Ticket::Kind::Limit;
+  std::string text = t.instrument + " ";
+  if (t.kind != Ticket::Kind::Limit) text += TicketName(t) + " ";
+  text += TicketName(plain) + " " + std::to_string(t.volume) + "手 @" + PlainNumber(t.price);
+  if (t.kind != Ticket::Kind::Limit && t.kind != Ticket::Kind::Parked) text += "，触发价 " + PlainNumber(t.stopPrice);
+  return text;
+}
+
 std::int32_t Send(LibraryWrapper& lib, const Ticket& t, const std::string& ref) {
   const int direction = DirectionCode(t.side);
   const int offset = OffsetCode(t.offset);
@@ -382,14 +444,15 @@ std::int32_t Send(LibraryWrapper& lib, const Ticket& t, const std::string& ref) 
       return lib.CloseWithOffset(t.instrument, t.exchange, ref, kInvestUnit, direction, offset, t.price, t.volume,
                                  immediate);
     }
-    case Ticket::Kind::StopLoss:
     case Ticket::Kind::TakeProfit:
       if (t.offset == Offset::Close) {
-        return t.kind == Ticket::Kind::StopLoss
-                   ? lib.StopLossOrder(t.instrument, t.exchange, ref, kInvestUnit, t.price, t.volume, direction)
-                   : lib.TakeProfitOrder(t.instrument, t.exchange, ref, kInvestUnit, t.price, t.volume, direction);
+        return lib.TakeProfitOrder(t.instrument, t.exchange, ref, kInvestUnit, t.price, t.volume, direction);
       }
       // Today's lots on SHFE/INE: the same touch order, with close-today.
+      return lib.ConditionalOrder(t.instrument, t.exchange, ref, kInvestUnit, t.price, t.volume, direction, offset,
+                                  t.condition, t.stopPrice);
+    case Ticket::Kind::StopLoss:
+      // Its limit is not its stop price: a touch order of its own.
       return lib.ConditionalOrder(t.instrument, t.exchange, ref, kInvestUnit, t.price, t.volume, direction, offset,
                                   t.condition, t.stopPrice);
     case Ticket::Kind::Conditional:

@@ -115,6 +115,9 @@ std::optional<double> ReadPrice(const std::string& text);
 std::optional<int> ReadVolume(const std::string& text);
 // The price on the instrument's tick (no tick: as it is), written with the tick's decimals.
 double OnTick(double price, double tick);
+// A typed price off the tick goes to the tick on the passive side: a buy never pays more, a
+// sell never takes less than the trader typed.
+double PassiveOnTick(double price, double tick, Side side);
 int TickDecimals(double tick);
 std::string PriceText(double price, double tick);
 
@@ -134,6 +137,8 @@ int VolumeStepDown(int volume);  // never below 1 by this step
 // The share of the reference volume; 0 becomes 1.
 int SizedVolume(int reference, Sizing sizing);
 
+inline constexpr const char* kNotConfirmed = "未进行结算确认，不能报单！";
+
 struct EntryInput {
   PriceType type = PriceType::Limit;
   CloseType close = CloseType::Short;
@@ -142,6 +147,10 @@ struct EntryInput {
   bool immediate = false;
   bool confirmed = false;  // the day's statement
 };
+// The price a button sends: the typed one (limit) on the passive tick, or its type's price for
+// the button's side; none without one.
+std::optional<double> EntryPrice(EntryButton button, const EntryInput& in, const InstrumentFacts& current,
+                                 const Quote& q);
 // "开 多", "开 空" and "平 仓" for the current instrument. A close of SHFE/INE lots takes
 // today's lots with close-today first and the rest with close.
 Decision EntryOrder(EntryButton button, const EntryInput& in, const InstrumentFacts& current, const Quote& q,
@@ -158,27 +167,36 @@ bool IsLong(const DetailRecord& row);
 // A lot opened on the login's trading day.
 bool OpenedToday(const DetailRecord& row, const std::string& tradingDay);
 
+// What every quick action knows of the session: the login's trading day and whether its
+// statement is confirmed (no order goes out before).
+struct Session {
+  std::string tradingDay;
+  bool confirmed = false;
+};
+
 // A double click on a positions row: that row's lots, today's with close-today on SHFE/INE.
 Decision ClosePositionRow(const PositionRecord& row, const InstrumentFacts& facts, int volume,
-                          const OppositePrices& prices, bool immediate);
+                          const OppositePrices& prices, bool immediate, const Session& session);
 // A lot of the details list closed at the opposite price.
 Decision CloseLot(const DetailRecord& lot, const InstrumentFacts& facts, int volume, const OppositePrices& prices,
-                  bool immediate, const std::string& tradingDay);
-// 反手: the lot closed and as much opened the other way, both at the opposite price.
+                  bool immediate, const Session& session);
+// 反手: the lot closed and as much opened the other way, both at the opposite price. The open is
+// sent only for what the close fills (the instrument desk sends it on each fill).
 Decision ReverseLot(const DetailRecord& lot, const InstrumentFacts& facts, const OppositePrices& prices,
-                    const std::string& tradingDay);
-// 止损止盈 on a lot: a touch order closing it at `priceText`.
+                    const Session& session);
+// How far a triggered stop-loss may go to fill: to the day's limit (0), or this many ticks
+// through its stop price.
+struct StopSlip {
+  int ticks = 0;
+};
+// 止损止盈 on a lot: a touch order closing it. A take-profit is a limit at its price; a stop-loss
+// triggers at its price and goes out marketable (at the day's limit, or `slip` ticks through),
+// so that a gap through the stop still fills. `q`: the lot's market, for the day's limits.
 Decision StopOrder(StopKind kind, const DetailRecord& lot, const InstrumentFacts& facts, const std::string& priceText,
-                   const std::string& volumeText, const std::string& tradingDay);
+                   const std::string& volumeText, const Session& session, const Quote& q, StopSlip slip);
 
 // ---- conditional and parked orders ----
 
-struct Choice {
-  const char* text;
-  char code;
-};
-// The exchange's trigger conditions, in the order of their combo.
-extern const std::array<Choice, 12> kTriggerConditions;
 // The open/close and buy/sell combos of the conditional and parked forms.
 struct OffsetChoice {
   const char* text;
@@ -191,20 +209,30 @@ struct SideChoice {
 inline constexpr std::array<OffsetChoice, 2> kOffsetChoices{{{"开仓", Offset::Open}, {"平仓", Offset::Close}}};
 inline constexpr std::array<SideChoice, 2> kSideChoices{{{"买", Side::Buy}, {"卖", Side::Sell}}};
 
+// How the conditional form prices its order: the typed price, or the opposite price now and
+// some ticks through it (at most the day's limits).
+struct ConditionalPrice {
+  const char* text;
+  int ticks;  // -1: the typed price
+};
+extern const std::array<ConditionalPrice, 4> kConditionalPrices;
+
 struct ConditionalInput {
   std::string instrument;   // the form's own box
-  std::string priceText;    // the order area's price box
-  std::string volumeText;   // the order area's volume box
+  std::string priceText;    // the form's own price box
+  std::string volumeText;   // the form's own volume box
   std::string triggerText;  // 条件价
   int condition = -1;       // index into kTriggerConditions, -1 none
+  int pricing = 0;          // index into kConditionalPrices
   Side side = Side::Buy;
   Offset offset = Offset::Open;
+  bool confirmed = false;
 };
 // A conditional order for the instrument of the form's own box (`instrument`: its facts, none
-// when the instrument file does not list it). A close of SHFE/INE lots takes today's with
-// close-today.
+// when the instrument file does not list it; `q`: its market, for the opposite price). A close
+// of SHFE/INE lots takes today's with close-today.
 Decision ConditionalOrders(const ConditionalInput& in, const std::optional<InstrumentFacts>& instrument,
-                           const Holding& closable);
+                           const Holding& closable, const Quote& q);
 
 struct ParkedInput {
   std::string instrument;
@@ -214,7 +242,9 @@ struct ParkedInput {
   Offset offset = Offset::Open;
   bool confirmed = false;
 };
-Decision ParkedOrder(const ParkedInput& in, const std::optional<InstrumentFacts>& instrument);
+// A parked close of SHFE/INE lots takes today's with close-today, as an order now would.
+Decision ParkedOrder(const ParkedInput& in, const std::optional<InstrumentFacts>& instrument,
+                     const Holding& closable);
 
 // A cancel of a working order: by exchange and order number, or, before the exchange numbered
 // it, by instrument, reference and session.
@@ -232,6 +262,8 @@ inline constexpr int kRefSuffix = 8888;
 
 // The lane's name of a ticket ("买开仓", "止损单", ...).
 std::string TicketName(const Ticket& t);
+// A ticket as the trader reads it: "rb2701 卖平今 2手 @3539".
+std::string Describe(const Ticket& t);
 // Sends one ticket with its order reference.
 std::int32_t Send(LibraryWrapper& lib, const Ticket& t, const std::string& orderRef);
 std::int32_t Send(LibraryWrapper& lib, const CancelTicket& t);

@@ -1,5 +1,5 @@
-// What the main window's parts share: the session machinery, the settings, the user prompts,
-// the drawn panels and the twelve lists. Window thread only.
+// What the main window's parts share: the session machinery (with the instrument desk), the
+// settings, the user prompts, the drawn panels and the lists. Window thread only.
 #pragma once
 
 #include <QString>
@@ -28,6 +28,7 @@ struct ClientContext {
   // The session ended without a logout answer (no front to give one).
   std::function<void()> sessionEnded;
 
+  InstrumentDesk& Desk() const { return core.Desk(); }
   ListGrid* List(int id) const {
     auto it = lists.find(id);
     return it == lists.end() ? nullptr : it->second;
@@ -36,11 +37,9 @@ struct ClientContext {
     prompts.Inform(window, text, title, icon);
   }
   bool Confirm(const QString& text, const QString& title) const { return prompts.Confirm(window, text, title); }
-
-  // Sends a query whose answers fill `list`, and says in the status bar when none came.
-  void AskAndWatch(QObject* owner, std::string name, int list, std::function<std::int32_t(LibraryWrapper&)> call);
-  // How long answers may take before the query counts as answered with nothing.
-  static constexpr int kAnswerWaitMs = 1500;
+  // Shows the decision's refusal, or asks the trader to confirm what it would send (`question`
+  // leads), then sends it; true when something went out.
+  bool ConfirmAndSend(const Decision& decision, const QString& question, const QString& title, bool reverse = false);
 };
 
 }  // namespace orvex::client::ui

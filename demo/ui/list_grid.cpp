@@ -122,10 +122,16 @@ void ListGrid::OnScrollBar(int value) {
   if (rows.ScrollTo(value + rows.PageSize())) update();
 }
 
-std::vector<Cell> ListGrid::CellsOf(int number) const {
-  std::vector<Cell> cells = ParseRow(model_.Rows().At(number));
-  if (indexColumn_) cells.insert(cells.begin(), Cell{std::to_string(number)});
-  return cells;
+const Cell* ListGrid::CellOf(int number, std::size_t k, Cell& scratch) const {
+  if (indexColumn_) {
+    if (k == 0) {
+      scratch = Cell{std::to_string(number)};
+      return &scratch;
+    }
+    --k;
+  }
+  const Cells& cells = model_.Rows().At(number);
+  return k < cells.size() ? &cells[k] : nullptr;
 }
 
 void ListGrid::resizeEvent(QResizeEvent*) { LayoutBars(); }
@@ -177,10 +183,12 @@ void ListGrid::FitColumns() {
   }
   const RowStore& rows = model_.Rows();
   const int first = rows.FirstShown();
+  Cell scratch;
   for (int i = 0; i < rows.PageSize() && first + i <= rows.Count(); ++i) {
-    const std::vector<Cell> cells = CellsOf(first + i);
-    for (std::size_t k = 0; k < cells.size() && k < widths_.size(); ++k) {
-      widths_[k] = std::max(widths_[k], body.horizontalAdvance(QString::fromStdString(cells[k].text)) + kCellPadding);
+    for (std::size_t k = 0; k < widths_.size(); ++k) {
+      const Cell* cell = CellOf(first + i, k, scratch);
+      if (cell == nullptr) break;
+      widths_[k] = std::max(widths_[k], body.horizontalAdvance(QString::fromStdString(cell->text)) + kCellPadding);
     }
   }
 }
@@ -192,19 +200,18 @@ void ListGrid::DrawRows(QPainter& p) {
   const std::size_t columns = std::min(widths_.size(), static_cast<std::size_t>(titles_.size()));
   int y = kHeaderHeight;
   const int first = rows.FirstShown();
+  Cell scratch;
   for (int i = 0; i < rows.PageSize() && first + i <= rows.Count(); ++i) {
     const int number = first + i;
-    const std::vector<Cell> cells = CellsOf(number);
     const bool selected = number == rows.Selected();
     const QColor fill = selected ? kSelectedFill : (i % 2 == 0 ? QColor(Qt::black) : kEvenFill);
     p.fillRect(QRect(0, y, w, kRowHeight), fill);
     int x = -xOffset_;
     for (std::size_t k = 0; k < columns; ++k) {
-      if (k < cells.size()) {
-        const Cell& cell = cells[k];
-        p.setPen(cell.color != kNoColor ? RowColor(cell.color) : (selected ? QColor(Qt::white) : kRowText));
+      if (const Cell* cell = CellOf(number, k, scratch)) {
+        p.setPen(cell->color != kNoColor ? RowColor(cell->color) : (selected ? QColor(Qt::white) : kRowText));
         p.drawText(QRect(x + 5, y, std::max(0, widths_[k] - 7), kRowHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                   QString::fromStdString(cell.text));
+                   QString::fromStdString(cell->text));
       }
       x += widths_[k];
       p.setPen(kGridLine);

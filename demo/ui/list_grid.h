@@ -1,5 +1,5 @@
 // The owner-drawn list of every table of the client: a dark grid with a header band, the rows
-// of one list model (cell colours carried in the row text), a scroll bar at the right, one at the
+// of one list model (each cell its text and colour), a scroll bar at the right, one at the
 // bottom while the columns are wider than the grid, and clicks reported to one callback with the
 // list's ID. A column is at least its table width and grows to what it shows. Used on the window
 // thread only; only the rows in view are drawn.
@@ -24,7 +24,7 @@ class ListGrid : public QWidget {
   static constexpr int kRowHeight = 20;
   static constexpr int kScrollBarWidth = 17;
 
-  // (list ID, event, row number or -1, row text)
+  // (list ID, event, row number or -1, the row's cell texts joined by "|")
   using Callback = std::function<void(int, int, int, const std::string&)>;
 
   // Draws `model`; the grid touches it only while both live.
@@ -69,8 +69,9 @@ class ListGrid : public QWidget {
   void FitColumns();
   void DrawHeader(QPainter& p);
   void DrawRows(QPainter& p);
-  // The cells of row `number` as drawn, the row number first where the list shows it.
-  std::vector<Cell> CellsOf(int number) const;
+  // Cell `k` of row `number` as drawn (the row number first where the list shows it, made in
+  // `scratch`); null past the row's cells.
+  const Cell* CellOf(int number, std::size_t k, Cell& scratch) const;
 
   ListModelBase& model_;
   Callback callback_;

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "demo/core/cached_files.h"
 #include "demo/core/gbk.h"
@@ -23,7 +24,6 @@ constexpr int kTitleHeight = 40;
 constexpr int kStatusHeight = 26;
 constexpr int kNavWidth = 181;
 constexpr const char* kPageNames[] = {"期货交易", "交易查询", "合约缓存", "关于ORVEX"};
-constexpr int kPauseMs = 200;
 const QColor kActiveTitle(35, 35, 35);
 const QColor kInactiveTitle(200, 200, 200);
 
@@ -102,7 +102,7 @@ MainWindow::MainWindow(MainWindowOptions options)
   setPalette(palette);
 
   drainer_ = new QObject(this);
-  core_ = std::make_unique<ClientCore>(std::move(options_.library), *this);
+  core_ = std::make_unique<ClientCore>(std::move(options_.library), *this, settings_);
   core_->Queue().SetWake([this] {
     QMetaObject::invokeMethod(
         drainer_, [this] { DrainEvents(); }, Qt::QueuedConnection);
@@ -110,14 +110,17 @@ MainWindow::MainWindow(MainWindowOptions options)
   ctx_ = std::make_unique<ClientContext>(*core_, settings_, *options_.prompts);
   ctx_->window = this;
   ctx_->showStatus = [this](const QString& text) { status_->setText(text); };
-  ctx_->sessionEnded = [this] { LoggedOut(); };
-  actions_ = std::make_unique<TradingActions>(*ctx_, this);
+  ctx_->sessionEnded = [this] {
+    core_->Desk().LoggedOut();
+    LoggedOut();
+  };
 
   InitializeLibrary();
   BuildLists();
   ctx_->account = new AccountPanel;
-  ctx_->quote = new QuoteBoard;
+  ctx_->quote = new QuoteBoard([this] { return core_->Desk().Figures(); });
   BuildFrame();
+  WireDesk();
 }
 
 MainWindow::~MainWindow() {
@@ -135,6 +138,33 @@ void MainWindow::InitializeLibrary() {
         this, [this, r] { ShowMessage("交易接口初始化失败，返回值：" + std::to_string(r), "错误："); },
         Qt::QueuedConnection);
   }
+}
+
+// What the desk and the message list tell the window.
+void MainWindow::WireDesk() {
+  InstrumentDesk& desk = core_->Desk();
+  desk.boardChanged = [this] {
+    ctx_->quote->update();
+    entry_->MarketUpdated();
+    ShowLink();
+  };
+  desk.contractChanged = [this](const std::string& code) {
+    entry_->ContractChanged(code);
+    tabs_->Conditional()->ContractChanged(code);
+  };
+  desk.refused = [this](const Refusal& r) {
+    ctx_->Inform(Q(r.text), Q(r.title), r.error ? Prompts::Icon::Error : Prompts::Icon::Information);
+  };
+  desk.status = [this](const std::string& text) { status_->setText(Q(text)); };
+  desk.startPolling = [this] { CurrentInstrumentResolved(); };
+  desk.statementUnconfirmed = [this] { ReviewStatement(); };
+  MessageLog& messages = core_->Messages();
+  messages.openBox = [this](const Message& m) {
+    const bool error = m.source.find("错误") != std::string::npos || m.code != 0;
+    options_.prompts->Inform(this, Q(m.text), Q(m.source), error ? Prompts::Icon::Error : Prompts::Icon::Information,
+                             [this] { core_->Messages().BoxClosed(); });
+  };
+  messages.changed = [this] { ShowBanner(); };
 }
 
 void MainWindow::BuildLists() {
@@ -179,7 +209,13 @@ void MainWindow::BuildFrame() {
   QPalette palette = status_->palette();
   palette.setColor(QPalette::Window, QColor(225, 225, 225));
   status_->setPalette(palette);
+  link_ = new QLabel(this);
+  link_->setObjectName("标签_连接状态");
+  link_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  link_->setAutoFillBackground(true);
+  link_->setPalette(palette);
   Colour(title_, kActiveTitle);
+  ShowLink();
 }
 
 QWidget* MainWindow::TradingPage() {
@@ -190,11 +226,22 @@ QWidget* MainWindow::TradingPage() {
   auto* top = new QHBoxLayout;
   top->setSpacing(0);
   top->addWidget(ctx_->account);
-  entry_ = new OrderEntry(*ctx_, *actions_);
+  entry_ = new OrderEntry(*ctx_);
   top->addWidget(entry_);
   top->addStretch();
   layout->addLayout(top);
-  tabs_ = new TradingTabs(*ctx_, *actions_, *entry_);
+  // Refused orders and cancels stay in view until the trader has seen them.
+  banner_ = new QPushButton;
+  banner_->setObjectName("横幅_报单被拒");
+  banner_->setFlat(true);
+  banner_->setCursor(Qt::PointingHandCursor);
+  banner_->setStyleSheet(
+      "QPushButton { background: rgb(190,30,30); color: white; text-align: left; padding: 3px 8px; "
+      "font-weight: bold; border: none; }");
+  banner_->hide();
+  connect(banner_, &QPushButton::clicked, this, [this] { core_->Messages().MarkSeen(); });
+  layout->addWidget(banner_);
+  tabs_ = new TradingTabs(*ctx_, *entry_);
   layout->addWidget(tabs_, 1);
   return page;
 }
@@ -231,7 +278,9 @@ void MainWindow::resizeEvent(QResizeEvent*) {
   close_->setGeometry(w - 30, 6, 24, 24);
   nav_->setGeometry(0, kTitleHeight, kNavWidth, h - kTitleHeight - kStatusHeight + 2);
   pages_->setGeometry(kNavWidth + 3, kTitleHeight, w - kNavWidth - 5, h - kTitleHeight - kStatusHeight - 2);
-  status_->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
+  constexpr int kLinkWidth = 240;
+  status_->setGeometry(0, h - kStatusHeight, w - kLinkWidth, kStatusHeight);
+  link_->setGeometry(w - kLinkWidth, h - kStatusHeight, kLinkWidth, kStatusHeight);
 }
 
 void MainWindow::SelectPage(int page) {
@@ -298,8 +347,7 @@ void MainWindow::DrainEvents() {
 void MainWindow::ShowStatus(const std::string& text) { status_->setText(Q(text)); }
 
 void MainWindow::ShowMessage(const std::string& text, const std::string& title) {
-  const bool error = title.find("错误") != std::string::npos;
-  ctx_->Inform(Q(text), Q(title), error ? Prompts::Icon::Error : Prompts::Icon::Information);
+  core_->Messages().Post(title, ErrorNumberIn(text), text, MessageKind::Error);
 }
 
 void MainWindow::LoginRefused(const std::string& text) {
@@ -312,110 +360,64 @@ void MainWindow::LoginRefused(const std::string& text) {
 
 void MainWindow::LoggedIn(const CThostFtdcRspUserLoginField& login) {
   ctx_->account->TakeLogin(login);
-  // A login (also after a reconnection) starts from what the front says now: a position that
-  // ended with the last trading day is in no answer, so its row would stay.
-  ClientLists& lists = core_->Lists();
-  lists.positions.Clear();
-  lists.details.Clear();
-  const std::string day = FieldText(login.TradingDay);
-  if (day != lastTradingDay_) {
-    for (ListModelBase* list : std::initializer_list<ListModelBase*>{&lists.pending, &lists.conditional, &lists.parked,
-                                                                     &lists.todayOrders, &lists.todayTrades}) {
-      list->Clear();
-    }
-    lastTradingDay_ = day;
-  }
-  const bool fromLoginWindow = login_ != nullptr;
   if (login_) {
     login_->accept();
     login_ = nullptr;
   }
-  if (!activated_) FirstActivation();
-  if (fromLoginWindow) {
-    const int login = ++loginCount_;
-    // The confirmation query goes out two seconds after the login; its answer needs a moment.
-    constexpr int kHintAfterMs = Dispatcher::kConfirmQueryDelayMs + 4000;
-    QTimer::singleShot(kHintAfterMs, this, [this, login] {
-      if (login == loginCount_) HintStatementIfUnconfirmed();
-    });
+  if (!core_->Desk().Activated()) {
+    status_->setText("欢迎使用期货交易接口（ORVEX）演示，祝交易顺利！");
+    tabs_->Settlement()->FillUnsetDay(FieldText(login.TradingDay));
   }
+  ShowLink();
 }
 
-void MainWindow::HintStatementIfUnconfirmed() {
-  if (core_->State().settlementConfirmed.load() || login_ != nullptr) return;
-  const QString hint =
-      "今日结算单尚未确认，确认之前不能报单。\r\n请在“期货交易”页下方的“结算单”标签中查看结算单，"
-      "然后点击“结算单确认”。";
-  status_->setText("今日结算单尚未确认：请在“结算单”标签中点击“结算单确认”");
-  ctx_->Inform(hint, "结算单确认：");
+void MainWindow::ReviewStatement() {
+  status_->setText("今日结算单尚未确认：请阅读结算单并确认");
+  reviewPending_ = true;
+  core_->State().confirmOnStatement.store(false);
+  core_->Query("请求结算单", [](LibraryWrapper& l) { return l.ReqQrySettlementInfo(); });
 }
 
-void MainWindow::Disconnected() {}
+void MainWindow::Disconnected() {
+  ShowLink();
+  status_->setText("与交易前置的连接已断开，正在重连……行情已停止更新");
+}
 
 // The session is over: no polling, no account's figures left on screen, the login window back.
 void MainWindow::LoggedOut() {
   core_->Poller().Stop();
-  ++loginCount_;
-  ClientLists& lists = core_->Lists();
-  for (ListModelBase* list :
-       std::initializer_list<ListModelBase*>{&lists.positions, &lists.details, &lists.pending, &lists.conditional,
-                                             &lists.parked, &lists.todayOrders, &lists.todayTrades}) {
-    list->Clear();
-  }
-  lastTradingDay_.clear();
+  reviewPending_ = false;
   ctx_->account->TakeAccount(CThostFtdcTradingAccountField{});
-  ctx_->quote->TakeAccount(CThostFtdcTradingAccountField{});
-  activated_ = false;
   status_->setText("已退出登录");
+  ShowLink();
   if (!login_) OpenLogin();
 }
 
 void MainWindow::DetailsArrived() { tabs_->Details()->DetailsArrived(); }
 
-// A trade of the current instrument changes what may be closed.
-void MainWindow::TradeArrived(const CThostFtdcTradeField& trade) {
-  const std::string instrument = FieldText(trade.InstrumentID);
-  if (instrument != core_->State().CurrentInstrument()) return;
-  std::vector<LaneStep> steps;
-  LibraryWrapper& lib = core_->Lib();
-  for (Request& r : CloseLimitQueries(actions_->FactsOrCode(instrument))) {
-    steps.push_back(LaneStep{std::move(r.name), [call = std::move(r.call), &lib] { return call(lib); }});
-  }
-  core_->Lane().Post(std::move(steps));
+void MainWindow::TradeArrived(const CThostFtdcTradeField& t) {
+  status_->setText(Q("成交：" + FieldText(t.InstrumentID) + " " + (t.Direction == '0' ? "买" : "卖") +
+                     (t.OffsetFlag == '0' ? "开" : "平") + " " + std::to_string(t.Volume) + "手 @" +
+                     PlainNumber(t.Price) + "  " + FieldText(t.TradeTime)));
 }
 
-void MainWindow::ShowSettlement(const std::string& text) { tabs_->Settlement()->ShowSettlement(Q(text)); }
+void MainWindow::ShowSettlement(const std::string& text, int settlementId) {
+  tabs_->Settlement()->ShowSettlement(Q(text));
+  if (!std::exchange(reviewPending_, false) || core_->State().settlementConfirmed.load()) return;
+  // The statement window waits for the trader: not from inside the handling of notifications.
+  QTimer::singleShot(0, this, [this, text = Q(text), settlementId] {
+    if (options_.prompts->ReviewStatement(this, text)) {
+      core_->Order("结算单确认",
+                   [settlementId](LibraryWrapper& l) { return l.ReqSettlementInfoConfirm(settlementId); });
+    } else {
+      status_->setText("今日结算单尚未确认，确认之前不能报单：可在“结算单”标签中确认");
+    }
+  });
+}
 
 void MainWindow::TakeInvestor(const InvestorInfo& investor) { ctx_->account->TakeInvestor(investor); }
 
-void MainWindow::TakeAccount(const CThostFtdcTradingAccountField& account) {
-  ctx_->account->TakeAccount(account);
-  ctx_->quote->TakeAccount(account);
-}
-
-void MainWindow::TakeInstrument(const CThostFtdcInstrumentField& instrument) {
-  ctx_->quote->TakeInstrument(instrument);
-}
-
-void MainWindow::TakeMarket(const CThostFtdcDepthMarketDataField& market) {
-  // An answer still on its way when the instrument changed is not the current one's.
-  if (FieldText(market.InstrumentID) != core_->State().CurrentInstrument()) return;
-  ctx_->quote->SetMarginPriceType(core_->State().marginPriceType.load());
-  ctx_->quote->TakeMarket(market);
-  entry_->MarketUpdated();
-}
-
-void MainWindow::TakeClosingMarket(const CThostFtdcDepthMarketDataField& market) {
-  actions_->TakeClosingMarket(market);
-}
-
-void MainWindow::TakeCommission(const CThostFtdcInstrumentCommissionRateField& rate) {
-  ctx_->quote->TakeCommission(rate);
-}
-
-void MainWindow::TakeMaxVolume(const CThostFtdcQryMaxOrderVolumeField& volume) { ctx_->quote->TakeMaxVolume(volume); }
-
-void MainWindow::TakeMarginRate(const CThostFtdcInstrumentMarginRateField& rate) { ctx_->quote->TakeMarginRate(rate); }
+void MainWindow::TakeAccount(const CThostFtdcTradingAccountField& account) { ctx_->account->TakeAccount(account); }
 
 // The kept password belongs to the account logged in, whatever the settings file names.
 void MainWindow::LoginPasswordChanged(const std::string& newPassword) {
@@ -427,51 +429,54 @@ void MainWindow::LoginPasswordChanged(const std::string& newPassword) {
   status_->setText("交易账户密码修改成功");
 }
 
-void MainWindow::ReferenceFilesUpdated() {
-  if (resolvePending_ && ResolveCurrentInstrument()) {
-    resolvePending_ = false;
-    CurrentInstrumentResolved();
+void MainWindow::ReferenceFilesUpdated() {}
+
+void MainWindow::ShowLink() {
+  if (link_ == nullptr) return;
+  const InstrumentDesk& desk = core_->Desk();
+  QString text;
+  QColor color;
+  switch (desk.LinkState()) {
+    case Link::Live:
+      text = "● 已连接";
+      color = QColor(0, 140, 60);
+      if (!desk.LastMarketTime().empty()) text += "  行情 " + Q(desk.LastMarketTime());
+      break;
+    case Link::Reconnecting:
+      text = "● 连接中断，正在重连";
+      color = QColor(210, 120, 0);
+      if (!desk.LastMarketTime().empty()) text += "  最后行情 " + Q(desk.LastMarketTime());
+      break;
+    case Link::LoggedOut:
+      text = "● 未登录";
+      color = QColor(130, 130, 130);
+      break;
   }
+  link_->setText(text + "  ");
+  Colour(link_, color);
 }
 
-// ---- first activation ----------------------------------------------------------------------------
-
-void MainWindow::FirstActivation() {
-  activated_ = true;
-  status_->setText("欢迎使用期货交易接口（ORVEX）演示，祝交易顺利！");
-  LibraryWrapper& lib = core_->Lib();
-  // A new data folder has no product or instrument file yet: fetch them once.
-  const bool haveProducts = !CachedProducts(lib, "", "").empty();
-  const bool haveInstruments = !CachedInstruments(lib, "", "", "").empty();
-  if (!haveProducts) core_->Query("查询品种", [](LibraryWrapper& l) { return l.ReqQryProduct("", 0, ""); });
-  if (!haveInstruments) core_->Query("查询合约", [](LibraryWrapper& l) { return l.ReqQryInstrument("", "", ""); });
-  core_->Lane().Post({LaneStep{"查询投资者", [&lib] { return lib.ReqQryInvestor(); }, kPauseMs},
-                      LaneStep{"查询资金", [&lib] { return lib.ReqQryTradingAccount(); }, kPauseMs},
-                      LaneStep{"查询持仓", [&lib] { return lib.ReqQryInvestorPosition(""); }, kPauseMs},
-                      // The margin price type prices the quote board's margins.
-                      LaneStep{"查询经纪交易参数", [&lib] { return lib.ReqQryBrokerTradingParams(); }}});
-  tabs_->Settlement()->FillUnsetDay(core_->State().CurrentLogin().tradingDay);
-  // Polling follows the current instrument once the instrument file confirms it.
-  resolvePending_ = !haveInstruments || !ResolveCurrentInstrument();
-  if (!resolvePending_) CurrentInstrumentResolved();
+void MainWindow::ShowBanner() {
+  const auto& unseen = core_->Messages().Unseen();
+  tabs_->ShowUnseen(static_cast<int>(unseen.size()));
+  if (unseen.empty()) {
+    banner_->hide();
+    return;
+  }
+  QString text = "⚠ " + Q(unseen.back().time + "  " + unseen.back().text);
+  if (unseen.size() > 1) text += QString("  （另有 %1 条，见“消息”）").arg(unseen.size() - 1);
+  banner_->setText(text + "  —— 点击表示已看到");
+  banner_->show();
 }
+
+// ---- the current contract ---------------------------------------------------------------------
 
 void MainWindow::CurrentInstrumentResolved() {
-  const std::string current = core_->State().CurrentInstrument();
+  const std::string current = core_->Desk().CurrentId();
   if (current.empty()) return;
   tradeQueries_->FillUnsetBoxes(current);
   cache_->FillUnsetBoxes(current);
   core_->Poller().Start();
-}
-
-bool MainWindow::ResolveCurrentInstrument() {
-  const std::string stored = settings_.Read(s::kOrderCode);
-  if (entry_->SetCurrentInstrument(Q(stored), false)) return true;
-  const std::string chosen = NearestContract(core_->Lib(), stored, core_->State().CurrentLogin().tradingDay);
-  if (chosen.empty() || !entry_->SetCurrentInstrument(Q(chosen), false)) return false;
-  // A new settings file names no contract: nothing to tell the user then.
-  if (settings_.Has(s::kOrderCode)) status_->setText(Q("合约 " + stored + " 不在合约文件中，已改用 " + chosen));
-  return true;
 }
 
 }  // namespace orvex::client::ui

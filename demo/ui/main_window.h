@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QWidget>
 #include <functional>
@@ -18,7 +19,6 @@
 #include "demo/ui/order_entry.h"
 #include "demo/ui/prompts.h"
 #include "demo/ui/query_pages.h"
-#include "demo/ui/trading_actions.h"
 #include "demo/ui/trading_pages.h"
 #include "demo/ui/trading_tabs.h"
 
@@ -76,11 +76,13 @@ class MainWindow : public QWidget, public ClientView {
   TradingTabs* Tabs() const { return tabs_; }
   NavColumn* Nav() const { return nav_; }
   QStackedWidget* Pages() const { return pages_; }
-  TradingActions& Actions() { return *actions_; }
   CachePage* Cache() const { return cache_; }
   TradeQueryPage* TradeQueries() const { return tradeQueries_; }
   QString StatusText() const { return status_->text(); }
-  bool FirstActivationDone() const { return activated_; }
+  bool FirstActivationDone() const { return core_->Desk().Activated(); }
+  // The connection indicator and the refusal banner as shown.
+  QString LinkText() const { return link_->text(); }
+  QString BannerText() const { return banner_->isVisible() ? banner_->text() : QString(); }
 
   // ClientView (window thread, in notification order)
   void ShowStatus(const std::string& text) override;
@@ -91,15 +93,9 @@ class MainWindow : public QWidget, public ClientView {
   void LoggedOut() override;
   void DetailsArrived() override;
   void TradeArrived(const CThostFtdcTradeField& trade) override;
-  void ShowSettlement(const std::string& text) override;
+  void ShowSettlement(const std::string& text, int settlementId) override;
   void TakeInvestor(const InvestorInfo& investor) override;
   void TakeAccount(const CThostFtdcTradingAccountField& account) override;
-  void TakeInstrument(const CThostFtdcInstrumentField& instrument) override;
-  void TakeMarket(const CThostFtdcDepthMarketDataField& market) override;
-  void TakeClosingMarket(const CThostFtdcDepthMarketDataField& market) override;
-  void TakeCommission(const CThostFtdcInstrumentCommissionRateField& rate) override;
-  void TakeMaxVolume(const CThostFtdcQryMaxOrderVolumeField& volume) override;
-  void TakeMarginRate(const CThostFtdcInstrumentMarginRateField& rate) override;
   void LoginPasswordChanged(const std::string& newPassword) override;
   void ReferenceFilesUpdated() override;
 
@@ -117,27 +113,29 @@ class MainWindow : public QWidget, public ClientView {
   QWidget* TradingPage();
   QWidget* AboutPage();
   void SelectPage(int page);
-  void FirstActivation();
-  // A new login whose statement is not confirmed is told once where to confirm it.
-  void HintStatementIfUnconfirmed();
-  // The stored instrument when the files list it, else the nearest listed contract of its
-  // product; false while the files do not exist yet.
-  bool ResolveCurrentInstrument();
+  void WireDesk();
+  // A login whose statement is not confirmed: the statement is asked for and shown to be read
+  // and confirmed in one window.
+  void ReviewStatement();
   // Polling starts, and boxes a new settings file left unset take the instrument.
   void CurrentInstrumentResolved();
+  // The indicator: connected (with the time of the last market data), reconnecting, logged out.
+  void ShowLink();
+  void ShowBanner();
   void DrainEvents();
 
   MainWindowOptions options_;
   Settings settings_;
   std::unique_ptr<ClientCore> core_;
   std::unique_ptr<ClientContext> ctx_;
-  std::unique_ptr<TradingActions> actions_;
   QObject* drainer_ = nullptr;
   QLabel* title_ = nullptr;
   QLabel* apiVersion_ = nullptr;
   QLabel* minimize_ = nullptr;
   QLabel* close_ = nullptr;
   QLabel* status_ = nullptr;
+  QLabel* link_ = nullptr;
+  QPushButton* banner_ = nullptr;
   NavColumn* nav_ = nullptr;
   QStackedWidget* pages_ = nullptr;
   OrderEntry* entry_ = nullptr;
@@ -145,10 +143,7 @@ class MainWindow : public QWidget, public ClientView {
   TradeQueryPage* tradeQueries_ = nullptr;
   CachePage* cache_ = nullptr;
   QPointer<LoginWindow> login_;
-  bool activated_ = false;
-  int loginCount_ = 0;          // a hint timer of an earlier login finds this changed
-  std::string lastTradingDay_;  // of the last login: a new day starts the order lists afresh
-  bool resolvePending_ = false;
+  bool reviewPending_ = false;  // the statement asked for is to be shown for confirmation
   bool ending_ = false;
   QPoint dragFrom_;
 };

@@ -1,10 +1,11 @@
 #include "demo/ui/order_entry.h"
 
-#include <optional>
-#include <utility>
-
 #include <QButtonGroup>
 #include <QLabel>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <optional>
+#include <utility>
 
 #include "demo/core/gbk.h"
 #include "demo/ui/style.h"
@@ -27,10 +28,43 @@ constexpr struct {
 int Value(PriceType t) { return static_cast<int>(t); }
 int Value(CloseType t) { return static_cast<int>(t); }
 
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
 }  // namespace
 
-OrderEntry::OrderEntry(ClientContext& ctx, TradingActions& actions, QWidget* parent)
-    : QWidget(parent), ctx_(ctx), actions_(actions) {
+// ---- PriceButton --------------------------------------------------------------------------------
+
+PriceButton::PriceButton(const QString& caption, const QColor& color, QWidget* parent)
+    : QPushButton(caption, parent), caption_(caption), color_(color) {}
+
+void PriceButton::SetPrice(const QString& price) {
+  if (price == price_) return;
+  price_ = price;
+  update();
+}
+
+void PriceButton::paintEvent(QPaintEvent*) {
+  QStylePainter p(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  option.text.clear();
+  p.drawControl(QStyle::CE_PushButtonBevel, option);
+  const QRect area = rect().adjusted(2, 1, -2, -1);
+  const bool enabled = isEnabled();
+  p.setPen(enabled ? color_ : palette().color(QPalette::Disabled, QPalette::ButtonText));
+  p.setFont(UiFont(10, true));
+  const int captionHeight = price_.isEmpty() ? area.height() : area.height() * 3 / 5;
+  p.drawText(QRect(area.left(), area.top(), area.width(), captionHeight), Qt::AlignCenter, caption_);
+  if (price_.isEmpty()) return;
+  p.setFont(UiFont(8));
+  p.setPen(enabled ? palette().color(QPalette::ButtonText) : palette().color(QPalette::Disabled, QPalette::ButtonText));
+  p.drawText(QRect(area.left(), area.top() + captionHeight - 2, area.width(), area.height() - captionHeight + 2),
+             Qt::AlignCenter, price_);
+}
+
+// ---- OrderEntry ---------------------------------------------------------------------------------
+
+OrderEntry::OrderEntry(ClientContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
   setObjectName("外形框_限价报单工作区");
   setFixedSize(352, 215);
   Build();
@@ -49,6 +83,7 @@ void OrderEntry::Build() {
   for (const auto& t : kCloseTypes) closeType_->addItem(t.text, Value(t.type));
   goodForDay_ = Place(this, "单选框_报单当日有效", 184, 65, 80, 18, new QRadioButton("当日有效"));
   immediate_ = Place(this, "单选框_报单即报即撤", 268, 65, 80, 18, new QRadioButton("即报即撤"));
+  immediate_->setToolTip("立即成交剩余撤销（FAK）：能成交的部分立即成交，其余立即撤单");
   auto* validity = new QButtonGroup(this);
   validity->addButton(goodForDay_);
   validity->addButton(immediate_);
@@ -65,20 +100,23 @@ void OrderEntry::Build() {
   auto* sizing = new QButtonGroup(this);
   for (QRadioButton* b : {full_, half_, third_}) sizing->addButton(b);
   full_->setChecked(true);
-  auto* buyOpen = Place(this, "报单_开多", 180, 150, 80, 28, new QPushButton("开 多"));
-  auto* sellOpen = Place(this, "报单_开空", 180, 182, 80, 28, new QPushButton("开 空"));
-  auto* close = Place(this, "报单_平仓", 267, 150, 80, 60, new QPushButton("平 仓"));
-  for (QPushButton* b : {buyOpen, sellOpen, close}) b->setFont(UiFont(11, true));
-  buyOpen->setStyleSheet("color: rgb(254,48,47);");
-  sellOpen->setStyleSheet("color: rgb(0,150,60);");
+  buyOpen_ = Place(this, "报单_开多", 180, 150, 80, 30, new PriceButton("开 多", QColor(254, 48, 47)));
+  sellOpen_ = Place(this, "报单_开空", 180, 182, 80, 30, new PriceButton("开 空", QColor(0, 150, 60)));
+  close_ = Place(this, "报单_平仓", 267, 150, 80, 62, new PriceButton("平 仓", QColor(40, 40, 40)));
 
-  connect(set, &QPushButton::clicked, this, [this] { SetCurrentInstrument(code_->text().trimmed(), true); });
+  connect(set, &QPushButton::clicked, this, [this] { SetCurrentInstrument(code_->text().trimmed()); });
   connect(priceType_, &QComboBox::activated, this, &OrderEntry::OnPriceType);
-  connect(closeType_, &QComboBox::activated, this, [this] { ApplyDerivedPrice(); });
+  connect(closeType_, &QComboBox::activated, this, [this] {
+    ApplyDerivedPrice();
+    ShowButtonPrices();
+  });
   connect(priceUp_, &QPushButton::clicked, this, [this] { StepPrice(true); });
   connect(priceDown_, &QPushButton::clicked, this, [this] { StepPrice(false); });
   // A price the trader types or steps after 设定 stands: the new contract's market does not replace it.
-  connect(price_, &QLineEdit::textEdited, this, [this] { limitPriceDue_ = false; });
+  connect(price_, &QLineEdit::textEdited, this, [this] {
+    limitPriceDue_ = false;
+    ShowButtonPrices();
+  });
   connect(volumeUp, &QPushButton::clicked, this,
           [this] { SetVolume(VolumeStepUp(ReadVolume(VolumeText()).value_or(0))); });
   connect(volumeDown, &QPushButton::clicked, this,
@@ -86,9 +124,9 @@ void OrderEntry::Build() {
   connect(full_, &QRadioButton::clicked, this, [this] { OnSizing(Sizing::Full); });
   connect(half_, &QRadioButton::clicked, this, [this] { OnSizing(Sizing::Half); });
   connect(third_, &QRadioButton::clicked, this, [this] { OnSizing(Sizing::Third); });
-  connect(buyOpen, &QPushButton::clicked, this, [this] { OnOrder(EntryButton::BuyOpen); });
-  connect(sellOpen, &QPushButton::clicked, this, [this] { OnOrder(EntryButton::SellOpen); });
-  connect(close, &QPushButton::clicked, this, [this] { OnOrder(EntryButton::Close); });
+  connect(buyOpen_, &QPushButton::clicked, this, [this] { OnOrder(EntryButton::BuyOpen); });
+  connect(sellOpen_, &QPushButton::clicked, this, [this] { OnOrder(EntryButton::SellOpen); });
+  connect(close_, &QPushButton::clicked, this, [this] { OnOrder(EntryButton::Close); });
 }
 
 void OrderEntry::Restore() {
@@ -96,8 +134,8 @@ void OrderEntry::Restore() {
   const int stored = priceType_->findData(ctx_.settings.Number(s::kOrderType));
   priceType_->setCurrentIndex(stored < 0 ? 0 : stored);
   EnablePriceBox();
-  code_->setText(QString::fromStdString(ctx_.settings.Read(s::kOrderCode)));
-  ctx_.core.State().SetCurrentInstrument(code_->text().toStdString());
+  code_->setText(Q(ctx_.Desk().CurrentId()));
+  ShowButtonPrices();
 }
 
 client::PriceType OrderEntry::PriceType() const {
@@ -110,44 +148,30 @@ bool OrderEntry::Immediate() const { return !goodForDay_->isChecked(); }
 std::string OrderEntry::PriceText() const { return price_->text().toStdString(); }
 std::string OrderEntry::VolumeText() const { return volume_->text().toStdString(); }
 
-InstrumentFacts OrderEntry::Current() const { return InstrumentFacts::Of(ctx_.quote->Instrument()); }
-Quote OrderEntry::CurrentQuote() const { return Quote::Of(ctx_.quote->Market(), ctx_.quote->Instrument().PriceTick); }
-
 void OrderEntry::SetVolume(int volume) { volume_->setText(QString::number(volume)); }
 
 Sizing OrderEntry::CheckedSizing() const {
   return full_->isChecked() ? Sizing::Full : half_->isChecked() ? Sizing::Half : Sizing::Third;
 }
 
-bool OrderEntry::SetCurrentInstrument(const QString& code, bool interactive) {
-  const std::string id = code.trimmed().toStdString();
-  const auto record = FindInstrument(ctx_.core.Lib(), id);
-  SessionState& state = ctx_.core.State();
-  if (!record) {
-    if (interactive) {
-      code_->setText(QString::fromStdString(state.CurrentInstrument()));
-      ctx_.Inform("查询指定的合约信息失败！\r\n请重写输入合约代码或更新合约信息缓存数据文件。", "提示：",
-                  Prompts::Icon::Error);
-    }
-    return false;
-  }
-  if (id != state.CurrentInstrument()) limitPriceDue_ = true;
-  state.SetCurrentInstrument(id);
-  code_->setText(QString::fromStdString(id));
-  ctx_.quote->SetInstrument(*record, QString::fromStdString(ctx_.core.Names().OfProduct(FieldText(record->ProductID))));
-  ctx_.settings.Write(s::kOrderCode, id);
-  if (auto* conditional = window()->findChild<QLineEdit*>("编辑框_条件单合约代码")) {
-    conditional->setText(QString::fromStdString(id));
-  }
-  constexpr int kPause = 200;
-  std::vector<LaneStep> steps;
-  LibraryWrapper& lib = ctx_.core.Lib();
-  for (Request& r : InstrumentQueries(InstrumentFacts::Of(*record))) {
-    steps.push_back(LaneStep{std::move(r.name), [call = std::move(r.call), &lib] { return call(lib); }, kPause});
-  }
-  steps.back().pauseAfterMs = 0;
-  ctx_.core.Lane().Post(std::move(steps));
-  return true;
+EntryInput OrderEntry::Input() const {
+  return {PriceType(), CloseType(), PriceText(), VolumeText(), Immediate(), ctx_.Desk().Confirmed()};
+}
+
+bool OrderEntry::SetCurrentInstrument(const QString& code) {
+  const bool set = ctx_.Desk().SetCurrent(code.trimmed().toStdString());
+  code_->setText(Q(ctx_.Desk().CurrentId()));
+  if (set) return true;
+  ctx_.Inform("查询指定的合约信息失败！\r\n请重新输入合约代码或更新合约信息缓存数据文件。", "提示：",
+              Prompts::Icon::Error);
+  return false;
+}
+
+void OrderEntry::ContractChanged(const std::string& code) {
+  limitPriceDue_ = true;
+  code_->setText(Q(code));
+  ApplyDerivedPrice();
+  ShowButtonPrices();
 }
 
 void OrderEntry::EnablePriceBox() {
@@ -161,38 +185,55 @@ void OrderEntry::OnPriceType(int index) {
   ctx_.settings.Write(s::kOrderType, std::to_string(priceType_->itemData(index).toInt()));
   EnablePriceBox();
   ApplyDerivedPrice();
+  ShowButtonPrices();
 }
 
-// A market-following type shows the price for the close type's side; the order buttons work
-// their own side's price out when pressed.
+// A market-following type shows the price for the close type's side in the box; each button
+// shows its own side's price.
 void OrderEntry::ApplyDerivedPrice() {
   if (PriceType() == PriceType::Limit) return;
-  const Quote q = CurrentQuote();
+  const Quote q = ctx_.Desk().CurrentQuote();
   const auto price = BoxPrice(PriceType(), CloseType(), q);
-  price_->setText(price ? QString::fromStdString(client::PriceText(*price, q.tick)) : QString("--"));
+  price_->setText(price ? Q(client::PriceText(*price, q.tick)) : QString("--"));
+}
+
+QString OrderEntry::ButtonPrice(EntryButton button) const {
+  const InstrumentDesk& desk = ctx_.Desk();
+  const auto price = EntryPrice(button, Input(), desk.Current(), desk.CurrentQuote());
+  return price && *price > 0 ? Q(client::PriceText(*price, desk.Current().tick)) : QString("--");
+}
+
+void OrderEntry::ShowButtonPrices() {
+  buyOpen_->SetPrice(ButtonPrice(EntryButton::BuyOpen));
+  sellOpen_->SetPrice(ButtonPrice(EntryButton::SellOpen));
+  close_->SetPrice((CloseType() == CloseType::Long ? "卖 " : "买 ") + ButtonPrice(EntryButton::Close));
 }
 
 void OrderEntry::StepPrice(bool up) {
   limitPriceDue_ = false;
   const auto typed = ReadPrice(PriceText());
   if (!typed) return;
-  const Quote q = CurrentQuote();
+  const Quote q = ctx_.Desk().CurrentQuote();
   const double price = up ? PriceStepUp(*typed, q) : PriceStepDown(*typed, q);
-  price_->setText(QString::fromStdString(client::PriceText(price, q.tick)));
+  price_->setText(Q(client::PriceText(price, q.tick)));
+  ShowButtonPrices();
 }
 
 void OrderEntry::MarketUpdated() {
   ApplyStartingLimitPrice();
   ApplyDerivedPrice();
+  ShowButtonPrices();
 }
 
 // A limit price typed for the previous contract means nothing for this one: the box starts from
 // the new contract's last price (its bid or ask before a first trade).
 void OrderEntry::ApplyStartingLimitPrice() {
-  if (!std::exchange(limitPriceDue_, false) || PriceType() != PriceType::Limit) return;
-  const Quote q = CurrentQuote();
+  if (!limitPriceDue_ || PriceType() != PriceType::Limit) return;
+  const Quote q = ctx_.Desk().CurrentQuote();
   const std::optional<double> start = q.last ? q.last : q.bid ? q.bid : q.ask;
-  if (start) price_->setText(QString::fromStdString(client::PriceText(*start, q.tick)));
+  if (!start) return;
+  limitPriceDue_ = false;
+  price_->setText(Q(client::PriceText(*start, q.tick)));
 }
 
 void OrderEntry::OnSizing(Sizing sizing) { SetVolume(SizedVolume(referenceVolume_, sizing)); }
@@ -202,14 +243,14 @@ void OrderEntry::PrepareClose(bool closeLong, int referenceVolume) {
   referenceVolume_ = referenceVolume;
   SetVolume(SizedVolume(referenceVolume_, CheckedSizing()));
   ApplyDerivedPrice();
+  ShowButtonPrices();
 }
 
 void OrderEntry::OnOrder(EntryButton button) {
-  const EntryInput in{PriceType(),  CloseType(), PriceText(),
-                      VolumeText(), Immediate(), ctx_.core.State().settlementConfirmed.load()};
-  const InstrumentFacts current = Current();
-  const Holding closable = actions_.HoldingOf(current.id, CloseType() == CloseType::Long);
-  actions_.Execute(EntryOrder(button, in, current, CurrentQuote(), closable));
+  InstrumentDesk& desk = ctx_.Desk();
+  const InstrumentFacts current = desk.Current();
+  const Holding closable = desk.HoldingOf(current.id, CloseType() == CloseType::Long);
+  desk.Execute(EntryOrder(button, Input(), current, desk.CurrentQuote(), closable));
 }
 
 }  // namespace orvex::client::ui

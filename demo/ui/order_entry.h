@@ -1,6 +1,7 @@
-// The order work area beside the quote board: the current instrument, six price types,
-// price and volume steps, validity and sizing, and the three order buttons. It owns the
-// current instrument that the quote board, the polling and the conditional orders follow.
+// The order work area beside the quote board: the contract box, six price types, price and
+// volume steps, validity and sizing, and the three order buttons, each showing the price it will
+// send. The current contract itself is the instrument desk's; this area shows it and forwards
+// what the trader does.
 #pragma once
 
 #include <QComboBox>
@@ -12,19 +13,37 @@
 
 #include "demo/core/trading_model.h"
 #include "demo/ui/context.h"
-#include "demo/ui/trading_actions.h"
 
 namespace orvex::client::ui {
+
+// An order button with the price it will send under its caption.
+class PriceButton : public QPushButton {
+  Q_OBJECT
+ public:
+  PriceButton(const QString& caption, const QColor& color, QWidget* parent = nullptr);
+  void SetPrice(const QString& price);
+  QString Price() const { return price_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString caption_;
+  QColor color_;
+  QString price_;
+};
 
 class OrderEntry : public QWidget {
   Q_OBJECT
  public:
-  OrderEntry(ClientContext& ctx, TradingActions& actions, QWidget* parent = nullptr);
+  explicit OrderEntry(ClientContext& ctx, QWidget* parent = nullptr);
 
-  // Makes `code` the current instrument when the instrument file lists it, and asks the front
-  // for its details. `interactive`: a failure says so in a box and puts the previous code back.
-  bool SetCurrentInstrument(const QString& code, bool interactive);
-  // A market update of the current instrument: the price box follows it (all types but 限价).
+  // Asks the desk to make `code` current; a code the files do not list is said in a box and the
+  // box shows the current contract again.
+  bool SetCurrentInstrument(const QString& code);
+  // The desk has a new current contract.
+  void ContractChanged(const std::string& code);
+  // The current contract's figures changed: the price box and the buttons follow the market.
   void MarketUpdated();
   // From a double click on a position: close side, reference volume and the sized volume.
   void PrepareClose(bool closeLong, int referenceVolume);
@@ -37,9 +56,8 @@ class OrderEntry : public QWidget {
   std::string VolumeText() const;
   void SetVolume(int volume);
   Sizing CheckedSizing() const;
-  // The current instrument's facts and market, as the quote board holds them.
-  InstrumentFacts Current() const;
-  Quote CurrentQuote() const;
+  // The price each button sends now ("--" when there is none).
+  QString ButtonPrice(EntryButton button) const;
 
  private:
   void Build();
@@ -49,11 +67,12 @@ class OrderEntry : public QWidget {
   void OnOrder(EntryButton button);
   void ApplyDerivedPrice();
   void ApplyStartingLimitPrice();
+  void ShowButtonPrices();
   void StepPrice(bool up);
   void EnablePriceBox();
+  EntryInput Input() const;
 
   ClientContext& ctx_;
-  TradingActions& actions_;
   QLineEdit* code_ = nullptr;
   QComboBox* priceType_ = nullptr;
   QComboBox* closeType_ = nullptr;
@@ -66,6 +85,9 @@ class OrderEntry : public QWidget {
   QRadioButton* full_ = nullptr;
   QRadioButton* half_ = nullptr;
   QRadioButton* third_ = nullptr;
+  PriceButton* buyOpen_ = nullptr;
+  PriceButton* sellOpen_ = nullptr;
+  PriceButton* close_ = nullptr;
   int referenceVolume_ = 0;
   // A new contract was set: the limit box takes its price from the contract's first market.
   bool limitPriceDue_ = false;

@@ -1,4 +1,5 @@
 // The working, conditional and parked orders pages.
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -42,46 +43,54 @@ void PendingPage::Build() {
   for (auto* b : {cancel, cancelAll, refresh}) row->addWidget(b);
   connect(cancel, &QPushButton::clicked, this, [this] { CancelSelected(Lists().pending); });
   connect(cancelAll, &QPushButton::clicked, this, &PendingPage::CancelAll);
-  connect(refresh, &QPushButton::clicked, this, &PendingPage::QueryOrders);
+  connect(refresh, &QPushButton::clicked, this, [this] { Desk().Ask(Refresh::Orders); });
   LayOutListPage(this, row, ctx_.List(kPendingList));
 }
 
-void PendingPage::Shown() { QueryOrders(); }
+void PendingPage::Shown() { Desk().PageShown(DeskPage::Pending); }
 
 void PendingPage::OnListEvent(int event, int /*row*/) {
-  if (event == ListGrid::kDoubleClick && ctx_.Confirm("是否立即撤单？", "撤单提示：")) CancelSelected(Lists().pending);
+  if (event == ListGrid::kDoubleClick) CancelSelected(Lists().pending, "是否立即撤单？");
 }
 
 void PendingPage::CancelAll() {
-  std::vector<LaneStep> steps;
+  std::vector<CancelTicket> tickets;
   for (const OrderRecord& row : Lists().pending.Records()) {
-    if (auto cancel = CancelOf(row)) {
-      steps.push_back(Step(
-          "撤单", [c = *cancel](LibraryWrapper& l) { return Send(l, c); }, kPause));
-    }
+    if (auto cancel = CancelOf(row)) tickets.push_back(*cancel);
   }
-  steps.push_back(ClearStep(kPendingList));
-  steps.push_back(Step("查询报单", [](LibraryWrapper& l) { return l.ReqQryOrder("", "", "", ""); }));
-  ctx_.core.Lane().Post(std::move(steps), true);
+  CancelThenList(tickets, kPendingList);
 }
 
 // ---- ConditionalPage ---------------------------------------------------------------------------
 
+// Two rows: what triggers the order, then the order itself (its own price and volume).
 void ConditionalPage::Build() {
-  auto* row = new QHBoxLayout;
-  row->addWidget(
-      code_ = MakeEdit("编辑框_条件单合约代码", QString::fromStdString(ctx_.core.State().CurrentInstrument()), 70));
-  row->addWidget(new QLabel("触发条件："));
-  row->addWidget(condition_ = ChoiceCombo("组合框_条件单触发条件", kTriggerConditions, 150));
-  row->addWidget(new QLabel("条件价："));
-  row->addWidget(triggerPrice_ = MakeEdit("编辑框_条件单触发价", "0", 60));
-  row->addWidget(offset_ = ChoiceCombo("组合框_条件单开平", kOffsetChoices, 58));
-  row->addWidget(side_ = ChoiceCombo("组合框_条件单买卖", kSideChoices, 44));
+  auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(4);
+  grid->setVerticalSpacing(2);
+  auto* trigger = new QHBoxLayout;
+  trigger->addWidget(new QLabel("合约："));
+  trigger->addWidget(code_ = MakeEdit("编辑框_条件单合约代码", QString::fromStdString(Desk().CurrentId()), 70));
+  trigger->addWidget(new QLabel("触发条件："));
+  trigger->addWidget(condition_ = ChoiceCombo("组合框_条件单触发条件", kTriggerConditions, 150));
+  trigger->addWidget(new QLabel("条件价："));
+  trigger->addWidget(triggerPrice_ = MakeEdit("编辑框_条件单触发价", "0", 60));
   auto* send = MakeButton("按钮_条件单委托", "条件单委托");
   auto* remove = MakeButton("按钮_删除条件单", "删除条件单");
-  row->addWidget(send);
-  row->addWidget(remove);
-  row->addStretch();
+  trigger->addWidget(send);
+  trigger->addWidget(remove);
+  trigger->addStretch();
+  auto* order = new QHBoxLayout;
+  order->addWidget(new QLabel("委托价："));
+  order->addWidget(pricing_ = ChoiceCombo("组合框_条件单委托价类型", kConditionalPrices, 96));
+  order->addWidget(price_ = MakeEdit("编辑框_条件单委托价", "0", 70));
+  order->addWidget(new QLabel("数量："));
+  order->addWidget(volume_ = MakeEdit("编辑框_条件单数量", "1", 40));
+  order->addWidget(offset_ = ChoiceCombo("组合框_条件单开平", kOffsetChoices, 58));
+  order->addWidget(side_ = ChoiceCombo("组合框_条件单买卖", kSideChoices, 44));
+  order->addStretch();
+  grid->addLayout(trigger, 0, 0);
+  grid->addLayout(order, 1, 0);
   // The setting holds the condition's exchange code.
   const int stored = ctx_.settings.Number(s::kOrderIfType);
   int index = 0;
@@ -93,25 +102,42 @@ void ConditionalPage::Build() {
     const auto code = static_cast<unsigned char>(kTriggerConditions[static_cast<std::size_t>(i)].code);
     ctx_.settings.Write(s::kOrderIfType, std::to_string(code));
   });
+  connect(pricing_, &QComboBox::activated, this, &ConditionalPage::PricingChanged);
   connect(send, &QPushButton::clicked, this, &ConditionalPage::Send);
   connect(remove, &QPushButton::clicked, this, [this] { CancelSelected(Lists().conditional); });
-  LayOutListPage(this, row, ctx_.List(kConditionalList));
+  LayOutListPage(this, grid, ctx_.List(kConditionalList), 62);
 }
 
-void ConditionalPage::Shown() { QueryOrders(); }
+void ConditionalPage::Shown() { Desk().PageShown(DeskPage::Conditional); }
 
-// For the instrument of this form's box, at the order area's price and volume.
+void ConditionalPage::ContractChanged(const std::string& code) { code_->setText(QString::fromStdString(code)); }
+
+// The typed price only where the price is typed.
+void ConditionalPage::PricingChanged() {
+  price_->setEnabled(kConditionalPrices[static_cast<std::size_t>(std::max(0, pricing_->currentIndex()))].ticks < 0);
+}
+
+// For the instrument of this form's box, at this form's price and volume.
 void ConditionalPage::Send() {
   ConditionalInput in;
   in.instrument = code_->text().trimmed().toStdString();
-  in.priceText = entry_.PriceText();
-  in.volumeText = entry_.VolumeText();
+  in.priceText = price_->text().toStdString();
+  in.volumeText = volume_->text().toStdString();
   in.triggerText = triggerPrice_->text().toStdString();
   in.condition = condition_->currentIndex();
+  in.pricing = pricing_->currentIndex();
   in.side = SideAt(side_);
   in.offset = OffsetAt(offset_);
-  const Holding closable = actions_.HoldingOf(in.instrument, in.side == Side::Sell);
-  actions_.Execute(ConditionalOrders(in, actions_.Facts(in.instrument), closable));
+  in.confirmed = Desk().Confirmed();
+  const auto facts = Desk().Facts(in.instrument);
+  const Holding closable = Desk().HoldingOf(in.instrument, in.side == Side::Sell);
+  if (!facts || kConditionalPrices[static_cast<std::size_t>(std::max(0, in.pricing))].ticks < 0) {
+    Desk().Execute(ConditionalOrders(in, facts, closable, Quote{}));
+    return;
+  }
+  Desk().WhenQuote(facts->id, [this, in, facts, closable](const Quote& q) {
+    Desk().Execute(ConditionalOrders(in, facts, closable, q));
+  });
 }
 
 // ---- ParkedPage --------------------------------------------------------------------------------
@@ -137,10 +163,10 @@ void ParkedPage::Build() {
 
 // The current instrument and its last price as a starting point.
 void ParkedPage::Shown() {
-  code_->setText(QString::fromStdString(ctx_.core.State().CurrentInstrument()));
-  const Quote q = entry_.CurrentQuote();
+  code_->setText(QString::fromStdString(Desk().CurrentId()));
+  const Quote q = Desk().CurrentQuote();
   price_->setText(q.last ? QString::fromStdString(PriceText(*q.last, q.tick)) : QString("0"));
-  ctx_.core.Query("查询预埋单", [](LibraryWrapper& l) { return l.ReqQryParkedOrder(""); });
+  Desk().PageShown(DeskPage::Parked);
 }
 
 void ParkedPage::OnListEvent(int event, int row) {
@@ -158,19 +184,22 @@ void ParkedPage::Send() {
   in.volumeText = volume_->text().toStdString();
   in.side = SideAt(side_);
   in.offset = OffsetAt(offset_);
-  in.confirmed = ctx_.core.State().settlementConfirmed.load();
-  actions_.Execute(ParkedOrder(in, actions_.Facts(in.instrument)));
+  in.confirmed = Desk().Confirmed();
+  Desk().Execute(ParkedOrder(in, Desk().Facts(in.instrument), Desk().HoldingOf(in.instrument, in.side == Side::Sell)));
 }
 
 void ParkedPage::RemoveSelected() {
-  if (!ctx_.Confirm("是否立即删除预埋单？", "预埋单删除提示：")) return;
   const ParkedRecord* row = Lists().parked.Selected();
   if (row == nullptr || row->parked.ParkedOrderID[0] == '\0') return;
   const std::string id = FieldText(row->parked.ParkedOrderID);
-  ctx_.core.Lane().Post({Step(
-                             "删除预埋单", [id](LibraryWrapper& l) { return l.ReqRemoveParkedOrder(id); }, kPause),
-                         Step("查询预埋单", [](LibraryWrapper& l) { return l.ReqQryParkedOrder(""); })},
-                        true);
+  if (!ctx_.Confirm("是否立即删除预埋单？\r\n" + QString::fromStdString(FieldText(row->parked.InstrumentID) + " 预埋单 " + id),
+                    "预埋单删除提示：")) {
+    return;
+  }
+  Desk().Post({Desk().Step(
+                   "删除预埋单", [id](LibraryWrapper& l) { return l.ReqRemoveParkedOrder(id); }, kPause),
+               Desk().Step("查询预埋单", [](LibraryWrapper& l) { return l.ReqQryParkedOrder(""); })},
+              true);
 }
 
 }  // namespace orvex::client::ui

@@ -30,62 +30,11 @@ void Separator(QPainter& p, int y, int w) {
 
 // ---- QuoteBoard -------------------------------------------------------------------------------
 
-QuoteBoard::QuoteBoard(QWidget* parent) : QWidget(parent) {
+QuoteBoard::QuoteBoard(Source figures, QWidget* parent) : QWidget(parent), figures_(std::move(figures)) {
   setObjectName("画板_行情报价");
   setFixedSize(kWidth, kHeight);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
-
-void QuoteBoard::SetInstrument(const CThostFtdcInstrumentField& instrument, const QString& productName) {
-  const bool other = std::string(in_.instrument.InstrumentID) != instrument.InstrumentID;
-  in_.instrument = instrument;
-  displayName_ = productName.toStdString();
-  if (other) {
-    in_.market = CThostFtdcDepthMarketDataField{};
-    in_.commission = CThostFtdcInstrumentCommissionRateField{};
-    in_.marginRate.reset();
-    in_.closeLimits.Reset();
-  }
-  update();
-}
-
-void QuoteBoard::TakeInstrument(const CThostFtdcInstrumentField& instrument) {
-  in_.instrument = instrument;
-  update();
-}
-
-void QuoteBoard::TakeMarket(const CThostFtdcDepthMarketDataField& market) {
-  in_.market = market;
-  update();
-}
-
-void QuoteBoard::TakeCommission(const CThostFtdcInstrumentCommissionRateField& rate) {
-  in_.commission = rate;
-  update();
-}
-
-void QuoteBoard::TakeMaxVolume(const CThostFtdcQryMaxOrderVolumeField& volume) {
-  in_.closeLimits.Take(volume);
-  update();
-}
-
-void QuoteBoard::TakeMarginRate(const CThostFtdcInstrumentMarginRateField& rate) {
-  in_.marginRate = rate;
-  update();
-}
-
-void QuoteBoard::TakeAccount(const CThostFtdcTradingAccountField& account) {
-  in_.account = account;
-  update();
-}
-
-void QuoteBoard::SetMarginPriceType(char type) {
-  if (in_.marginPriceType == type) return;
-  in_.marginPriceType = type;
-  update();
-}
-
-QString QuoteBoard::DrawnTitle() const { return drawnTitle_; }
 
 void QuoteBoard::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -97,20 +46,27 @@ void QuoteBoard::paintEvent(QPaintEvent*) {
   DrawTrading(p, f, y);
 }
 
-// The name gives way to the code and the last price: it is elided, they are never covered.
+// The code and the last price are never covered; the change goes before them, the name first.
 void QuoteBoard::DrawTitle(QPainter& p, const BoardFigures& f) {
   const int w = width();
-  p.setFont(UiFont(10));
-  const QFontMetrics metrics = p.fontMetrics();
+  const QFont titleFont = UiFont(10);
+  const QFont changeFont = UiFont(8);
+  const QFontMetrics title(titleFont);
   const QString last = Q(f.last.value);
   const QString code = "[" + Q(f.code) + "]";
-  const int lastRight = 5 * w / 7;
-  const int room = lastRight - metrics.horizontalAdvance(last) - 6 - 2 - metrics.horizontalAdvance(code);
-  drawnTitle_ = metrics.elidedText(Q(f.name), Qt::ElideRight, std::max(0, room)) + code;
+  const QString change = Q(f.change.value);
+  const TitlePlan plan = PlanTitle(w, title.horizontalAdvance(code), title.horizontalAdvance(last),
+                                   QFontMetrics(changeFont).horizontalAdvance(change));
+  QString name = title.elidedText(Q(f.name), Qt::ElideRight, plan.nameRoom);
+  // A name cut to one character and "…" says nothing.
+  if (name != Q(f.name) && name.size() < 3) name.clear();
+  drawnTitle_ = name + code;
+  p.setFont(titleFont);
   LeftText(p, 2, 4, 18, drawnTitle_, colors::kGold);
-  RightText(p, lastRight, 4, 18, last, ToneColor(f.last.tone));
-  p.setFont(UiFont(8));
-  RightText(p, w - 2, 8, 14, Q(f.change.value), ToneColor(f.change.tone));
+  RightText(p, plan.lastRight, 4, 18, last, ToneColor(f.last.tone));
+  if (!plan.change) return;
+  p.setFont(changeFont);
+  RightText(p, w - 2, 8, 14, change, ToneColor(f.change.tone));
 }
 
 int QuoteBoard::DrawDepth(QPainter& p, const BoardFigures& f, int y) {

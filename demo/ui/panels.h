@@ -1,9 +1,10 @@
 // The two drawn panels of the trading page: the quote board of the current instrument and the
-// account panel. Both keep copies of the records they show and redraw after every update;
-// they are fed on the window thread only.
+// account panel. The board draws the figures the instrument desk gives it; the account panel
+// keeps the investor, the trading day and the account it shows. Window thread only.
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 #include "ThostFtdcUserApiStruct.h"
 #include "demo/core/client_view.h"
@@ -16,25 +17,12 @@ class QuoteBoard : public QWidget {
  public:
   static constexpr int kWidth = 175;
   static constexpr int kHeight = 215;
-  explicit QuoteBoard(QWidget* parent = nullptr);
+  using Source = std::function<BoardFigures()>;
+  explicit QuoteBoard(Source figures, QWidget* parent = nullptr);
 
-  // The current instrument's record and the display name of its product ("" when unknown).
-  void SetInstrument(const CThostFtdcInstrumentField& instrument, const QString& productName);
-  void TakeInstrument(const CThostFtdcInstrumentField& instrument);
-  void TakeMarket(const CThostFtdcDepthMarketDataField& market);
-  void TakeCommission(const CThostFtdcInstrumentCommissionRateField& rate);
-  void TakeMaxVolume(const CThostFtdcQryMaxOrderVolumeField& volume);
-  void TakeMarginRate(const CThostFtdcInstrumentMarginRateField& rate);
-  void TakeAccount(const CThostFtdcTradingAccountField& account);
-  void SetMarginPriceType(char type);
-
-  const CThostFtdcDepthMarketDataField& Market() const { return in_.market; }
-  const CThostFtdcInstrumentField& Instrument() const { return in_.instrument; }
-  BoardFigures Figures() const { return QuoteBoardFigures(in_, displayName_); }
-  bool HasMarginRate() const { return in_.marginRate.has_value(); }
-  double Available() const { return in_.account.Available; }
-  // The title as drawn: the name elided so that the code and the last price stay whole.
-  QString DrawnTitle() const;
+  BoardFigures Figures() const { return figures_(); }
+  // The title as drawn: the code and the last price whole, the name shortened or left out.
+  QString DrawnTitle() const { return drawnTitle_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -45,8 +33,7 @@ class QuoteBoard : public QWidget {
   int DrawPrices(QPainter& p, const BoardFigures& f, int y);
   void DrawTrading(QPainter& p, const BoardFigures& f, int y);
 
-  BoardInputs in_;
-  std::string displayName_;
+  Source figures_;
   QString drawnTitle_;
 };
 

@@ -10,73 +10,63 @@
 namespace orvex::client::ui {
 namespace {
 
-constexpr int kPause = 200;
-
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
 // ---- TradingPage -------------------------------------------------------------------------------
 
-TradingPage::TradingPage(ClientContext& ctx, TradingActions& actions, OrderEntry& entry)
-    : ctx_(ctx), actions_(actions), entry_(entry) {}
+TradingPage::TradingPage(ClientContext& ctx, OrderEntry& entry) : ctx_(ctx), entry_(entry) {}
 
-LaneStep TradingPage::Step(const char* name, std::function<std::int32_t(LibraryWrapper&)> call, int pauseAfterMs) {
-  LibraryWrapper& lib = ctx_.core.Lib();
-  return LaneStep{name, [call = std::move(call), &lib] { return call(lib); }, pauseAfterMs};
+void TradingPage::CancelThenList(const std::vector<CancelTicket>& tickets, int list) {
+  if (tickets.empty()) return;
+  Desk().Cancel(tickets, {Desk().ClearStep(list), Desk().Step("查询报单", [](LibraryWrapper& l) {
+                            return l.ReqQryOrder("", "", "", "");
+                          })});
 }
 
-LaneStep TradingPage::ClearStep(int list) {
-  return LaneStep{"清空列表", [this, list] {
-                    ctx_.core.Queue().Push([this, list] { Lists().Find(list)->Clear(); });
-                    return 0;
-                  }};
-}
-
-void TradingPage::QueryOrders() {
-  ctx_.core.Query("查询报单", [](LibraryWrapper& l) { return l.ReqQryOrder("", "", "", ""); });
-}
-
-void TradingPage::CancelSelected(ListModel<OrderRecord>& list) {
+void TradingPage::CancelSelected(ListModel<OrderRecord>& list, const QString& question) {
   const OrderRecord* row = list.Selected();
   const auto cancel = row ? CancelOf(*row) : std::nullopt;
   if (!cancel) return;
-  ctx_.core.Lane().Post(
-      {Step(
-           "撤单", [c = *cancel](LibraryWrapper& l) { return Send(l, c); }, kPause),
-       ClearStep(list.Id()), Step("查询报单", [](LibraryWrapper& l) { return l.ReqQryOrder("", "", "", ""); })},
-      true);
+  if (!question.isEmpty()) {
+    const auto& o = row->order;
+    const QString what = Q(FieldText(o.InstrumentID)) + " " + (o.Direction == '0' ? "买" : "卖") +
+                         (o.CombOffsetFlag[0] == '0' ? "开" : "平") + " " + QString::number(o.VolumeTotalOriginal) +
+                         "手 @" + Q(PlainNumber(o.LimitPrice));
+    if (!ctx_.Confirm(question + "\r\n" + what, "撤单提示：")) return;
+  }
+  CancelThenList({*cancel}, list.Id());
 }
 
 // ---- PositionsPage -----------------------------------------------------------------------------
 
 void PositionsPage::Build() { LayOutListPage(this, nullptr, ctx_.List(kPositionsList)); }
 
-void PositionsPage::Shown() {
-  Lists().positions.Clear();
-  ctx_.core.Query("查询持仓", [](LibraryWrapper& l) { return l.ReqQryInvestorPosition(""); });
-}
+void PositionsPage::Shown() { Desk().PageShown(DeskPage::Positions); }
 
 void PositionsPage::OnListEvent(int event, int row) {
   if (event != ListGrid::kDoubleClick) return;
   if (const PositionRecord* record = Lists().positions.At(row)) QuickClose(*record);
 }
 
+// The trader confirms the order itself, once its price is known.
 void PositionsPage::QuickClose(const PositionRecord& rowRef) {
   const PositionRecord row = rowRef;  // the list may change while the user answers
   const std::string instrument = FieldText(row.position.InstrumentID);
-  if (instrument != ctx_.core.State().CurrentInstrument() && !entry_.SetCurrentInstrument(Q(instrument), true)) return;
+  if (instrument != Desk().CurrentId() && !entry_.SetCurrentInstrument(Q(instrument))) return;
   entry_.PrepareClose(IsLong(row), row.position.Position);
-  if (!ctx_.Confirm("是否对手价快速平仓？", "平仓提示：")) return;
   const auto volume = ReadVolume(entry_.VolumeText());
   if (!volume) {
-    actions_.Execute(Decision::Refuse("请输入报单价格或报单数量！", "错误提示：", true));
+    Desk().Execute(Decision::Refuse("请输入报单价格或报单数量！", "错误提示：", true));
     return;
   }
   const bool immediate = entry_.Immediate();
-  const InstrumentFacts facts = actions_.FactsOrCode(instrument);
-  actions_.WhenOppositePrices(instrument, [this, row, facts, volume = *volume, immediate](OppositePrices p) {
-    actions_.Execute(ClosePositionRow(row, facts, volume, p, immediate));
+  const InstrumentFacts facts = Desk().FactsOrCode(instrument);
+  const Session session = TheSession();
+  Desk().WhenQuote(instrument, [this, row, facts, volume = *volume, immediate, session](const Quote& q) {
+    ctx_.ConfirmAndSend(ClosePositionRow(row, facts, volume, OppositePrices::Of(q), immediate, session),
+                        "是否对手价快速平仓？", "平仓提示：");
   });
 }
 
@@ -113,12 +103,11 @@ void DetailsPage::Shown() {
   QueryDetails();
 }
 
-void DetailsPage::QueryDetails() {
-  ctx_.core.Lane().Post({ClearStep(kDetailsList),
-                         Step("查询持仓明细", [](LibraryWrapper& l) { return l.ReqQryInvestorPositionDetail(""); })});
-}
+void DetailsPage::QueryDetails() { Desk().PageShown(DeskPage::Details); }
 
 void DetailsPage::DetailsArrived() { closeAllButton_->setEnabled(true); }
+
+StopSlip DetailsPage::Slip() const { return StopSlip{std::max(0, ctx_.settings.Number(setting::kStopLossSlip))}; }
 
 // The lot the three buttons act on; none disables them.
 void DetailsPage::Tag(const DetailRecord* lot) {
@@ -126,7 +115,7 @@ void DetailsPage::Tag(const DetailRecord* lot) {
   tagged_.reset();
   if (lot == nullptr) return;
   tagged_ = *lot;
-  const InstrumentFacts facts = actions_.FactsOrCode(FieldText(lot->detail.InstrumentID));
+  const InstrumentFacts facts = Desk().FactsOrCode(FieldText(lot->detail.InstrumentID));
   stopVolume_->setText(QString::number(lot->detail.Volume));
   stopPrice_->setText(Q(PriceText(lot->detail.OpenPrice, facts.tick)));
 }
@@ -143,47 +132,49 @@ void DetailsPage::OnListEvent(int event, int row) {
 void DetailsPage::QuickClose(const DetailRecord& lotRef) {
   const DetailRecord lot = lotRef;
   const std::string instrument = FieldText(lot.detail.InstrumentID);
-  if (instrument != ctx_.core.State().CurrentInstrument() && !entry_.SetCurrentInstrument(Q(instrument), true)) return;
+  if (instrument != Desk().CurrentId() && !entry_.SetCurrentInstrument(Q(instrument))) return;
   entry_.PrepareClose(IsLong(lot), lot.detail.Volume);
-  if (!ctx_.Confirm("是否对手价快速平仓？", "平仓提示：")) return;
   const auto volume = ReadVolume(entry_.VolumeText());
   if (!volume) {
-    actions_.Execute(Decision::Refuse("请输入报单价格或报单数量！", "错误提示：", true));
+    Desk().Execute(Decision::Refuse("请输入报单价格或报单数量！", "错误提示：", true));
     return;
   }
   const bool immediate = entry_.Immediate();
-  const InstrumentFacts facts = actions_.FactsOrCode(instrument);
-  const std::string day = TradingDay();
-  actions_.WhenOppositePrices(instrument, [this, lot, facts, volume = *volume, immediate, day](OppositePrices p) {
-    actions_.Execute(CloseLot(lot, facts, volume, p, immediate, day));
+  const InstrumentFacts facts = Desk().FactsOrCode(instrument);
+  const Session session = TheSession();
+  Desk().WhenQuote(instrument, [this, lot, facts, volume = *volume, immediate, session](const Quote& q) {
+    ctx_.ConfirmAndSend(CloseLot(lot, facts, volume, OppositePrices::Of(q), immediate, session),
+                        "是否对手价快速平仓？", "平仓提示：");
   });
 }
 
 void DetailsPage::CloseTagged() {
-  if (!tagged_ || !ctx_.Confirm("是否对手价快速平仓？", "平仓提示：")) return;
+  if (!tagged_) return;
   const DetailRecord lot = *tagged_;
   const std::string instrument = FieldText(lot.detail.InstrumentID);
-  const InstrumentFacts facts = actions_.FactsOrCode(instrument);
-  const std::string day = TradingDay();
-  actions_.WhenOppositePrices(instrument, [this, lot, facts, day](OppositePrices p) {
-    actions_.Execute(CloseLot(lot, facts, lot.detail.Volume, p, false, day));
-    QueryDetails();
+  const InstrumentFacts facts = Desk().FactsOrCode(instrument);
+  const Session session = TheSession();
+  Desk().WhenQuote(instrument, [this, lot, facts, session](const Quote& q) {
+    if (ctx_.ConfirmAndSend(CloseLot(lot, facts, lot.detail.Volume, OppositePrices::Of(q), false, session),
+                            "是否对手价快速平仓？", "平仓提示：")) {
+      QueryDetails();
+    }
   });
 }
 
+// The open follows the close's fills: a close that rests or is refused opens nothing.
 void DetailsPage::ReverseTagged() {
-  if (!tagged_ ||
-      !ctx_.Confirm("是否对手价快速反手当前持仓？\r\n提示：反手可能造成平仓或开仓不成功，请注意观察委托状态！",
-                    "反手提示：")) {
-    return;
-  }
+  if (!tagged_) return;
   const DetailRecord lot = *tagged_;
   const std::string instrument = FieldText(lot.detail.InstrumentID);
-  const InstrumentFacts facts = actions_.FactsOrCode(instrument);
-  const std::string day = TradingDay();
-  actions_.WhenOppositePrices(instrument, [this, lot, facts, day](OppositePrices p) {
-    actions_.Execute(ReverseLot(lot, facts, p, day));
-    QueryDetails();
+  const InstrumentFacts facts = Desk().FactsOrCode(instrument);
+  const Session session = TheSession();
+  Desk().WhenQuote(instrument, [this, lot, facts, session](const Quote& q) {
+    if (ctx_.ConfirmAndSend(ReverseLot(lot, facts, OppositePrices::Of(q), session),
+                            "是否对手价快速反手当前持仓？\r\n反向开仓只按平仓成交的手数发出：",
+                            "反手提示：", true)) {
+      QueryDetails();
+    }
   });
 }
 
@@ -191,19 +182,30 @@ void DetailsPage::ReverseTagged() {
 // the status bar (one box per lot would bury the screen).
 void DetailsPage::CloseAll() {
   const std::vector<DetailRecord> lots(Lists().details.Records().begin(), Lists().details.Records().end());
-  if (lots.empty() || !ctx_.Confirm("是否对手价全部平仓交易账户持仓？", "清仓提示：")) return;
+  if (lots.empty()) return;
+  if (!Desk().Confirmed()) {
+    Desk().Execute(Decision::Refuse(kNotConfirmed, "提示："));  // once, not once a lot
+    return;
+  }
+  int volume = 0;
+  for (const DetailRecord& lot : lots) volume += lot.detail.Volume;
+  if (!ctx_.Confirm("是否对手价全部平仓交易账户持仓？\r\n共 " + QString::number(lots.size()) + " 笔持仓明细，" +
+                        QString::number(volume) + " 手",
+                    "清仓提示：")) {
+    return;
+  }
   auto left = std::make_shared<std::size_t>(lots.size());
-  const std::string day = TradingDay();
+  const Session session = TheSession();
   for (const DetailRecord& lot : lots) {
     const std::string instrument = FieldText(lot.detail.InstrumentID);
-    const InstrumentFacts facts = actions_.FactsOrCode(instrument);
+    const InstrumentFacts facts = Desk().FactsOrCode(instrument);
     // Each instrument waits for its own market; the waits are served in list order.
-    actions_.WhenOppositePrices(instrument, [this, lot, facts, day, left](OppositePrices p) {
-      Decision d = CloseLot(lot, facts, lot.detail.Volume, p, false, day);
+    Desk().WhenQuote(instrument, [this, lot, facts, session, left](const Quote& q) {
+      Decision d = CloseLot(lot, facts, lot.detail.Volume, OppositePrices::Of(q), false, session);
       if (d.refusal) {
         ctx_.showStatus(Q(d.refusal->text));
       } else {
-        actions_.Execute(d);
+        Desk().Execute(d);
       }
       if (--*left == 0) QueryDetails();
     });
@@ -212,20 +214,20 @@ void DetailsPage::CloseAll() {
 
 void DetailsPage::StopOrderOnTagged() {
   if (!tagged_) return;
+  const DetailRecord lot = *tagged_;
   const StopKind kind = stopKind_->currentIndex() == 1 ? StopKind::StopLoss : StopKind::TakeProfit;
-  const InstrumentFacts facts = actions_.FactsOrCode(FieldText(tagged_->detail.InstrumentID));
-  const Decision d = StopOrder(kind, *tagged_, facts, stopPrice_->text().toStdString(),
-                               stopVolume_->text().toStdString(), TradingDay());
-  if (d.refusal || d.tickets.empty()) {
-    actions_.Execute(d);
-    return;
-  }
-  const Ticket& t = d.tickets.front();
-  const QString what = kind == StopKind::StopLoss ? "止损" : "止盈";
-  const QString question = "您是否确定对当前持仓设置" + what + "？\r\n合约代码：" + Q(t.instrument) + "\r\n" + what +
-                           "价格：" + Q(PriceText(t.price, facts.tick)) + "\r\n" + what + "数量：" +
-                           QString::number(t.volume);
-  if (ctx_.Confirm(question, "止损止盈：")) actions_.Execute(d);
+  const std::string instrument = FieldText(lot.detail.InstrumentID);
+  const InstrumentFacts facts = Desk().FactsOrCode(instrument);
+  const std::string priceText = stopPrice_->text().toStdString();
+  const std::string volumeText = stopVolume_->text().toStdString();
+  const Session session = TheSession();
+  const StopSlip slip = Slip();
+  // The stop-loss goes out at the day's limit: its market tells the limits.
+  Desk().WhenQuote(instrument, [=, this](const Quote& q) {
+    const Decision d = StopOrder(kind, lot, facts, priceText, volumeText, session, q, slip);
+    const QString what = kind == StopKind::StopLoss ? "止损" : "止盈";
+    ctx_.ConfirmAndSend(d, "您是否确定对当前持仓设置" + what + "？", "止损止盈：");
+  });
 }
 
 }  // namespace orvex::client::ui

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -14,10 +15,13 @@ class Prompts {
  public:
   enum class Icon { Information, Error };
   virtual ~Prompts() = default;
-  // A message box that does not hold the window thread.
-  virtual void Inform(QWidget* parent, const QString& text, const QString& title, Icon icon) = 0;
-  // Yes/no/cancel; true only for "yes".
+  // A message box that does not hold the window thread; `closed` runs once it is closed.
+  virtual void Inform(QWidget* parent, const QString& text, const QString& title, Icon icon,
+                      std::function<void()> closed = {}) = 0;
+  // Yes/no; true only for "yes".
   virtual bool Confirm(QWidget* parent, const QString& text, const QString& title) = 0;
+  // The day's statement to read, with 确认 beside it; true when the trader confirms it.
+  virtual bool ReviewStatement(QWidget* parent, const QString& text) = 0;
   // An input box; none when cancelled. `masked` hides what is typed (passwords).
   virtual std::optional<QString> AskText(QWidget* parent, const QString& title, const QString& label,
                                          const QString& initial, bool masked) = 0;

@@ -73,7 +73,7 @@ TradeQueryPage::TradeQueryPage(ClientContext& ctx, QWidget* parent) : QWidget(pa
     // Orders and trades are asked the same way: (instrument, number) with empty times.
     auto query = [this, orders, list](std::string instrument, std::string id) {
       ctx_.List(list)->Model().Clear();
-      ctx_.AskAndWatch(this, orders ? "查询报单" : "查询成交", list, [=](LibraryWrapper& l) {
+      ctx_.Desk().AskForList(orders ? "查询报单" : "查询成交", list, [=](LibraryWrapper& l) {
         return orders ? l.ReqQryOrder(instrument, id, "", "") : l.ReqQryTrade(instrument, id, "", "");
       });
     };
@@ -146,15 +146,18 @@ QWidget* CachePage::ProductsTab() {
     const bool fromFront = buttons[i].fromFront;
     const int criteria = buttons[i].criteria;
     connect(b, &QPushButton::clicked, this, [this, fromFront, criteria] {
-      ctx_.core.Lists().products.Clear();
       std::string exchange, product;
+      // An empty box asks for nothing: it would list every product.
       if (criteria == 1) {
         exchange = TextOf(productMarket_);
+        if (exchange.empty()) return ctx_.showStatus("请先输入市场标识");
         ctx_.settings.Write(s::kProductMarket, exchange);
       } else if (criteria == 2) {
         product = TextOf(productCode_);
+        if (product.empty()) return ctx_.showStatus("请先输入品种代码");
         ctx_.settings.Write(s::kProductCode, product);
       }
+      ctx_.core.Lists().products.Clear();
       Products(fromFront, exchange, product);
     });
   }
@@ -169,8 +172,8 @@ QWidget* CachePage::ProductsTab() {
 void CachePage::Products(bool fromFront, const std::string& exchange, const std::string& product) {
   if (fromFront) {
     const int productClass = ProductClass();
-    ctx_.AskAndWatch(this, "查询品种", kProductsList,
-                     [=](LibraryWrapper& l) { return l.ReqQryProduct(exchange, productClass, product); });
+    ctx_.Desk().AskForList("查询品种", kProductsList,
+                           [=](LibraryWrapper& l) { return l.ReqQryProduct(exchange, productClass, product); });
     return;
   }
   ShowFound(ctx_, ctx_.core.Lists().products, CachedProducts(ctx_.core.Lib(), exchange, product));
@@ -211,18 +214,22 @@ QWidget* CachePage::InstrumentsTab() {
     const bool fromFront = buttons[i].fromFront;
     const int criteria = buttons[i].criteria;
     connect(b, &QPushButton::clicked, this, [this, fromFront, criteria] {
-      ctx_.core.Lists().instruments.Clear();
       std::string exchange, product, instrument;
+      // An empty box asks for nothing: it would list every instrument.
       if (criteria == 0) {
         instrument = TextOf(instrumentCode_);
+        if (instrument.empty()) return ctx_.showStatus("请先输入合约标识");
         ctx_.settings.Write(s::kInstrumentCode, instrument);
       } else if (criteria == 1) {
         product = TextOf(instrumentProduct_);
+        if (product.empty()) return ctx_.showStatus("请先输入品种标识");
         ctx_.settings.Write(s::kInstrumentProduct, product);
       } else if (criteria == 2) {
         exchange = TextOf(instrumentMarket_);
+        if (exchange.empty()) return ctx_.showStatus("请先输入市场标识");
         ctx_.settings.Write(s::kExchangeId, exchange);
       }
+      ctx_.core.Lists().instruments.Clear();
       Instruments(fromFront, exchange, product, instrument);
     });
   }
@@ -239,8 +246,8 @@ QWidget* CachePage::InstrumentsTab() {
 void CachePage::Instruments(bool fromFront, const std::string& exchange, const std::string& product,
                             const std::string& instrument) {
   if (fromFront) {
-    ctx_.AskAndWatch(this, "查询合约", kInstrumentsList,
-                     [=](LibraryWrapper& l) { return l.ReqQryInstrument(exchange, product, instrument); });
+    ctx_.Desk().AskForList("查询合约", kInstrumentsList,
+                           [=](LibraryWrapper& l) { return l.ReqQryInstrument(exchange, product, instrument); });
     return;
   }
   std::vector<InstrumentRecord> shown;
@@ -253,9 +260,8 @@ void CachePage::Instruments(bool fromFront, const std::string& exchange, const s
 
 void CachePage::FillUnsetBoxes(const std::string& instrument) {
   if (!ctx_.settings.Has(s::kInstrumentCode)) instrumentCode_->setText(QString::fromStdString(instrument));
-  for (QLineEdit* box : recordBoxes_) {
-    const SettingKey& key = box->objectName() == "编辑框_取缓存报单条件" ? s::kCacheOrderIf : s::kCacheTradeIf;
-    if (!ctx_.settings.Has(key)) box->setText(QString::fromStdString(instrument));
+  for (const auto& [box, key] : recordBoxes_) {
+    if (!ctx_.settings.Has(*key)) box->setText(QString::fromStdString(instrument));
   }
 }
 
@@ -267,7 +273,7 @@ QWidget* CachePage::RecordsTab(bool orders) {
   const SettingKey& key = orders ? s::kCacheOrderIf : s::kCacheTradeIf;
   auto* box = MakeEdit(orders ? "编辑框_取缓存报单条件" : "编辑框_取缓存成交条件",
                        QString::fromStdString(ctx_.settings.Read(key)), 110);
-  recordBoxes_.push_back(box);
+  recordBoxes_.push_back({box, &key});
   row->addWidget(new QLabel("报单编号\\合约代码\\交易日："));
   row->addWidget(box);
   // Criteria order of the lookups: trading day, instrument, number.

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QWidget>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "demo/ui/context.h"
@@ -54,7 +55,7 @@ class CachePage : public QTabWidget {
   QLineEdit* instrumentProduct_ = nullptr;
   QLineEdit* instrumentMarket_ = nullptr;
   QCheckBox* showOptions_ = nullptr;
-  std::vector<QLineEdit*> recordBoxes_;
+  std::vector<std::pair<QLineEdit*, const SettingKey*>> recordBoxes_;
 };
 
 }  // namespace orvex::client::ui

@@ -1,4 +1,5 @@
 // The settlement statement and trading configuration pages.
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -140,6 +141,26 @@ void ConfigPage::Build() {
   bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   layout->addWidget(bar);
 
+  // How far a triggered stop-loss goes to fill.
+  auto* slipRow = new QHBoxLayout;
+  slipRow->addWidget(new QLabel("止损触发后委托价："));
+  stopSlip_ = new QComboBox;
+  stopSlip_->setObjectName("组合框_止损委托价");
+  constexpr struct {
+    const char* text;
+    int ticks;
+  } kSlips[] = {{"涨跌停价（必成交）", 0}, {"止损价超1跳", 1}, {"止损价超2跳", 2},
+                {"止损价超3跳", 3},      {"止损价超5跳", 5}, {"止损价超10跳", 10}};
+  for (const auto& slip : kSlips) stopSlip_->addItem(slip.text, slip.ticks);
+  const int stored = stopSlip_->findData(ctx_.settings.Number(s::kStopLossSlip));
+  stopSlip_->setCurrentIndex(std::max(0, stored));
+  connect(stopSlip_, &QComboBox::activated, this, [this](int index) {
+    ctx_.settings.Write(s::kStopLossSlip, std::to_string(stopSlip_->itemData(index).toInt()));
+  });
+  slipRow->addWidget(stopSlip_);
+  slipRow->addStretch();
+  boxes->addLayout(slipRow, 2, 0, 1, 2);
+
   auto* body = new QHBoxLayout;
   body->addWidget(ctx_.List(kConfigOutputList), 1);
   auto* column = new QVBoxLayout;
@@ -154,17 +175,27 @@ void ConfigPage::Build() {
   layout->addLayout(body, 1);
 }
 
-void ConfigPage::Shown() {
-  Ask(OutputKind::Exchanges, "查询交易所", [](LibraryWrapper& l) { return l.ReqQryExchange(""); });
-}
+void ConfigPage::Shown() { Desk().PageShown(DeskPage::Config); }
 
 void ConfigPage::Ask(OutputKind kind, const char* name, std::int32_t (*query)(LibraryWrapper&)) {
   Lists().output.Show(kind);
-  ctx_.core.Query(name, query);
+  Desk().Post({Desk().Step(name, query)});
 }
 
+// ---- MessagesPage ------------------------------------------------------------------------------
+
+void MessagesPage::Build() {
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel("今日消息（最新在上）：错误、流控与被拒的报单和撤单"));
+  row->addStretch();
+  LayOutListPage(this, row, ctx_.List(kMessagesList));
+}
+
+// Seen: the banner of refusals may go.
+void MessagesPage::Shown() { ctx_.core.Messages().MarkSeen(); }
+
 void ConfigPage::QueryAccount() {
-  ctx_.core.Query("查询资金账户", [](LibraryWrapper& l) { return l.ReqQrySecAgentTradingAccount(); });
+  Desk().Post({Desk().Step("查询资金账户", [](LibraryWrapper& l) { return l.ReqQrySecAgentTradingAccount(); })});
 }
 
 void ConfigPage::ChangeAccountPassword() {

@@ -50,13 +50,13 @@ QWidget* Bar(QLayout* controls) {
   return bar;
 }
 
-void LayOutListPage(QWidget* page, QLayout* controls, QWidget* list) {
+void LayOutListPage(QWidget* page, QLayout* controls, QWidget* list, int controlsHeight) {
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(2, 0, 2, 2);
   layout->setSpacing(0);
   if (controls != nullptr) {
     QWidget* bar = Bar(controls);
-    bar->setFixedHeight(34);
+    bar->setFixedHeight(controlsHeight);
     layout->addWidget(bar);
   }
   layout->addWidget(list, 1);

@@ -52,6 +52,6 @@ QLineEdit* MakeEdit(const char* name, const QString& text, int width);
 // A strip holding a row of controls, without margins.
 QWidget* Bar(QLayout* controls);
 // Lays a page out: a row of controls 34 pixels high (none when null) above its list.
-void LayOutListPage(QWidget* page, QLayout* controls, QWidget* list);
+void LayOutListPage(QWidget* page, QLayout* controls, QWidget* list, int controlsHeight = 34);
 
 }  // namespace orvex::client::ui

@@ -16,15 +16,14 @@
 #include "demo/core/trading_model.h"
 #include "demo/ui/context.h"
 #include "demo/ui/order_entry.h"
-#include "demo/ui/trading_actions.h"
 
 namespace orvex::client::ui {
 
-// What the pages share: the session, the order area, the orders' sender.
+// What the pages share: the session (with the instrument desk, which sends) and the order area.
 class TradingPage : public QWidget {
   Q_OBJECT
  public:
-  TradingPage(ClientContext& ctx, TradingActions& actions, OrderEntry& entry);
+  TradingPage(ClientContext& ctx, OrderEntry& entry);
   // The page came into view.
   virtual void Shown() {}
   // A click (513) or double click (515) on this page's list.
@@ -32,16 +31,14 @@ class TradingPage : public QWidget {
 
  protected:
   ClientLists& Lists() { return ctx_.core.Lists(); }
-  std::string TradingDay() const { return ctx_.core.State().CurrentLogin().tradingDay; }
-  // A lane step that empties a list in the order of the notifications around it.
-  LaneStep ClearStep(int list);
-  LaneStep Step(const char* name, std::function<std::int32_t(LibraryWrapper&)> call, int pauseAfterMs = 0);
-  void QueryOrders();
-  // Cancels the selected order of a list, then lists the orders again.
-  void CancelSelected(ListModel<OrderRecord>& list);
+  InstrumentDesk& Desk() { return ctx_.Desk(); }
+  Session TheSession() const { return {ctx_.Desk().TradingDay(), ctx_.Desk().Confirmed()}; }
+  // Cancels orders of a list, then empties it and lists the orders again.
+  void CancelThenList(const std::vector<CancelTicket>& tickets, int list);
+  // Cancels the selected order of a list (after `question`, when given).
+  void CancelSelected(ListModel<OrderRecord>& list, const QString& question = {});
 
   ClientContext& ctx_;
-  TradingActions& actions_;
   OrderEntry& entry_;
 };
 
@@ -75,6 +72,7 @@ class DetailsPage : public TradingPage {
   void QuickClose(const DetailRecord& lot);
   void Tag(const DetailRecord* lot);
   void QueryDetails();
+  StopSlip Slip() const;
 
   QLineEdit* stopPrice_ = nullptr;
   QLineEdit* stopVolume_ = nullptr;
@@ -104,13 +102,19 @@ class ConditionalPage : public TradingPage {
   using TradingPage::TradingPage;
   void Build();
   void Shown() override;
+  // The desk has a new current contract: the form's contract follows.
+  void ContractChanged(const std::string& code);
 
  private:
   void Send();
+  void PricingChanged();
 
   QLineEdit* code_ = nullptr;
   QComboBox* condition_ = nullptr;
   QLineEdit* triggerPrice_ = nullptr;
+  QComboBox* pricing_ = nullptr;
+  QLineEdit* price_ = nullptr;
+  QLineEdit* volume_ = nullptr;
   QComboBox* offset_ = nullptr;
   QComboBox* side_ = nullptr;
 };
@@ -142,6 +146,7 @@ class SettlementPage : public TradingPage {
   using TradingPage::TradingPage;
   void Build();
   void ShowSettlement(const QString& text);
+  QString Text() const { return text_->toPlainText(); }
   // A new settings file names no day: the login's trading day, whose statement the library
   // stores once it is asked for.
   void FillUnsetDay(const std::string& tradingDay);
@@ -163,6 +168,18 @@ class ConfigPage : public TradingPage {
   void ChangeLoginPassword();
   void Logout();
   void QueryAccount();
+
+ private:
+  QComboBox* stopSlip_ = nullptr;
+};
+
+// The trading tabs' 消息 page: the day's messages, newest first.
+class MessagesPage : public TradingPage {
+  Q_OBJECT
+ public:
+  using TradingPage::TradingPage;
+  void Build();
+  void Shown() override;
 };
 
 }  // namespace orvex::client::ui

@@ -11,9 +11,9 @@ namespace orvex::client::ui {
 class TradingTabs : public QTabWidget {
   Q_OBJECT
  public:
-  enum Page { kPositions, kDetails, kPending, kConditional, kParked, kSettlement, kConfig };
+  enum Page { kPositions, kDetails, kPending, kConditional, kParked, kSettlement, kConfig, kMessages };
 
-  TradingTabs(ClientContext& ctx, TradingActions& actions, OrderEntry& entry, QWidget* parent = nullptr);
+  TradingTabs(ClientContext& ctx, OrderEntry& entry, QWidget* parent = nullptr);
 
   // The callback of every list: the page that shows the list takes its events.
   void OnListEvent(int list, int event, int row);
@@ -22,6 +22,9 @@ class TradingTabs : public QTabWidget {
   DetailsPage* Details() const { return details_; }
   SettlementPage* Settlement() const { return settlement_; }
   ConfigPage* Config() const { return config_; }
+  ConditionalPage* Conditional() const { return conditional_; }
+  // The 消息 tab's title tells how many refusals wait to be seen.
+  void ShowUnseen(int refusals);
 
  private:
   TradingPage* PageOfList(int list) const;
@@ -33,6 +36,7 @@ class TradingTabs : public QTabWidget {
   ParkedPage* parked_;
   SettlementPage* settlement_;
   ConfigPage* config_;
+  MessagesPage* messages_;
 };
 
 }  // namespace orvex::client::ui

@@ -48,6 +48,7 @@ TEST_F(Requests, OrderInsertFillsTheInputOrder) {
   } cases[] = {
       {1, 0.0, THOST_FTDC_TC_GFD, THOST_FTDC_VC_AV, 0.0},
       {0, 0.0, THOST_FTDC_TC_IOC, THOST_FTDC_VC_CV, 0.0},
+      {ORVEX_FILL_AND_KILL, 0.0, THOST_FTDC_TC_IOC, THOST_FTDC_VC_AV, 0.0},
       {1, 3500.0, THOST_FTDC_TC_GFD, THOST_FTDC_VC_AV, 3500.0},
   };
   for (const auto& c : cases) {

@@ -53,7 +53,15 @@ class RecordingView : public ClientView {
   void LoggedOut() override { Add("logged out", ""); }
   void DetailsArrived() override { Add("details arrived", ""); }
   void TradeArrived(const CThostFtdcTradeField& t) override { Add("trade", t.InstrumentID); }
-  void ShowSettlement(const std::string& text) override { Add("settlement", text); }
+  void ShowSettlement(const std::string& text, int) override { Add("settlement", text); }
+  void OrderArrived(const CThostFtdcOrderField& o) override { Add("order", o.InstrumentID); }
+  void TakeSurveyMarket(const CThostFtdcDepthMarketDataField& m) override { Add("survey market", m.InstrumentID); }
+  void Reported(std::int32_t code, const std::string& text) override {
+    Add("reported " + std::to_string(code), text);
+  }
+  void ErrorReported(int number, const std::string& text) override {
+    Add("error " + std::to_string(number), text);
+  }
   void TakeInvestor(const InvestorInfo& investor) override { Add("investor", investor.name); }
   void TakeAccount(const CThostFtdcTradingAccountField& a) override { Add("account", TwoDecimals(a.Balance)); }
   void TakeInstrument(const CThostFtdcInstrumentField& i) override { Add("instrument", i.InstrumentID); }

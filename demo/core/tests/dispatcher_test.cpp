@@ -138,12 +138,35 @@ TEST_F(DispatcherTest, ConfirmationSetsAndFailureClearsTheFlag) {
   EXPECT_EQ(lists_.output.Count(), 1);
 }
 
+// The front's error answer keeps its number; the window puts it in the message list.
 TEST_F(DispatcherTest, ErrorPushShowsItsNumber) {
   NotifyText(NOTIFY_ERROR, 90, "CTP:查询未就绪，请稍后重试");
   const auto seen = Drain();
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].what, "message CTP错误通知");
-  EXPECT_EQ(seen[0].text, "错误编号：90\r\nCTP:查询未就绪，请稍后重试");
+  EXPECT_EQ(seen[0].what, "error 90");
+  EXPECT_EQ(seen[0].text, "CTP:查询未就绪，请稍后重试");
+}
+
+// The status tags are the library's (in GBK); the library's note of each answer says nothing
+// to a trader and reaches no one.
+TEST_F(DispatcherTest, StatusTagsAsTheLibraryRaisesThem) {
+  EXPECT_EQ(std::string(ORVEX_STATUS_TAG_DISCONNECTED), Utf8ToGbk("CTP连接"));
+  EXPECT_EQ(std::string(ORVEX_STATUS_TAG_DEBUG), Utf8ToGbk("调试："));
+  EXPECT_EQ(std::string(ORVEX_STATUS_TAG_PRODUCTS), Utf8ToGbk("品种信息"));
+  EXPECT_EQ(std::string(ORVEX_STATUS_TAG_INSTRUMENTS), Utf8ToGbk("合约信息"));
+  struct Case {
+    const char* tag;
+    std::vector<std::string> seen;
+  };
+  const Case cases[] = {{ORVEX_STATUS_TAG_DEBUG, {}},
+                        {ORVEX_STATUS_TAG_DISCONNECTED, {"disconnected", "status"}},
+                        {ORVEX_STATUS_TAG_INSTRUMENTS, {"files updated", "status"}},
+                        {"", {"status"}}};
+  for (const Case& c : cases) {
+    view_.seen.clear();
+    NotifyText(NOTIFY_STATUS, reinterpret_cast<intptr_t>(c.tag), "成交通知响应");
+    EXPECT_EQ(Seen(), c.seen) << c.tag;
+  }
 }
 
 // An error report on a record code is text, not a record: never decoded.
@@ -152,7 +175,12 @@ TEST_F(DispatcherTest, InfoZeroOnRecordCodesIsNeverDecoded) {
                    NOTIFY_QRY_DEPTH_MARKET_DATA, NOTIFY_QRY_TRADING_ACCOUNT}) {
     NotifyText(code, 0, "投资者该合约未报单!");
   }
-  for (const auto& s : Drain()) EXPECT_EQ(s.what, "status");
+  const auto seen = Drain();
+  ASSERT_EQ(seen.size(), 6u);
+  for (const auto& s : seen) {
+    EXPECT_EQ(s.what.rfind("reported ", 0), 0u) << s.what;
+    EXPECT_EQ(s.text, "投资者该合约未报单!");
+  }
   EXPECT_TRUE(fake_.Library().released.empty());  // an error text is not a block
 }
 
@@ -174,7 +202,7 @@ TEST_F(DispatcherTest, RecordsGoToTheirLists) {
   CThostFtdcTradeField trade{};
   Set(trade.InstrumentID, "SA609");
   const std::vector<Case> cases = {
-      {NOTIFY_RTN_ORDER, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, order); }, {201, 103}, {}},
+      {NOTIFY_RTN_ORDER, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, order); }, {201, 103}, {"order"}},
       {NOTIFY_RTN_TRADE, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, trade); }, {202}, {"trade"}},
       {NOTIFY_QRY_POSITION, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, position); }, {101}, {}},
       {NOTIFY_QRY_POSITION_DETAIL,
@@ -237,6 +265,7 @@ TEST_F(DispatcherTest, InstrumentOfTheCurrentContractAlsoReachesTheQuoteBoard) {
   Set(instrument.InstrumentID, "SA609");
   instrument.ProductClass = THOST_FTDC_PC_Futures;
   NotifyRecord(NOTIFY_QRY_INSTRUMENT, instrument, "SA609");
+  Set(instrument.InstrumentID, "SA610");
   NotifyRecord(NOTIFY_QRY_INSTRUMENT, instrument, "SA610");
   EXPECT_EQ(Seen(), (std::vector<std::string>{"instrument"}));
   EXPECT_EQ(lists_.instruments.Count(), 2);
@@ -314,7 +343,8 @@ TEST_F(DispatcherTest, ChangedLoginPasswordBecomesTheKeptOne) {
   EXPECT_EQ(state_.Password(), "old-pass-1");
   NotifyRecord(NOTIFY_USER_PASSWORD_UPDATE, CThostFtdcUserPasswordUpdateField{});
   EXPECT_EQ(state_.Password(), "new-pass-2");
-  EXPECT_EQ(Seen(), (std::vector<std::string>{"status", "password changed"}));
+  EXPECT_EQ(Seen(), (std::vector<std::string>{"reported " + std::to_string(NOTIFY_USER_PASSWORD_UPDATE),
+                                              "password changed"}));
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ struct FakeLibrary {
   }
 };
 
-namespace slots {
+namespace fake_slots {
 using I32 = std::int32_t;
 using CStr = const char*;
 inline FakeLibrary& F() { return *FakeLibrary::Current(); }
@@ -114,6 +114,44 @@ inline I32 ReqQryMaxOrderVolume(void*, CStr instrument, CStr, I32 direction, I32
                                                            static_cast<char>(direction) + static_cast<char>(offset));
 }
 inline I32 ReqUserLogout(void*) { return F().Take(ORVEX_SLOT_REQ_USER_LOGOUT, "ReqUserLogout"); }
+// Queries recorded by name and texts: "ReqQryInstrument ,,SA701".
+inline std::string Joined(std::initializer_list<std::string> parts) {
+  std::string out;
+  bool first = true;
+  for (const std::string& p : parts) {
+    out += (first ? "" : ",") + p;
+    first = false;
+  }
+  return out;
+}
+inline I32 ReqQryInvestor(void*) { return F().Take(ORVEX_SLOT_REQ_QRY_INVESTOR, "ReqQryInvestor"); }
+inline I32 ReqQryBrokerTradingParams(void*) {
+  return F().Take(ORVEX_SLOT_REQ_QRY_BROKER_TRADING_PARAMS, "ReqQryBrokerTradingParams");
+}
+inline I32 ReqQryInvestorPositionDetail(void*, CStr instrument) {
+  return F().Take(ORVEX_SLOT_REQ_QRY_INVESTOR_POSITION_DETAIL, std::string("ReqQryInvestorPositionDetail ") + instrument);
+}
+inline I32 ReqQryParkedOrder(void*, CStr instrument) {
+  return F().Take(ORVEX_SLOT_REQ_QRY_PARKED_ORDER, std::string("ReqQryParkedOrder ") + instrument);
+}
+inline I32 ReqQryExchange(void*, CStr exchange) {
+  return F().Take(ORVEX_SLOT_REQ_QRY_EXCHANGE, std::string("ReqQryExchange ") + exchange);
+}
+inline I32 ReqQryTrade(void*, CStr a, CStr b, CStr c, CStr d) {
+  return F().Take(ORVEX_SLOT_REQ_QRY_TRADE, "ReqQryTrade " + Joined({a, b, c, d}));
+}
+inline I32 ReqQryProduct(void*, CStr exchange, I32 productClass, CStr product) {
+  return F().Take(ORVEX_SLOT_REQ_QRY_PRODUCT, "ReqQryProduct " + Joined({exchange, std::to_string(productClass), product}));
+}
+inline I32 ReqQryInstrument(void*, CStr exchange, CStr product, CStr instrument) {
+  return F().Take(ORVEX_SLOT_REQ_QRY_INSTRUMENT, "ReqQryInstrument " + Joined({exchange, product, instrument}));
+}
+inline I32 ReqQryInstrumentCommissionRate(void*, CStr instrument) {
+  return F().Take(ORVEX_SLOT_REQ_QRY_INSTRUMENT_COMMISSION_RATE, std::string("ReqQryInstrumentCommissionRate ") + instrument);
+}
+inline I32 ReqQryInstrumentMarginRate(void*, CStr instrument) {
+  return F().Take(ORVEX_SLOT_REQ_QRY_INSTRUMENT_MARGIN_RATE, std::string("ReqQryInstrumentMarginRate ") + instrument);
+}
 template <class S>
 I32 Block(const std::vector<S>& records, void** out) {
   ++F().lookups;
@@ -145,30 +183,40 @@ inline void ReleaseBlock(void*, void* block) {
   }
   std::free(block);
 }
-}  // namespace slots
+}  // namespace fake_slots
 
 // The fake service object: its first word points to the table, as the library's object does.
 class FakeService {
  public:
   FakeService() {
     FakeLibrary::Current() = &library_;
-    Set(ORVEX_SLOT_REQ_USER_LOGIN, &slots::ReqUserLogin);
-    Set(ORVEX_SLOT_REQ_QRY_SETTLEMENT_INFO_CONFIRM, &slots::ReqQrySettlementInfoConfirm);
-    Set(ORVEX_SLOT_REQ_SETTLEMENT_INFO_CONFIRM, &slots::ReqSettlementInfoConfirm);
-    Set(ORVEX_SLOT_REQ_QRY_TRADING_ACCOUNT, &slots::ReqQryTradingAccount);
-    Set(ORVEX_SLOT_REQ_QRY_INVESTOR_POSITION, &slots::ReqQryInvestorPosition);
-    Set(ORVEX_SLOT_REQ_QRY_ORDER, &slots::ReqQryOrder);
-    Set(ORVEX_SLOT_REQ_QRY_DEPTH_MARKET_DATA, &slots::ReqQryDepthMarketData);
-    Set(ORVEX_SLOT_REQ_ORDER_INSERT, &slots::ReqOrderInsert);
-    Set(ORVEX_SLOT_REQ_PARKED_ORDER_INSERT, &slots::ReqParkedOrderInsert);
-    Set(ORVEX_SLOT_REQ_ORDER_ACTION, &slots::ReqOrderAction);
-    Set(ORVEX_SLOT_REQ_QRY_MAX_ORDER_VOLUME, &slots::ReqQryMaxOrderVolume);
-    Set(ORVEX_SLOT_REQ_USER_LOGOUT, &slots::ReqUserLogout);
-    Set(ORVEX_SLOT_GET_CACHED_PRODUCTS, &slots::GetCachedProducts);
-    Set(ORVEX_SLOT_GET_CACHED_INSTRUMENTS, &slots::GetCachedInstruments);
-    Set(ORVEX_SLOT_GET_CACHED_ORDERS, &slots::GetCachedNothing4);
-    Set(ORVEX_SLOT_GET_CACHED_TRADES, &slots::GetCachedNothing4);
-    Set(ORVEX_SLOT_RELEASE_BLOCK, &slots::ReleaseBlock);
+    Set(ORVEX_SLOT_REQ_USER_LOGIN, &fake_slots::ReqUserLogin);
+    Set(ORVEX_SLOT_REQ_QRY_SETTLEMENT_INFO_CONFIRM, &fake_slots::ReqQrySettlementInfoConfirm);
+    Set(ORVEX_SLOT_REQ_SETTLEMENT_INFO_CONFIRM, &fake_slots::ReqSettlementInfoConfirm);
+    Set(ORVEX_SLOT_REQ_QRY_TRADING_ACCOUNT, &fake_slots::ReqQryTradingAccount);
+    Set(ORVEX_SLOT_REQ_QRY_INVESTOR_POSITION, &fake_slots::ReqQryInvestorPosition);
+    Set(ORVEX_SLOT_REQ_QRY_ORDER, &fake_slots::ReqQryOrder);
+    Set(ORVEX_SLOT_REQ_QRY_DEPTH_MARKET_DATA, &fake_slots::ReqQryDepthMarketData);
+    Set(ORVEX_SLOT_REQ_ORDER_INSERT, &fake_slots::ReqOrderInsert);
+    Set(ORVEX_SLOT_REQ_PARKED_ORDER_INSERT, &fake_slots::ReqParkedOrderInsert);
+    Set(ORVEX_SLOT_REQ_ORDER_ACTION, &fake_slots::ReqOrderAction);
+    Set(ORVEX_SLOT_REQ_QRY_MAX_ORDER_VOLUME, &fake_slots::ReqQryMaxOrderVolume);
+    Set(ORVEX_SLOT_REQ_USER_LOGOUT, &fake_slots::ReqUserLogout);
+    Set(ORVEX_SLOT_REQ_QRY_INVESTOR, &fake_slots::ReqQryInvestor);
+    Set(ORVEX_SLOT_REQ_QRY_BROKER_TRADING_PARAMS, &fake_slots::ReqQryBrokerTradingParams);
+    Set(ORVEX_SLOT_REQ_QRY_INVESTOR_POSITION_DETAIL, &fake_slots::ReqQryInvestorPositionDetail);
+    Set(ORVEX_SLOT_REQ_QRY_PARKED_ORDER, &fake_slots::ReqQryParkedOrder);
+    Set(ORVEX_SLOT_REQ_QRY_EXCHANGE, &fake_slots::ReqQryExchange);
+    Set(ORVEX_SLOT_REQ_QRY_TRADE, &fake_slots::ReqQryTrade);
+    Set(ORVEX_SLOT_REQ_QRY_PRODUCT, &fake_slots::ReqQryProduct);
+    Set(ORVEX_SLOT_REQ_QRY_INSTRUMENT, &fake_slots::ReqQryInstrument);
+    Set(ORVEX_SLOT_REQ_QRY_INSTRUMENT_COMMISSION_RATE, &fake_slots::ReqQryInstrumentCommissionRate);
+    Set(ORVEX_SLOT_REQ_QRY_INSTRUMENT_MARGIN_RATE, &fake_slots::ReqQryInstrumentMarginRate);
+    Set(ORVEX_SLOT_GET_CACHED_PRODUCTS, &fake_slots::GetCachedProducts);
+    Set(ORVEX_SLOT_GET_CACHED_INSTRUMENTS, &fake_slots::GetCachedInstruments);
+    Set(ORVEX_SLOT_GET_CACHED_ORDERS, &fake_slots::GetCachedNothing4);
+    Set(ORVEX_SLOT_GET_CACHED_TRADES, &fake_slots::GetCachedNothing4);
+    Set(ORVEX_SLOT_RELEASE_BLOCK, &fake_slots::ReleaseBlock);
   }
   ~FakeService() { FakeLibrary::Current() = nullptr; }
   FakeService(const FakeService&) = delete;

@@ -74,7 +74,7 @@ TEST(OrderLists, LaterReturnReplacesTheRecordAndAFinishedOrderLeavesThePendingLi
   Put(lists, done);
   ASSERT_EQ(lists.todayOrders.Count(), 1);
   EXPECT_EQ(lists.todayOrders.At(1)->order.OrderStatus, THOST_FTDC_OST_Canceled);
-  EXPECT_EQ(ParseRow(lists.todayOrders.Rows().At(1)).back().text, "已撤单");
+  EXPECT_EQ(lists.todayOrders.Rows().At(1).back().text, "已撤单");
   EXPECT_EQ(lists.pending.Count(), 0);
   // The key of order 1001 must not match the row of order 10011.
   Put(lists, Order(THOST_FTDC_OST_NoTradeQueueing, THOST_FTDC_CC_Immediately, "10011"));
@@ -101,20 +101,30 @@ TEST(OrderLists, KeysWithMarkersAreComparedAsStored) {
 TEST(OrderLists, CellsAndOutsideTextsThatCannotForgeCells) {
   CThostFtdcOrderField o = Order(THOST_FTDC_OST_NoTradeQueueing, THOST_FTDC_CC_Immediately);
   const auto p = Prepare(OrdersTable(kPendingList), OrderRecord{o, "纯碱"});
-  EXPECT_EQ(p.text, "纯碱|SA609|09:30:15|开@3092734|买@3092734|3512.5|3|0|1001|342150188888|未成交");
+  EXPECT_EQ(JoinedText(p.cells), "纯碱|SA609|09:30:15|开|买|3512.5|3|0|1001|342150188888|未成交");
+  EXPECT_EQ(p.cells[3].color, kRowRed);
+  EXPECT_EQ(p.cells[4].color, kRowRed);
+  EXPECT_EQ(p.cells[5].color, kNoColor);
   EXPECT_EQ(p.key, "CZCE_1001");
+  // A text from outside is a cell's text, whatever it holds.
   Set(o.StatusMsg, "a|b@255");
-  const auto cells = ParseRow(Prepare(OrdersTable(kPendingList), OrderRecord{o, "纯碱"}).text);
+  const Cells cells = Prepare(OrdersTable(kPendingList), OrderRecord{o, "纯碱"}).cells;
   ASSERT_EQ(cells.size(), 11u);
+  EXPECT_EQ(cells.back().text, "a|b@255");
   EXPECT_EQ(cells.back().color, kNoColor);
 }
 
 TEST(OrderLists, EveryOrderListHasElevenColumnsUnderItsOwnTitles) {
-  for (ListId id : {kPendingList, kConditionalList, kTodayOrdersList, kCachedOrdersList}) {
+  for (ListId id : {kPendingList, kTodayOrdersList, kCachedOrdersList}) {
     const ColumnTexts t = TextsOf(OrdersTable(id));
     EXPECT_EQ(t.titles.size(), 11u) << id;
     EXPECT_EQ(t.widths.size(), 11u) << id;
   }
+  // The conditional orders also show what they wait for.
+  const ColumnTexts conditional = TextsOf(OrdersTable(kConditionalList));
+  ASSERT_EQ(conditional.titles.size(), 13u);
+  EXPECT_EQ(conditional.titles[5], "触发条件");
+  EXPECT_EQ(conditional.titles[6], "条件价");
   EXPECT_EQ(TextsOf(OrdersTable(kCachedOrdersList)).titles[0], "品种名称");
   EXPECT_EQ(TextsOf(OrdersTable(kTodayOrdersList)).titles[0], "名称");
 }
@@ -146,7 +156,7 @@ TEST(PositionList, CostPriceAndSignedProfit) {
   };
   for (const Case& c : cases) {
     const auto p = Prepare(PositionsTable(), PositionRecord{Position(2, 72000, c.profit), "纯碱", c.multiple});
-    const auto cells = ParseRow(p.text);
+    const Cells& cells = p.cells;
     ASSERT_EQ(cells.size(), 12u);
     EXPECT_EQ(cells[3].text, c.cost);
     EXPECT_EQ(cells[5].text, c.profitCell.text);
@@ -186,8 +196,8 @@ TEST(TradeList, BothSidesOfATradeBetweenOwnOrdersAreKept) {
   t.TradeType = THOST_FTDC_TRDT_OptionsExecution;  // the same trade again (a replay) replaces its row
   trades.Put(TradeRecord{t, ""});
   ASSERT_EQ(trades.Count(), 2);
-  EXPECT_EQ(ParseRow(trades.Rows().At(1))[8].text, "普通");
-  EXPECT_EQ(ParseRow(trades.Rows().At(2))[8].text, "其他");
+  EXPECT_EQ(trades.Rows().At(1)[8].text, "普通");
+  EXPECT_EQ(trades.Rows().At(2)[8].text, "其他");
 
   ListModel<DetailRecord> details(DetailsTable());
   CThostFtdcInvestorPositionDetailField d{};
@@ -199,6 +209,63 @@ TEST(TradeList, BothSidesOfATradeBetweenOwnOrdersAreKept) {
   d.Direction = THOST_FTDC_D_Sell;
   details.Put(DetailRecord{d, ""});
   EXPECT_EQ(details.Count(), 2);
+}
+
+// The record files span trading days, and the front numbers orders and trades from 1 each day:
+// the same number on two days is two rows. An instrument answered again is one row.
+TEST(Rows, KeysThatKeepRowsApartOrTogether) {
+  ClientLists lists;
+  CThostFtdcOrderField o = Order(THOST_FTDC_OST_Canceled, THOST_FTDC_CC_Immediately);
+  CThostFtdcTradeField t{};
+  Set(t.ExchangeID, "CZCE");
+  Set(t.TradeID, "1");
+  for (const char* day : {"20261211", "20261214", "20261214"}) {
+    Set(o.TradingDay, day);
+    Set(t.TradingDay, day);
+    lists.cachedOrders.Put(OrderRecord{o, ""});
+    lists.cachedTrades.Put(TradeRecord{t, ""});
+  }
+  EXPECT_EQ(lists.cachedOrders.Count(), 2);
+  EXPECT_EQ(lists.cachedTrades.Count(), 2);
+  CThostFtdcInstrumentField i{};
+  Set(i.ExchangeID, "CZCE");
+  Set(i.InstrumentID, "SA701");
+  lists.instruments.Put(i);
+  lists.instruments.Put(i);
+  EXPECT_EQ(lists.instruments.Count(), 1);
+}
+
+// SHFE and INE answer today's and older lots in rows of their own: the row says which.
+TEST(PositionList, TodaysRowsMarkedWhereLotsAreApart) {
+  struct Case {
+    const char* exchange;
+    char date;
+    const char* direction;
+  };
+  const Case cases[] = {{"SHFE", THOST_FTDC_PSD_Today, "多头·今"},
+                        {"INE", THOST_FTDC_PSD_History, "多头·昨"},
+                        {"CZCE", THOST_FTDC_PSD_Today, "多头"}};
+  for (const Case& c : cases) {
+    CThostFtdcInvestorPositionField p = Position(2, 72000, 0);
+    Set(p.ExchangeID, c.exchange);
+    p.PositionDate = c.date;
+    EXPECT_EQ(Prepare(PositionsTable(), PositionRecord{p, "", 10}).cells[2].text, c.direction) << c.exchange;
+  }
+}
+
+// A conditional order's row says what it waits for.
+TEST(OrderLists, ConditionalRowsShowTheirTrigger) {
+  ClientLists lists;
+  CThostFtdcOrderField o = Order(THOST_FTDC_OST_NotTouched, THOST_FTDC_CC_LastPriceGreaterEqualStopPrice);
+  o.StopPrice = 3590;
+  Put(lists, o);
+  ASSERT_EQ(lists.conditional.Count(), 1);
+  EXPECT_EQ(lists.conditional.Rows().At(1)[5].text, "最新价大于等于条件价");
+  EXPECT_EQ(lists.conditional.Rows().At(1)[6].text, "3590");
+  Set(o.OrderSysID, "1002");
+  o.ContingentCondition = THOST_FTDC_CC_Touch;
+  Put(lists, o);
+  EXPECT_EQ(lists.conditional.Rows().At(2)[5].text, "止损");
 }
 
 TEST(InstrumentList, OptionsShownOnlyWithTheFlag) {
@@ -219,7 +286,7 @@ TEST(InstrumentList, OptionsShownOnlyWithTheFlag) {
   CThostFtdcInstrumentField i{};
   i.LongMarginRatio = 0.12;
   i.ShortMarginRatio = 0.1;
-  EXPECT_EQ(ParseRow(Prepare(InstrumentsTable(), i).text)[8].text, "0.12/0.1");
+  EXPECT_EQ(Prepare(InstrumentsTable(), i).cells[8].text, "0.12/0.1");
 }
 
 TEST(OutputList, ShowsOnlyTheKindAskedForWithCodesExplained) {
@@ -236,7 +303,7 @@ TEST(OutputList, ShowsOnlyTheKindAskedForWithCodesExplained) {
   params.OptionRoyaltyPriceType = 'Z';  // a code without a known meaning shows as it is
   EXPECT_TRUE(output.Offer(Prepare(OutputTable(OutputKind::BrokerParams), OutputRecord{params})));
   ASSERT_EQ(output.Count(), 1);
-  EXPECT_EQ(Texts(ParseRow(output.Rows().At(1))),
+  EXPECT_EQ(Texts(output.Rows().At(1)),
             (std::vector<std::string>{"100001", "", "昨结算价(1)", "浮盈浮亏都计算(1)", "Z", "包含(0)"}));
   CThostFtdcTradingCodeField code{};
   code.ClientIDType = THOST_FTDC_CIDT_Speculation;
@@ -244,7 +311,7 @@ TEST(OutputList, ShowsOnlyTheKindAskedForWithCodesExplained) {
   output.Show(OutputKind::TradingCodes);
   EXPECT_EQ(output.Count(), 0);
   output.Offer(Prepare(OutputTable(OutputKind::TradingCodes), OutputRecord{code}));
-  const auto cells = ParseRow(output.Rows().At(1));
+  const Cells cells = output.Rows().At(1);
   EXPECT_EQ(cells[5].text, "投机(1)");
   EXPECT_EQ(cells[6].text, "是(1)");
 }
@@ -262,7 +329,7 @@ TEST(Models, WholeResultsKeepRecordsBesideTheirRows) {
   EXPECT_STREQ(cached.At(2)->order.OrderSysID, "2");
   cached.Rows().Select(2);
   EXPECT_STREQ(cached.Selected()->order.OrderSysID, "2");
-  cached.Remove("CZCE_1");
+  cached.Remove(RecordedOrderKey(a));
   EXPECT_STREQ(cached.At(1)->order.OrderSysID, "2");
   EXPECT_STREQ(cached.Selected()->order.OrderSysID, "2");
 }
@@ -296,7 +363,7 @@ TEST(NumberTexts, FormsAndAbsentValues) {
   // An absent price in a record shows "--" in its cell.
   CThostFtdcOrderField o = Order(THOST_FTDC_OST_NoTradeQueueing, THOST_FTDC_CC_Immediately);
   o.LimitPrice = DBL_MAX;
-  EXPECT_EQ(ParseRow(Prepare(OrdersTable(kTodayOrdersList), OrderRecord{o, ""}).text)[5].text, "--");
+  EXPECT_EQ(Prepare(OrdersTable(kTodayOrdersList), OrderRecord{o, ""}).cells[5].text, "--");
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST(BoardFigures, MarginsAndLimitsFromTheBrokersRates) {
   EXPECT_EQ(f.openLongLimit, 7);
   EXPECT_EQ(f.openShortLimit, 6);
   EXPECT_EQ(f.trading[0].value, "≤7");
-  EXPECT_EQ(f.trading[2].value, "136800.0");  // the tick's decimals
+  EXPECT_EQ(f.trading[2].value, "136800.00");  // money: two decimals, whatever the tick
   EXPECT_EQ(f.last.value, "3810.4");
   EXPECT_EQ(f.change.value, "0.27%");
   // A margin price type of the latest price margins on the last price.
@@ -105,6 +105,90 @@ TEST(BoardFigures, AbsentPricesAndFallingMarkets) {
   EXPECT_EQ(f.change.value, "-2.78%");
   EXPECT_EQ(f.last.tone, Tone::Down);
   EXPECT_EQ(f.trading[0].value, "≤--");  // no margin rate, no market ratio: no limit to show
+}
+
+// The average price the exchanges but CZCE give is turnover over volume: the price times the
+// volume multiple. The broker's average-price margins divide it back.
+TEST(BoardFigures, AveragePriceMarginsArePerUnit) {
+  struct Case {
+    const char* exchange;
+    int multiple;
+    double averagePrice;
+    double wantPrice;
+  };
+  const Case cases[] = {{"SHFE", 10, 35410, 3541}, {"CFFEX", 300, 3810.4 * 300, 3810.4}, {"CZCE", 20, 1314, 1314}};
+  for (const Case& c : cases) {
+    CThostFtdcInstrumentField i{};
+    Set(i.ExchangeID, c.exchange);
+    i.VolumeMultiple = c.multiple;
+    CThostFtdcDepthMarketDataField m{};
+    m.PreSettlementPrice = 1000;
+    m.AveragePrice = c.averagePrice;
+    EXPECT_DOUBLE_EQ(MarginPrice(THOST_FTDC_MPT_AveragePrice, m, i), c.wantPrice) << c.exchange;
+    m.AveragePrice = 0;  // nothing traded yet: the previous settlement
+    EXPECT_DOUBLE_EQ(MarginPrice(THOST_FTDC_MPT_AveragePrice, m, i), 1000) << c.exchange;
+  }
+}
+
+// Money shows two decimals whatever the tick; a fee by volume shows before any market, one by
+// money waits for a price.
+TEST(BoardFigures, MarginAndFeeTexts) {
+  BoardInputs in;
+  Set(in.instrument.ExchangeID, "CZCE");
+  in.instrument.VolumeMultiple = 20;
+  in.instrument.PriceTick = 1;
+  in.instrument.MaxLimitOrderVolume = 1000;
+  CThostFtdcInstrumentMarginRateField rate{};
+  rate.LongMarginRatioByMoney = 0.11;
+  rate.ShortMarginRatioByMoney = 0.11;
+  in.marginRate = rate;
+  in.commission.OpenRatioByVolume = 3.5;
+  EXPECT_EQ(QuoteBoardFigures(in, "").trading[5].value, "3.50");  // before the first market
+  in.commission.OpenRatioByMoney = 0.0001;
+  EXPECT_EQ(QuoteBoardFigures(in, "").trading[5].value, "--");
+  in.commission.OpenRatioByMoney = 0;
+  in.market.PreSettlementPrice = 1314;
+  in.market.LastPrice = 1293;
+  const BoardFigures f = QuoteBoardFigures(in, "");
+  EXPECT_EQ(f.trading[2].value, "2890.80");  // 1314 x 20 x 11%, not 2891
+  EXPECT_EQ(f.trading[5].value, "3.50");
+}
+
+// While the connection is not live every figure is grey: no price looks like a live one.
+TEST(BoardFigures, GreyedWhenNotLive) {
+  BoardInputs in;
+  in.instrument.PriceTick = 1;
+  in.market.PreSettlementPrice = 3600;
+  in.market.LastPrice = 3650;
+  in.market.AskPrice1 = 3651;
+  BoardFigures f = QuoteBoardFigures(in, "");
+  EXPECT_EQ(f.last.tone, Tone::Up);
+  GreyOut(f);
+  EXPECT_EQ(f.last.tone, Tone::Grey);
+  EXPECT_EQ(f.depth[0].tone, Tone::Grey);
+  EXPECT_EQ(f.trading[0].tone, Tone::Grey);
+  EXPECT_EQ(f.last.value, "3650");  // the figures stay, only their colour goes
+}
+
+// The board's title: the code and the last price always; the change while they all fit; the
+// name in what is left.
+TEST(BoardFigures, TitleKeepsCodeAndLastPrice) {
+  struct Case {
+    int code, last, change;
+    bool change_shown;
+    int nameRoom;
+  };
+  const Case cases[] = {{55, 32, 35, true, 175 - 2 - 35 - 4 - 32 - 4 - 55 - 2},
+                        {100, 40, 35, false, 175 - 2 - 40 - 4 - 100 - 2},
+                        {140, 40, 35, false, 0}};
+  for (const Case& c : cases) {
+    const TitlePlan plan = PlanTitle(175, c.code, c.last, c.change);
+    EXPECT_EQ(plan.change, c.change_shown) << c.code;
+    EXPECT_EQ(plan.nameRoom, c.nameRoom) << c.code;
+    if (c.nameRoom > 0) {
+      EXPECT_LE(2 + plan.nameRoom + c.code, plan.lastRight - c.last) << c.code;
+    }
+  }
 }
 
 TEST(BoardFigures, CloseLimitsAddTodaysWhereTheyAreApart) {

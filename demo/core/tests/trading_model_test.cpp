@@ -38,6 +38,7 @@ std::vector<Out> Outs(const Decision& d) {
   return out;
 }
 
+const Session kDay{"20261214", true};  // the statement confirmed
 const InstrumentFacts kSoda{"SA701", "CZCE", 1, 20, 1000};
 const InstrumentFacts kRebar{"rb2701", "SHFE", 1, 10, 1000};
 const InstrumentFacts kIndex{"IF2612", "CFFEX", 0.2, 300, 20};
@@ -97,6 +98,18 @@ TEST(MarketPrices, StepsStayInsideTheLimitsAndOnTheTick) {
   EXPECT_EQ(PriceText(101.005, 0.005), "101.005");
   EXPECT_EQ(OnTick(3512.3, 0.2), 3512.4);
   EXPECT_EQ(OnTick(static_cast<float>(3512.2), 0.2), 3512.2);
+  struct Passive {
+    double typed, tick;
+    Side side;
+    double want;
+  };
+  const Passive passive[] = {{3512.3, 0.2, Side::Buy, 3512.2}, {3512.3, 0.2, Side::Sell, 3512.4},
+                             {3512.2, 0.2, Side::Buy, 3512.2}, {3512.2, 0.2, Side::Sell, 3512.2},
+                             {3500.7, 1, Side::Buy, 3500},     {3500.1, 1, Side::Sell, 3501},
+                             {101.0051, 0.005, Side::Buy, 101.005}};
+  for (const Passive& p : passive) {
+    EXPECT_EQ(PassiveOnTick(p.typed, p.tick, p.side), p.want) << p.typed << (p.side == Side::Buy ? " buy" : " sell");
+  }
   EXPECT_EQ(VolumeStepDown(1), 1);
   EXPECT_EQ(SizedVolume(1, Sizing::Half), 1);
   EXPECT_EQ(SizedVolume(7, Sizing::Third), 2);
@@ -140,6 +153,9 @@ TEST(EntryOrders, EachButtonAtThePriceItsTypePromises) {
       {EntryButton::SellOpen, PriceType::OverOne, CloseType::Short, {{"SA701", Side::Sell, Offset::Open, 3538, 2}}},
       {EntryButton::SellOpen, PriceType::Last, CloseType::Short, {{"SA701", Side::Sell, Offset::Open, 3540, 2}}},
       {EntryButton::BuyOpen, PriceType::Limit, CloseType::Short, {{"SA701", Side::Buy, Offset::Open, 3500, 2}}},
+      // A typed price off the tick: a buy goes down to it, a sell up; never past what was typed.
+      {EntryButton::SellOpen, PriceType::Limit, CloseType::Short, {{"SA701", Side::Sell, Offset::Open, 3501, 2}}},
+      {EntryButton::Close, PriceType::Limit, CloseType::Long, {{"SA701", Side::Sell, Offset::Close, 3501, 2}}},
       // 平仓 closes with the close type's side: 平多 sells at the bid, 平空 buys at the ask.
       {EntryButton::Close, PriceType::Opposite, CloseType::Long, {{"SA701", Side::Sell, Offset::Close, 3539, 2}}},
       {EntryButton::Close, PriceType::Opposite, CloseType::Short, {{"SA701", Side::Buy, Offset::Close, 3541, 2}}},
@@ -247,13 +263,14 @@ TEST(PositionCloses, TheRowClickedIsTheRowClosed) {
   };
   for (const Case& c : cases) {
     const PositionRecord row{PositionRow(c.facts.id.c_str(), c.direction, c.date, 5, 5), "", c.facts.multiple};
-    EXPECT_EQ(Outs(ClosePositionRow(row, c.facts, 2, prices, false)), std::vector<Out>{c.want}) << c.want;
+    EXPECT_EQ(Outs(ClosePositionRow(row, c.facts, 2, prices, false, kDay)), std::vector<Out>{c.want}) << c.want;
   }
   // Nothing traded yet today: the book's bid still closes a long row.
   const PositionRecord row{PositionRow("SA701", THOST_FTDC_PD_Long, THOST_FTDC_PSD_Today, 5, 0), "", 20};
-  EXPECT_EQ(Outs(ClosePositionRow(row, kSoda, 1, OppositePrices::Of(MakeQuote(0, 3539, 3541, 1)), false)).size(), 1u);
+  EXPECT_EQ(Outs(ClosePositionRow(row, kSoda, 1, OppositePrices::Of(MakeQuote(0, 3539, 3541, 1)), false, kDay)).size(),
+            1u);
   // No bid at all: said, and nothing sent.
-  const Decision none = ClosePositionRow(row, kSoda, 1, OppositePrices{std::nullopt, 3541}, false);
+  const Decision none = ClosePositionRow(row, kSoda, 1, OppositePrices{std::nullopt, 3541}, false, kDay);
   EXPECT_TRUE(none.tickets.empty());
   ASSERT_TRUE(none.refusal);
   EXPECT_NE(none.refusal->text.find("SA701"), std::string::npos);
@@ -269,8 +286,9 @@ DetailRecord Lot(const InstrumentFacts& facts, char direction, const char* openD
 }
 
 TEST(LotActions, CloseReverseAndStopsTakeTheLotsDayOnShfe) {
-  const std::string day = "20261214";
+  const Session day = kDay;
   const OppositePrices prices{3539, 3541};
+  const Quote limits = MakeQuote(3540, 3539, 3541, 1);  // the day's limits 3000 to 4000
   struct Case {
     const char* what;
     Decision decision;
@@ -292,36 +310,77 @@ TEST(LotActions, CloseReverseAndStopsTakeTheLotsDayOnShfe) {
       {"reverse today's long rb",
        ReverseLot(Lot(kRebar, THOST_FTDC_D_Buy, "20261214", 1), kRebar, prices, day),
        {{"rb2701", Side::Sell, Offset::CloseToday, 3539, 1}, {"rb2701", Side::Sell, Offset::Open, 3539, 1}}},
+      // A triggered stop-loss goes out at the day's limit, so that it fills through a gap.
       {"stop loss on today's long rb",
-       StopOrder(StopKind::StopLoss, Lot(kRebar, THOST_FTDC_D_Buy, "20261214", 2), kRebar, "3500.4", "2", day),
-       {{"rb2701", Side::Sell, Offset::CloseToday, 3500, 2}}},
+       StopOrder(StopKind::StopLoss, Lot(kRebar, THOST_FTDC_D_Buy, "20261214", 2), kRebar, "3500.4", "2", day, limits,
+                 StopSlip{}),
+       {{"rb2701", Side::Sell, Offset::CloseToday, 3000, 2}}},
+      {"stop loss on a short SA, 3 ticks through",
+       StopOrder(StopKind::StopLoss, Lot(kSoda, THOST_FTDC_D_Sell, "20261211", 2), kSoda, "3600", "2", day, limits,
+                 StopSlip{3}),
+       {{"SA701", Side::Buy, Offset::Close, 3603, 2}}},
+      {"stop loss further through than the limit",
+       StopOrder(StopKind::StopLoss, Lot(kSoda, THOST_FTDC_D_Buy, "20261211", 1), kSoda, "3002", "1", day, limits,
+                 StopSlip{5}),
+       {{"SA701", Side::Sell, Offset::Close, 3000, 1}}},
       {"take profit on older short SA",
-       StopOrder(StopKind::TakeProfit, Lot(kSoda, THOST_FTDC_D_Sell, "20261211", 2), kSoda, "3400", "1", day),
+       StopOrder(StopKind::TakeProfit, Lot(kSoda, THOST_FTDC_D_Sell, "20261211", 2), kSoda, "3400", "1", day, limits,
+                 StopSlip{}),
        {{"SA701", Side::Buy, Offset::Close, 3400, 1}}},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(c.decision.refusal) << c.what;
     EXPECT_EQ(Outs(c.decision), c.want) << c.what;
   }
-  const Decision stop =
-      StopOrder(StopKind::StopLoss, Lot(kIndex, THOST_FTDC_D_Buy, "20261214", 1), kIndex, "3850.3", "1", day);
+  const Decision stop = StopOrder(StopKind::StopLoss, Lot(kIndex, THOST_FTDC_D_Buy, "20261214", 1), kIndex, "3850.3",
+                                  "1", day, limits, StopSlip{});
   ASSERT_EQ(stop.tickets.size(), 1u);
   EXPECT_EQ(stop.tickets[0].kind, Ticket::Kind::StopLoss);
   EXPECT_EQ(stop.tickets[0].exchange, "CFFEX");
   EXPECT_EQ(stop.tickets[0].condition, THOST_FTDC_CC_Touch);
   EXPECT_EQ(stop.tickets[0].stopPrice, 3850.4);
+  EXPECT_EQ(stop.tickets[0].price, 3000);
+  // The trader reads what goes out: kind, side and offset, lots, price and trigger.
+  EXPECT_EQ(Describe(stop.tickets[0]), "IF2612 止损单 卖平仓 1手 @3000，触发价 3850.4");
+  // Without the day's limits there is no price that surely fills: said, nothing sent.
+  const Decision blind = StopOrder(StopKind::StopLoss, Lot(kIndex, THOST_FTDC_D_Buy, "20261214", 1), kIndex, "3850",
+                                   "1", day, Quote{}, StopSlip{});
+  EXPECT_TRUE(blind.tickets.empty());
+  EXPECT_TRUE(blind.refusal);
+}
+
+// Every quick action waits for the day's statement, as the order area's buttons do.
+TEST(LotActions, QuickActionsNeedTheConfirmedStatement) {
+  const Session unconfirmed{"20261214", false};
+  const OppositePrices prices{3539, 3541};
+  const DetailRecord lot = Lot(kSoda, THOST_FTDC_D_Buy, "20261214", 2);
+  const PositionRecord row{PositionRow("SA701", THOST_FTDC_PD_Long, THOST_FTDC_PSD_Today, 2, 2), "", 20};
+  ConditionalInput conditional{"SA701", "3600", "1", "3590", 1, 0, Side::Sell, Offset::Close, false};
+  const Decision decisions[] = {
+      ClosePositionRow(row, kSoda, 2, prices, false, unconfirmed),
+      CloseLot(lot, kSoda, 2, prices, false, unconfirmed),
+      ReverseLot(lot, kSoda, prices, unconfirmed),
+      StopOrder(StopKind::StopLoss, lot, kSoda, "3500", "1", unconfirmed, MakeQuote(3540, 3539, 3541, 1), StopSlip{}),
+      ConditionalOrders(conditional, kSoda, Holding{}, Quote{}),
+  };
+  for (const Decision& d : decisions) {
+    EXPECT_TRUE(d.tickets.empty());
+    ASSERT_TRUE(d.refusal);
+    EXPECT_EQ(d.refusal->text, kNotConfirmed);
+  }
 }
 
 TEST(LotActions, StopsRefuseWhatIsNotAPriceOrAWholeVolume) {
   const DetailRecord lot = Lot(kSoda, THOST_FTDC_D_Buy, "20261214", 2);
   for (const auto& [price, volume] : std::vector<std::pair<std::string, std::string>>{
            {"0", "1"}, {"3500", "0.5"}, {"3500", "0"}, {"-1", "1"}, {"", "1"}}) {
-    const Decision d = StopOrder(StopKind::StopLoss, lot, kSoda, price, volume, "20261214");
+    const Decision d =
+        StopOrder(StopKind::StopLoss, lot, kSoda, price, volume, kDay, MakeQuote(3540, 3539, 3541, 1), StopSlip{});
     EXPECT_TRUE(d.tickets.empty()) << price << " " << volume;
     EXPECT_TRUE(d.refusal) << price << " " << volume;
   }
   // 反手 wants both sides of the book.
-  EXPECT_TRUE(ReverseLot(lot, kSoda, OppositePrices{3539, std::nullopt}, "").tickets.empty());
+  EXPECT_TRUE(ReverseLot(lot, kSoda, OppositePrices{3539, std::nullopt}, kDay).tickets.empty());
 }
 
 // ---- conditional and parked orders ----
@@ -335,9 +394,11 @@ TEST(ConditionalOrders, ForTheFormsInstrumentWithItsOwnSidesAndTodaysLotsApart) 
   in.condition = 1;
   in.side = Side::Sell;
   in.offset = Offset::Close;
-  const Decision d = ConditionalOrders(in, kRebar, Holding{2, 5});
-  EXPECT_EQ(Outs(d), (std::vector<Out>{{"rb2701", Side::Sell, Offset::CloseToday, 3600, 2},
-                                       {"rb2701", Side::Sell, Offset::Close, 3600, 1}}));
+  in.confirmed = true;
+  // A sell's typed price off the tick goes up to the tick: never less than typed.
+  const Decision d = ConditionalOrders(in, kRebar, Holding{2, 5}, Quote{});
+  EXPECT_EQ(Outs(d), (std::vector<Out>{{"rb2701", Side::Sell, Offset::CloseToday, 3601, 2},
+                                       {"rb2701", Side::Sell, Offset::Close, 3601, 1}}));
   for (const Ticket& t : d.tickets) {
     EXPECT_EQ(t.kind, Ticket::Kind::Conditional);
     EXPECT_EQ(t.condition, kTriggerConditions[1].code);
@@ -345,8 +406,28 @@ TEST(ConditionalOrders, ForTheFormsInstrumentWithItsOwnSidesAndTodaysLotsApart) 
   }
   in.offset = Offset::Open;
   in.side = Side::Buy;
-  EXPECT_EQ(Outs(ConditionalOrders(in, kRebar, Holding{})),
+  EXPECT_EQ(Outs(ConditionalOrders(in, kRebar, Holding{}, Quote{})),
             (std::vector<Out>{{"rb2701", Side::Buy, Offset::Open, 3600, 3}}));
+  // The form's own pricing: the opposite price now and ticks through it, within the limits.
+  const Quote q = MakeQuote(3540, 3539, 3541, 1);
+  struct Priced {
+    int pricing;
+    Side side;
+    Quote quote;
+    double want;
+  };
+  const Priced priced[] = {{1, Side::Buy, q, 3541},
+                           {2, Side::Buy, q, 3542},
+                           {3, Side::Sell, q, 3537},
+                           {3, Side::Buy, MakeQuote(3999, 3998, 3999, 1), 4000}};
+  for (const Priced& p : priced) {
+    ConditionalInput c = in;
+    c.pricing = p.pricing;
+    c.side = p.side;
+    const Decision out = ConditionalOrders(c, kRebar, Holding{}, p.quote);
+    ASSERT_EQ(out.tickets.size(), 1u) << p.pricing;
+    EXPECT_EQ(out.tickets[0].price, p.want) << kConditionalPrices[static_cast<std::size_t>(p.pricing)].text;
+  }
 
   struct Refused {
     const char* what;
@@ -360,13 +441,15 @@ TEST(ConditionalOrders, ForTheFormsInstrumentWithItsOwnSidesAndTodaysLotsApart) 
   };
   const Refused refused[] = {
       {"no price", with([](auto& c) { c.priceText = "0"; }), kRebar},
+      {"a price below 0", with([](auto& c) { c.priceText = "-5"; }), kRebar},
+      {"no opposite price", with([](auto& c) { c.pricing = 1; }), kRebar},
       {"unknown instrument", in, std::nullopt},
       {"half a lot", with([](auto& c) { c.volumeText = "0.5"; }), kRebar},
       {"no trigger price", with([](auto& c) { c.triggerText = "0"; }), kRebar},
       {"no condition", with([](auto& c) { c.condition = -1; }), kRebar},
   };
   for (const Refused& r : refused) {
-    const Decision no = ConditionalOrders(r.input, r.facts, Holding{});
+    const Decision no = ConditionalOrders(r.input, r.facts, Holding{}, Quote{});
     EXPECT_TRUE(no.refusal) << r.what;
     EXPECT_TRUE(no.tickets.empty()) << r.what;
   }
@@ -374,15 +457,26 @@ TEST(ConditionalOrders, ForTheFormsInstrumentWithItsOwnSidesAndTodaysLotsApart) 
 
 TEST(ParkedOrders, NeedTheConfirmationAPriceAndAWholeVolume) {
   ParkedInput in{"SA701", "1300.6", "2", Side::Sell, Offset::Close, true};
-  const Decision d = ParkedOrder(in, kSoda);
+  const Decision d = ParkedOrder(in, kSoda, Holding{2, 0});
   ASSERT_EQ(d.tickets.size(), 1u);
   EXPECT_EQ(d.tickets[0].kind, Ticket::Kind::Parked);
   EXPECT_EQ(Outs(d), (std::vector<Out>{{"SA701", Side::Sell, Offset::Close, 1301, 2}}));
+  // A parked close of SHFE lots opened today takes them with close-today, as the front wants.
+  ParkedInput rb{"rb2701", "3539", "3", Side::Sell, Offset::Close, true};
+  EXPECT_EQ(Outs(ParkedOrder(rb, kRebar, Holding{2, 5})),
+            (std::vector<Out>{{"rb2701", Side::Sell, Offset::CloseToday, 3539, 2},
+                              {"rb2701", Side::Sell, Offset::Close, 3539, 1}}));
+  for (const Ticket& t : ParkedOrder(rb, kRebar, Holding{2, 5}).tickets) EXPECT_EQ(t.kind, Ticket::Kind::Parked);
   in.confirmed = false;
-  EXPECT_EQ(ParkedOrder(in, kSoda).refusal->text, "未进行结算确认，不能报单！");
+  EXPECT_EQ(ParkedOrder(in, kSoda, Holding{}).refusal->text, "未进行结算确认，不能报单！");
   in.confirmed = true;
-  in.volumeText = "1.5";
-  EXPECT_EQ(ParkedOrder(in, kSoda).refusal->text, "请输入预埋单报单价格或报单数量！");
+  for (const char* volume : {"1.5", "0"}) {
+    in.volumeText = volume;
+    EXPECT_EQ(ParkedOrder(in, kSoda, Holding{}).refusal->text, "请输入预埋单报单价格或报单数量！") << volume;
+  }
+  in.volumeText = "1";
+  in.priceText = "-1300";
+  EXPECT_EQ(ParkedOrder(in, kSoda, Holding{}).refusal->text, "请输入预埋单报单价格或报单数量！");
 }
 
 TEST(Cancels, ByExchangeNumberOrBeforeItBySessionReference) {
@@ -422,7 +516,8 @@ TEST(Sending, EveryTicketKindCarriesItsCtpAttributes) {
     double stop;
   };
   const Want want[] = {
-      {THOST_FTDC_D_Sell, THOST_FTDC_OF_CloseToday, 0, THOST_FTDC_CC_Immediately, 0},
+      // 即报即撤 is fill-and-kill: what fills at once fills, the rest is cancelled.
+      {THOST_FTDC_D_Sell, THOST_FTDC_OF_CloseToday, ORVEX_FILL_AND_KILL, THOST_FTDC_CC_Immediately, 0},
       {THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, 1, THOST_FTDC_CC_Immediately, 0},
       {THOST_FTDC_D_Sell, THOST_FTDC_OF_CloseToday, 1, THOST_FTDC_CC_Touch, 3500},
       {THOST_FTDC_D_Buy, THOST_FTDC_OF_Close, 1, THOST_FTDC_CC_TouchProfit, 3400},

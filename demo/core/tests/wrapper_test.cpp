@@ -45,7 +45,8 @@ TEST(LibraryWrapper, OrderMethodsFixTheCtpAttributes) {
     double stop;
   };
   const Want want[] = {
-      {THOST_FTDC_D_Sell, THOST_FTDC_OF_Close, 0, THOST_FTDC_CC_Immediately, 0},
+      // 即报即撤: fill-and-kill.
+      {THOST_FTDC_D_Sell, THOST_FTDC_OF_Close, ORVEX_FILL_AND_KILL, THOST_FTDC_CC_Immediately, 0},
       {THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, 1, THOST_FTDC_CC_Immediately, 0},
       {THOST_FTDC_D_Sell, THOST_FTDC_OF_Close, 1, THOST_FTDC_CC_Touch, 3120.0},
       {THOST_FTDC_D_Buy, THOST_FTDC_OF_Close, 1, THOST_FTDC_CC_TouchProfit, 3300.0},

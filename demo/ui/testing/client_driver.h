@@ -58,10 +58,13 @@ class ClientDriver {
   }
 
   bool WaitMarket(int ms = 15000) {
-    return WaitFor([this] { return window_->Quote()->Market().LastPrice != 0; }, ms);
+    return WaitFor([this] { return Market().LastPrice != 0; }, ms);
   }
 
   ListGrid& List(int id) { return *window_->List(id); }
+  // The current contract as the desk holds it.
+  const CThostFtdcDepthMarketDataField& Market() { return window_->Core().Desk().Board().market; }
+  const CThostFtdcInstrumentField& Instrument() { return window_->Core().Desk().Board().instrument; }
   std::string Current() { return window_->Core().State().CurrentInstrument(); }
 
  private:

@@ -29,7 +29,25 @@ struct Shown {
 
 class ScriptedPrompts : public Prompts {
  public:
-  void Inform(QWidget*, const QString& text, const QString& title, Icon) override { informs.push_back({title, text}); }
+  // A box closes at once, unless `holdBoxes`: then it stays open until CloseBoxes.
+  void Inform(QWidget*, const QString& text, const QString& title, Icon, std::function<void()> closed) override {
+    informs.push_back({title, text});
+    if (!closed) return;
+    if (holdBoxes) {
+      open.push_back(std::move(closed));
+    } else {
+      closed();
+    }
+  }
+  void CloseBoxes() {
+    auto closing = std::move(open);
+    open.clear();
+    for (auto& closed : closing) closed();
+  }
+  bool ReviewStatement(QWidget*, const QString& text) override {
+    statements.push_back(text);
+    return answerYes;
+  }
   bool Confirm(QWidget*, const QString& text, const QString& title) override {
     confirms.push_back({title, text});
     return answerYes;
@@ -53,6 +71,9 @@ class ScriptedPrompts : public Prompts {
   };
 
   bool answerYes = true;
+  bool holdBoxes = false;
+  std::vector<std::function<void()>> open;  // closers of the boxes still open
+  std::vector<QString> statements;
   std::deque<Answer> answers;
   std::vector<Shown> informs, confirms, asked;
   std::vector<bool> askedMasked;

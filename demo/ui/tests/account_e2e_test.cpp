@@ -25,8 +25,8 @@ class AccountE2E : public ClientOnFront {
     Type(&W(), "编辑框_限价名称代码", QString::fromStdString(code));
     Click(&W(), "按钮_报限价合约设定");
     return WaitFor([&] {
-      QuoteBoard* q = W().Quote();
-      return FieldText(q->Market().InstrumentID) == code && q->HasMarginRate() && q->Available() > 0;
+      const BoardInputs& board = W().Core().Desk().Board();
+      return FieldText(board.market.InstrumentID) == code && board.marginRate && board.account.Available > 0;
     });
   }
   // The front's own largest opening volume for the account, asked by another program.
@@ -83,14 +83,14 @@ TEST_F(AccountE2E, AccountPanelAgreesWithTheStatement) {
   LogInAndConfirm();
   const std::string code = client_->Current();
   ASSERT_TRUE(BuyAtOpposite(code, 2));
-  const double tick = W().Quote()->Instrument().PriceTick;
-  const double fallen = W().Quote()->Market().LastPrice - 20 * tick;
+  const double tick = W().Core().Desk().Board().instrument.PriceTick;
+  const double fallen = W().Core().Desk().Board().market.LastPrice - 20 * tick;
   const std::string p = PlainNumber(fallen);
   ASSERT_EQ(front_.Ctl({"quote", "--instrument", code, "--last", p, "--bid", p, "--ask", PlainNumber(fallen + tick)})
                 .exit_code,
             0);
   ASSERT_TRUE(WaitFor([&] { return W().Account()->Account().PositionProfit < 0; }));
-  ASSERT_TRUE(WaitFor([&] { return W().Quote()->Market().LastPrice == fallen; }));
+  ASSERT_TRUE(WaitFor([&] { return W().Core().Desk().Board().market.LastPrice == fallen; }));
   // Let one more account answer in, priced at the fallen market.
   testing::Pump(1500);
   const AccountFigures before = W().Account()->Figures();
@@ -130,15 +130,18 @@ TEST_F(AccountE2E, LogoutAndLoginAgain) {
 }
 
 // A first login on an unconfirmed day is told where to confirm, once.
-TEST_F(AccountE2E, UnconfirmedStatementIsPointedOut) {
+// A login whose statement is not confirmed shows the statement itself, with 确认 in the same
+// window; confirming there lets orders go out. Nothing else pops up.
+TEST_F(AccountE2E, UnconfirmedStatementIsShownToConfirm) {
   StartClient();
   ASSERT_TRUE(client_->LogIn(orvex::test::kDemoPassword));
   auto& prompts = client_->Prompts();
-  ASSERT_TRUE(WaitFor([&] { return !prompts.informs.empty(); }, 15000));
-  EXPECT_TRUE(prompts.informs.back().text.contains("结算单确认"));
-  EXPECT_TRUE(W().StatusText().contains("结算单"));
+  ASSERT_TRUE(WaitFor([&] { return !prompts.statements.empty(); }, 15000));
+  EXPECT_TRUE(prompts.statements.back().contains("Settlement Statement"));
+  EXPECT_TRUE(WaitFor([&] { return client_->Confirmed(); }));
   testing::Pump(500);
-  EXPECT_EQ(prompts.informs.size(), 1u);
+  EXPECT_EQ(prompts.statements.size(), 1u);
+  EXPECT_TRUE(prompts.informs.empty());
 }
 
 // A new settings file: a listed contract of the default product, a product class the front

@@ -48,9 +48,9 @@ class ClientOnFront : public ::testing::Test {
     });
     return found;
   }
-  // The text of cell `cell` (0-based) of row `row` as the list shows it.
+  // The text of cell `cell` (0-based) of row `row` as the list shows it (without the index).
   std::string Cell(int list, int row, std::size_t cell) {
-    const auto cells = ParseRow(List(list).Store().At(row));
+    const Cells& cells = List(list).Store().At(row);
     return cells.size() > cell ? cells[cell].text : std::string();
   }
   // Rows of a list whose cell `cell` (0-based) shows `text`.

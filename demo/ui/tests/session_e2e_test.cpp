@@ -33,10 +33,10 @@ TEST_F(SessionE2E, LoggedInClientFollowsTheAccount) {
   ASSERT_TRUE(client_->WaitMarket());
   const std::string current = client_->Current();
   EXPECT_FALSE(FindInstrument(W().Core().Lib(), current) == std::nullopt);
-  const std::string firstUpdate = W().Quote()->Market().UpdateTime;
-  const double firstPrice = W().Quote()->Market().LastPrice;
+  const std::string firstUpdate = W().Core().Desk().Board().market.UpdateTime;
+  const double firstPrice = W().Core().Desk().Board().market.LastPrice;
   EXPECT_TRUE(testing::WaitFor([&] {
-    const auto& m = W().Quote()->Market();
+    const auto& m = W().Core().Desk().Board().market;
     return std::string(m.UpdateTime) != firstUpdate && m.LastPrice != firstPrice;
   }));
 

@@ -47,6 +47,16 @@ class TradingE2E : public ClientOnFront {
     }
     return 0;
   }
+  // A stop-loss of one lot on the only lot of the details list; true once it is working.
+  bool SetStopLoss(double stop) {
+    W().Tabs()->setCurrentIndex(TradingTabs::kDetails);
+    if (!WaitFor([this] { return List(kDetailsList).Count() == 1; })) return false;
+    ClickRow(kDetailsList, 1);
+    Choose(&W(), "组合框_持仓止损止盈", "止损");
+    Type(&W(), "编辑框_持仓止损止盈价", QString::number(stop));
+    Type(&W(), "编辑框_持仓止损止盈量", "1");
+    return Click(&W(), "按钮_止损止盈") && WaitFor([this] { return List(kConditionalList).Count() == 1; });
+  }
   // Ends the trading day; the client logs in again by itself and confirms the new statement.
   bool Settle() {
     const std::string day = W().Core().State().CurrentLogin().tradingDay;
@@ -65,8 +75,8 @@ TEST_F(TradingE2E, OppositePriceIsTheOtherSideOfTheButtonsOrder) {
   const std::string code = client_->Current();
   Choose(&W(), "组合框_限价价格类别", "对手价");
   Choose(&W(), "组合框_限价平仓类型", "平空");
-  const double ask = W().Quote()->Market().AskPrice1;
-  const double bid = W().Quote()->Market().BidPrice1;
+  const double ask = W().Core().Desk().Board().market.AskPrice1;
+  const double bid = W().Core().Desk().Board().market.BidPrice1;
   Type(&W(), "编辑框_限价报单数量", "1");
   Click(&W(), "报单_开多");
   const auto bought = NthTrade(1);
@@ -104,8 +114,8 @@ TEST_F(TradingE2E, ShfeRowsAndStopsCloseTheLotsTheyShow) {
   W().Tabs()->setCurrentIndex(TradingTabs::kDetails);
   ASSERT_TRUE(WaitFor([this] { return List(kDetailsList).Count() == 1; }));
   ClickRow(kDetailsList, 1);
-  const double last = W().Quote()->Market().LastPrice;
-  const double tick = W().Quote()->Instrument().PriceTick;
+  const double last = W().Core().Desk().Board().market.LastPrice;
+  const double tick = W().Core().Desk().Board().instrument.PriceTick;
   Choose(&W(), "组合框_持仓止损止盈", "止损");
   Type(&W(), "编辑框_持仓止损止盈价", QString::number(last - 5 * tick));
   ASSERT_TRUE(Click(&W(), "按钮_止损止盈"));
@@ -129,16 +139,16 @@ TEST_F(TradingE2E, ANewContractStartsTheLimitBoxAtItsOwnPrice) {
   Type(&W(), "编辑框_限价报单价格", "1.5");
   Type(&W(), "编辑框_限价名称代码", QString::fromStdString(other));
   Click(&W(), "按钮_报限价合约设定");
-  ASSERT_TRUE(WaitFor([&] { return FieldText(W().Quote()->Market().InstrumentID) == other; }));
-  const auto& market = W().Quote()->Market();
-  const double tick = W().Quote()->Instrument().PriceTick;
+  ASSERT_TRUE(WaitFor([&] { return FieldText(W().Core().Desk().Board().market.InstrumentID) == other; }));
+  const auto& market = W().Core().Desk().Board().market;
+  const double tick = W().Core().Desk().Board().instrument.PriceTick;
   EXPECT_EQ(testing::Find<QLineEdit>(&W(), "编辑框_限价报单价格")->text().toStdString(),
             client::PriceText(market.LastPrice, tick));
 
   Type(&W(), "编辑框_限价名称代码", QString::fromStdString(current));
   Click(&W(), "按钮_报限价合约设定");
   Type(&W(), "编辑框_限价报单价格", "2.5");
-  ASSERT_TRUE(WaitFor([&] { return FieldText(W().Quote()->Market().InstrumentID) == current; }));
+  ASSERT_TRUE(WaitFor([&] { return FieldText(W().Core().Desk().Board().market.InstrumentID) == current; }));
   EXPECT_EQ(testing::Find<QLineEdit>(&W(), "编辑框_限价报单价格")->text(), "2.5") << "the typed price stands";
 }
 
@@ -152,11 +162,10 @@ TEST_F(TradingE2E, ConditionalOrderGoesOutForItsOwnContract) {
   for (const std::string& code : {other, current}) {
     Type(&W(), "编辑框_限价名称代码", QString::fromStdString(code));
     Click(&W(), "按钮_报限价合约设定");
-    ASSERT_TRUE(WaitFor([&] { return FieldText(W().Quote()->Market().InstrumentID) == code; }));
-    if (code == other) otherLast = W().Quote()->Market().LastPrice;
+    ASSERT_TRUE(WaitFor([&] { return FieldText(W().Core().Desk().Board().market.InstrumentID) == code; }));
+    if (code == other) otherLast = W().Core().Desk().Board().market.LastPrice;
   }
-  Choose(&W(), "组合框_限价价格类别", "限价");
-  Type(&W(), "编辑框_限价报单价格", QString::number(otherLast));
+  Type(&W(), "编辑框_条件单委托价", QString::number(otherLast));
   Type(&W(), "编辑框_条件单合约代码", QString::fromStdString(other));
   Type(&W(), "编辑框_条件单触发价", QString::number(otherLast * 2));
   Choose(&W(), "组合框_条件单开平", "开仓");
@@ -164,7 +173,7 @@ TEST_F(TradingE2E, ConditionalOrderGoesOutForItsOwnContract) {
   ASSERT_TRUE(WaitFor([this] { return List(kConditionalList).Count() == 1; }));
   EXPECT_EQ(FieldText(Lists().conditional.At(1)->order.InstrumentID), other);
   // A half lot is no volume: refused with a reason, nothing sent.
-  Type(&W(), "编辑框_限价报单数量", "0.5");
+  Type(&W(), "编辑框_条件单数量", "0.5");
   Click(&W(), "按钮_条件单委托");
   ASSERT_FALSE(client_->Prompts().informs.empty());
   EXPECT_EQ(client_->Prompts().informs.back().text, "条件单数量须为大于0的整数！");
@@ -177,8 +186,8 @@ TEST_F(TradingE2E, OppositePriceFillsAndRestingOrderIsCancelled) {
   EXPECT_EQ(RowsWith(kTodayOrdersList, 10, "全部成交"), 1);
 
   // A limit order well below the market rests, shows as pending and is cancelled from there.
-  const double last = W().Quote()->Market().LastPrice;
-  const double tick = W().Quote()->Instrument().PriceTick;
+  const double last = W().Core().Desk().Board().market.LastPrice;
+  const double tick = W().Core().Desk().Board().instrument.PriceTick;
   Choose(&W(), "组合框_限价价格类别", "限价");
   Type(&W(), "编辑框_限价报单价格", QString::number(last - 10 * tick + 0.2 * tick));  // off the tick: rounded
   Click(&W(), "报单_开多");
@@ -237,16 +246,9 @@ TEST_F(TradingE2E, CloseAllClosesEveryInstrumentWithoutHoldingTheWindow) {
 TEST_F(TradingE2E, StopLossWaitsAndTriggersWhenTheMarketFalls) {
   const std::string code = client_->Current();
   ASSERT_TRUE(BuyAtOpposite(code, 1));
-  const double last = W().Quote()->Market().LastPrice;
-  const double tick = W().Quote()->Instrument().PriceTick;
-  W().Tabs()->setCurrentIndex(TradingTabs::kDetails);
-  ASSERT_TRUE(WaitFor([this] { return List(kDetailsList).Count() == 1; }));
-  ClickRow(kDetailsList, 1);
-  Choose(&W(), "组合框_持仓止损止盈", "止损");
-  Type(&W(), "编辑框_持仓止损止盈价", QString::number(last - 5 * tick));
-  Type(&W(), "编辑框_持仓止损止盈量", "1");
-  ASSERT_TRUE(Click(&W(), "按钮_止损止盈"));
-  ASSERT_TRUE(WaitFor([this] { return List(kConditionalList).Count() == 1; }));
+  const double last = client_->Market().LastPrice;
+  const double tick = client_->Instrument().PriceTick;
+  ASSERT_TRUE(SetStopLoss(last - 5 * tick));
   const int tradesBefore = List(kTodayTradesList).Count();
   const auto price = [&](double ticks) { return PlainNumber(last + ticks * tick); };
   // The market touches the stop price, with a buyer there for the stop's limit price.
@@ -260,17 +262,65 @@ TEST_F(TradingE2E, StopLossWaitsAndTriggersWhenTheMarketFalls) {
       << " conditional, " << List(kTodayTradesList).Count() << " trades, " << Lots(code, true) << " lots";
 }
 
+// A stop-loss whose stop the market jumps past still fills: it goes out at the day's limit once
+// triggered, and the exchange fills it at the book (a limit at the stop price would rest).
+TEST_F(TradingE2E, StopLossFillsThroughAGap) {
+  const std::string code = client_->Current();
+  ASSERT_TRUE(BuyAtOpposite(code, 1));
+  const double last = client_->Market().LastPrice;
+  const double tick = client_->Instrument().PriceTick;
+  ASSERT_TRUE(SetStopLoss(last - 5 * tick));
+  // The confirmation named what goes out.
+  EXPECT_TRUE(client_->Prompts().confirms.back().text.contains(QString::fromStdString(code)));
+  const auto price = [&](double ticks) { return PlainNumber(last + ticks * tick); };
+  ASSERT_EQ(
+      front_.Ctl({"market", "--pause"}).exit_code, 0);
+  const auto moved =
+      front_.Ctl({"quote", "--instrument", code, "--last", price(-15), "--bid", price(-15), "--ask", price(-14)});
+  ASSERT_EQ(moved.exit_code, 0) << moved.err;
+  EXPECT_TRUE(WaitFor([&] { return Lots(code, true) == 0; })) << Lots(code, true) << " lots left";
+  const auto fill = NthTrade(2);
+  ASSERT_TRUE(fill);
+  EXPECT_DOUBLE_EQ(fill->Price, last - 15 * tick);
+}
+
+// 反手 opens only what its close fills: a close that rests opens nothing; once it fills, as
+// many lots open the other way.
+TEST_F(TradingE2E, AReversalWhoseCloseRestsOpensNothing) {
+  const std::string code = client_->Current();
+  ASSERT_TRUE(BuyAtOpposite(code, 2));
+  const double last = client_->Market().LastPrice;
+  const double tick = client_->Instrument().PriceTick;
+  ASSERT_EQ(front_.Ctl({"market", "--pause"}).exit_code, 0);
+  // A close above the book: it rests.
+  const double high = last + 10 * tick;
+  const Ticket close{Ticket::Kind::Limit, code, "", Side::Sell, Offset::Close, high, 2};
+  const Ticket open{Ticket::Kind::Limit, code, "", Side::Sell, Offset::Open, high, 2};
+  ASSERT_TRUE(W().Core().Desk().ExecuteReverse(Decision{{close, open}, std::nullopt}));
+  ASSERT_TRUE(WaitFor([this] { return List(kPendingList).Count() == 1; }));
+  testing::Pump(1500);
+  EXPECT_EQ(Lots(code, false), 0) << "the close rests: nothing opened";
+  EXPECT_EQ(List(kPendingList).Count(), 1);
+  // The market comes up to it: the close fills, and two lots open short.
+  const auto price = [&](double ticks) { return PlainNumber(last + ticks * tick); };
+  ASSERT_EQ(
+      front_.Ctl({"quote", "--instrument", code, "--last", price(10), "--bid", price(10), "--ask", price(11)}).exit_code,
+      0);
+  EXPECT_TRUE(WaitFor([&] { return Lots(code, true) == 0 && Lots(code, false) == 2; }))
+      << Lots(code, true) << " long, " << Lots(code, false) << " short";
+}
+
 // The conditional order takes open/close and side from its own boxes, whatever the order area
 // says; a take-profit on a short position buys.
 TEST_F(TradingE2E, ConditionalAndTakeProfitOrdersTakeTheirSides) {
   const std::string code = client_->Current();
   ASSERT_TRUE(BuyAtOpposite(code, 1));
-  const double last = W().Quote()->Market().LastPrice;
-  const double tick = W().Quote()->Instrument().PriceTick;
+  const double last = W().Core().Desk().Board().market.LastPrice;
+  const double tick = W().Core().Desk().Board().instrument.PriceTick;
   // A conditional close of the long position; the order area says "平空" and that must not count.
   Choose(&W(), "组合框_限价价格类别", "限价");
   Choose(&W(), "组合框_限价平仓类型", "平空");
-  Type(&W(), "编辑框_限价报单价格", QString::number(last + 30 * tick));
+  Type(&W(), "编辑框_条件单委托价", QString::number(last + 30 * tick));
   Type(&W(), "编辑框_条件单触发价", QString::number(last + 30 * tick));
   Choose(&W(), "组合框_条件单触发条件", "最新价大于等于条件价");
   Choose(&W(), "组合框_条件单开平", "平仓");

@@ -19,6 +19,7 @@
 #include "demo/ui/prompts.h"
 #include "demo/ui/style.h"
 #include "demo/ui/testing/client_driver.h"
+#include "trader/orvex_ctp.h"
 
 namespace orvex::client::ui {
 namespace {
@@ -348,47 +349,168 @@ TEST_F(NullServiceTest, OrderButtonsRefuseWithoutConfirmationOrPriceOrVolume) {
 }
 
 // An empty query box does nothing to the list and says why.
+// An empty query box does nothing to its list (a product or instrument query would list
+// everything), writes nothing to the settings file, and says what is missing.
 TEST_F(NullServiceTest, EmptyQueryBoxesSayWhatIsMissing) {
   Open();
   MainWindow& w = Window();
-  ListModel<TradeRecord>& trades = w.Core().Lists().todayTrades;
-  trades.Put(TradeRecord{CThostFtdcTradeField{}, ""});
+  ClientLists& lists = w.Core().Lists();
+  lists.todayTrades.Put(TradeRecord{CThostFtdcTradeField{}, ""});
+  lists.cachedTrades.Put(TradeRecord{CThostFtdcTradeField{}, ""});
+  lists.products.Put(CThostFtdcProductField{});
+  lists.instruments.Put(CThostFtdcInstrumentField{});
   struct Case {
     const char* box;
     const char* button;
+    int list;
   };
-  const Case cases[] = {{"编辑框_取接口成交记录条件", "按钮_成交编号取成交记录"},
-                        {"编辑框_取接口成交记录条件", "按钮_合约代码取成交记录"},
-                        {"编辑框_取接口委托记录条件", "按钮_报单编号取委托记录"},
-                        {"编辑框_取缓存成交条件", "取成交编号记录"}};
+  const Case cases[] = {{"编辑框_取接口成交记录条件", "按钮_成交编号取成交记录", kTodayTradesList},
+                        {"编辑框_取接口成交记录条件", "按钮_合约代码取成交记录", kTodayTradesList},
+                        {"编辑框_取接口委托记录条件", "按钮_报单编号取委托记录", kTodayTradesList},
+                        {"编辑框_取缓存成交条件", "取成交编号记录", kCachedTradesList},
+                        {"编辑框_查询品种信息品种代码", "接口取品种信息", kProductsList},
+                        {"编辑框_查询品种信息品种代码", "缓存取品种信息", kProductsList},
+                        {"编辑框_查询品种信息市场标识", "接口取市场品种", kProductsList},
+                        {"编辑框_查询合约信息合约代码", "接口取合约信息", kInstrumentsList},
+                        {"编辑框_查询合约信息品种标识", "缓存取品种合约", kInstrumentsList},
+                        {"编辑框_查询合约信息市场标识", "接口取市场合约", kInstrumentsList}};
+  const QString iniBefore = Ini();
   for (const Case& c : cases) {
     testing::Type(&w, c.box, "");
     ASSERT_TRUE(Click(&w, c.button)) << c.button;
-    EXPECT_EQ(trades.Count(), 1) << c.button;
+    EXPECT_EQ(lists.Find(c.list)->Count(), 1) << c.button;
     EXPECT_TRUE(w.StatusText().startsWith("请先输入")) << c.button << ": " << w.StatusText().toStdString();
   }
+  EXPECT_EQ(Ini(), iniBefore);
 }
 
-// The quote board's title gives way to the code and the last price: the name is cut, never
-// the code, and the title ends before the price begins.
-TEST(QuoteBoardTitle, LongNamesAreElidedAndTheCodeStays) {
-  QuoteBoard board;
+// Errors that need no answer go to the message list, never to a box; of the errors that do get
+// a box, one is open at a time. A refused order stays in a banner until the trader has seen it.
+TEST_F(NullServiceTest, ErrorsGoToTheListAndOneBoxAtATime) {
+  Open();
+  MainWindow& w = Window();
+  auto& prompts = client_->Prompts();
+  prompts.holdBoxes = true;
+  const std::string busy = Utf8ToGbk("CTP:查询未就绪，请稍后重试");
+  for (int i = 0; i < 600; ++i) {
+    ClientCore::OnNotification(NOTIFY_ERROR, 1, 90, const_cast<char*>(busy.c_str()));
+  }
+  const std::string failed = Utf8ToGbk("结算确认错误：9006");
+  for (int i = 0; i < 3; ++i) {
+    ClientCore::OnNotification(NOTIFY_SETTLEMENT_CONFIRM, 1, 0, const_cast<char*>(failed.c_str()));
+  }
+  ASSERT_TRUE(testing::WaitFor([&] { return w.Core().Lists().messages.Count() == 603; }));
+  EXPECT_EQ(prompts.informs.size(), 1u);
+  EXPECT_EQ(w.Core().Lists().messages.At(1)->code, 9006);  // newest first
+  prompts.CloseBoxes();
+  ClientCore::OnNotification(NOTIFY_SETTLEMENT_CONFIRM, 1, 0, const_cast<char*>(failed.c_str()));
+  ASSERT_TRUE(testing::WaitFor([&] { return prompts.informs.size() == 2u; }));
+
+  EXPECT_TRUE(w.BannerText().isEmpty());
+  const std::string refused = Utf8ToGbk("报单录入错误：50 原因：平今仓位不足");
+  ClientCore::OnNotification(NOTIFY_ORDER_INSERT, 1, 0, const_cast<char*>(refused.c_str()));
+  ASSERT_TRUE(testing::WaitFor([&] { return !w.BannerText().isEmpty(); }));
+  EXPECT_TRUE(w.BannerText().contains("平今仓位不足")) << w.BannerText().toStdString();
+  testing::Pump(300);
+  EXPECT_FALSE(w.BannerText().isEmpty()) << "the banner stays";
+  EXPECT_EQ(w.Tabs()->tabText(TradingTabs::kMessages), "消息(1)");
+  ASSERT_TRUE(Click(&w, "横幅_报单被拒"));
+  EXPECT_TRUE(w.BannerText().isEmpty());
+  EXPECT_EQ(w.Tabs()->tabText(TradingTabs::kMessages), "消息");
+  EXPECT_EQ(prompts.informs.size(), 2u);
+  EXPECT_EQ(w.LinkText().trimmed(), "● 未登录");
+}
+
+// Each order button shows the price it sends: 开多 the ask, 开空 the bid at 对手价, whatever
+// the close type; 平仓 its close side's.
+TEST_F(NullServiceTest, EachOrderButtonShowsItsOwnPrice) {
+  Open();
+  MainWindow& w = Window();
+  const std::string current = w.Core().Desk().CurrentId();
   CThostFtdcInstrumentField instrument{};
-  test::Set(instrument.InstrumentID, "IF2612");
-  instrument.PriceTick = 0.2;
-  board.SetInstrument(instrument, "沪深300股指期货主力连续合约");
-  CThostFtdcDepthMarketDataField market{};
-  test::Set(market.InstrumentID, "IF2612");
-  market.LastPrice = 3963.2;
-  market.PreSettlementPrice = 3900;
-  board.TakeMarket(market);
-  board.grab();
-  const QString title = board.DrawnTitle();
-  EXPECT_TRUE(title.endsWith("[IF2612]")) << title.toStdString();
-  EXPECT_TRUE(title.contains("…")) << title.toStdString();
-  QFont font = UiFont(10);
-  const QFontMetrics metrics(font);
-  EXPECT_LE(2 + metrics.horizontalAdvance(title), 5 * board.width() / 7 - metrics.horizontalAdvance("3963.2"));
+  test::Set(instrument.InstrumentID, current);
+  test::Set(instrument.ExchangeID, "CZCE");
+  instrument.PriceTick = 1;
+  instrument.VolumeMultiple = 20;
+  auto bytes = test::Pack(instrument);
+  ClientCore::OnNotification(NOTIFY_QRY_INSTRUMENT, 1, reinterpret_cast<intptr_t>(current.c_str()), bytes.data());
+  CThostFtdcDepthMarketDataField m{};
+  test::Set(m.InstrumentID, current);
+  m.LastPrice = 1293;
+  m.BidPrice1 = 1292;
+  m.AskPrice1 = 1294;
+  m.UpperLimitPrice = 1406;
+  m.LowerLimitPrice = 1222;
+  // The null service gives no block back: the test does once it is read.
+  void* block = test::MarketBlock(m);
+  ClientCore::OnNotification(NOTIFY_QRY_DEPTH_MARKET_DATA, 1, reinterpret_cast<intptr_t>(current.c_str()), block);
+  std::free(block);
+  ASSERT_TRUE(testing::WaitFor([&] { return w.Core().Desk().Board().market.LastPrice == 1293; }));
+  testing::Choose(&w, "组合框_限价价格类别", "对手价");
+  testing::Choose(&w, "组合框_限价平仓类型", "平空");
+  struct Case {
+    const char* type;
+    QString buy, sell;
+  };
+  const Case cases[] = {{"对手价", "1294", "1292"}, {"超一价", "1295", "1291"}, {"最新价", "1293", "1293"},
+                        {"涨停价", "1406", "1406"}};
+  OrderEntry* entry = w.Entry();
+  for (const Case& c : cases) {
+    testing::Choose(&w, "组合框_限价价格类别", c.type);
+    EXPECT_EQ(entry->ButtonPrice(EntryButton::BuyOpen).toStdString(), c.buy.toStdString()) << c.type;
+    EXPECT_EQ(entry->ButtonPrice(EntryButton::SellOpen).toStdString(), c.sell.toStdString()) << c.type;
+  }
+  testing::Choose(&w, "组合框_限价价格类别", "对手价");
+  EXPECT_EQ(entry->ButtonPrice(EntryButton::Close), "1294");  // 平空 buys
+  testing::Choose(&w, "组合框_限价平仓类型", "平多");
+  EXPECT_EQ(entry->ButtonPrice(EntryButton::Close), "1292");
+  // A typed limit off the tick: each button rounds toward its passive side.
+  testing::Choose(&w, "组合框_限价价格类别", "限价");
+  testing::Type(&w, "编辑框_限价报单价格", "1293.4");
+  EXPECT_EQ(entry->ButtonPrice(EntryButton::BuyOpen).toStdString(), "1293");
+  EXPECT_EQ(entry->ButtonPrice(EntryButton::SellOpen).toStdString(), "1294");
+}
+
+// The quote board's title keeps the code and the last price whole: a name too long for the
+// room left is cut to what fits, and left out rather than cut to one character; a long
+// option code pushes the change out instead of running into the last price.
+TEST(QuoteBoardTitle, TheCodeAndTheLastPriceStayWhole) {
+  struct Case {
+    const char* name;
+    const char* code;
+    bool nameShown;
+    bool nameWhole;
+  };
+  const Case cases[] = {{"螺纹钢", "rb2701", true, true},
+                        {"沪深300股指期货主力连续合约", "IF2612", true, false},
+                        {"白糖", "SR701C6200", false, false}};
+  for (const Case& c : cases) {
+    BoardInputs in;
+    test::Set(in.instrument.InstrumentID, c.code);
+    in.instrument.PriceTick = 0.2;
+    test::Set(in.market.InstrumentID, c.code);
+    in.market.LastPrice = 3963.2;
+    in.market.PreSettlementPrice = 3900;
+    const std::string name = c.name;
+    QuoteBoard board([&] { return QuoteBoardFigures(in, name); });
+    board.grab();
+    const QString title = board.DrawnTitle();
+    const QString code = QString("[%1]").arg(c.code);
+    EXPECT_TRUE(title.endsWith(code)) << title.toStdString();
+    const QString shown = title.chopped(code.size());
+    EXPECT_EQ(!shown.isEmpty(), c.nameShown) << title.toStdString();
+    EXPECT_EQ(shown == c.name, c.nameWhole) << title.toStdString();
+    if (!shown.isEmpty() && !c.nameWhole) {
+      EXPECT_GE(shown.size(), 3) << "cut to one character";
+    }
+    // The title ends before the last price begins.
+    const QFontMetrics metrics(UiFont(10));
+    const TitlePlan plan = PlanTitle(board.width(), metrics.horizontalAdvance(code),
+                                     metrics.horizontalAdvance("3963.2"),
+                                     QFontMetrics(UiFont(8)).horizontalAdvance("1.62%"));
+    EXPECT_LE(2 + metrics.horizontalAdvance(title), plan.lastRight - metrics.horizontalAdvance("3963.2"))
+        << title.toStdString();
+  }
 }
 
 // The standard boxes' buttons speak Chinese.
@@ -408,6 +530,7 @@ TEST_F(NullServiceTest, UnknownInstrumentKeepsThePreviousOne) {
   EXPECT_EQ(Find<QLineEdit>(&w, "编辑框_限价名称代码")->text().toStdString(), before);
   ASSERT_FALSE(client_->Prompts().informs.empty());
   EXPECT_TRUE(client_->Prompts().informs.back().text.startsWith("查询指定的合约信息失败！"));
+  EXPECT_TRUE(client_->Prompts().informs.back().text.contains("请重新输入合约代码"));
 }
 
 }  // namespace

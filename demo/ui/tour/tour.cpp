@@ -40,6 +40,7 @@ class Tour {
     Trade();
     MarkDown();
     SaveTradingTabs();
+    SaveRefusal();
     CancelResting();
     SaveQueryPages();
     SaveCachePages();
@@ -73,8 +74,8 @@ class Tour {
     w_.Nav()->Select(page);
     w_.Pages()->setCurrentIndex(page);
   }
-  double Last() const { return w_.Quote()->Market().LastPrice; }
-  double Tick() const { return w_.Quote()->Instrument().PriceTick; }
+  double Last() const { return w_.Core().Desk().Board().market.LastPrice; }
+  double Tick() const { return w_.Core().Desk().Board().instrument.PriceTick; }
   QString Price(double ticksFromLast) const { return QString::number(Last() + ticksFromLast * Tick(), 'f', 2); }
 
   void LogIn() {
@@ -98,8 +99,7 @@ class Tour {
     Click(&w_, "报单_开多");
     Step("resting order", WaitFor([&] { return client_.List(kPendingList).Count() > 0; }));
     Type(&w_, "编辑框_条件单触发价", Price(50));
-    Type(&w_, "编辑框_限价报单价格", Price(50));
-    Type(&w_, "编辑框_限价报单数量", "1");
+    Type(&w_, "编辑框_条件单委托价", Price(50));
     Click(&w_, "按钮_条件单委托");
     Step("conditional order", WaitFor([&] { return client_.List(kConditionalList).Count() > 0; }));
     w_.Tabs()->setCurrentIndex(TradingTabs::kParked);
@@ -129,6 +129,20 @@ class Tour {
       Pump(1500);
       Save(&w_, tabs[i]);
     }
+  }
+
+  // A close of lots the account does not hold: the front refuses it, the banner says so until
+  // seen, and the 消息 tab lists it.
+  void SaveRefusal() {
+    w_.Tabs()->setCurrentIndex(TradingTabs::kPositions);
+    Choose(&w_, "组合框_限价价格类别", "对手价");
+    Choose(&w_, "组合框_限价平仓类型", "平空");
+    Type(&w_, "编辑框_限价报单数量", "1");
+    Click(&w_, "报单_平仓");
+    Step("refused close in the banner", WaitFor([&] { return !w_.BannerText().isEmpty(); }));
+    Save(&w_, "16-refusal-banner");
+    w_.Tabs()->setCurrentIndex(TradingTabs::kMessages);
+    Save(&w_, "17-trading-messages");
   }
 
   // A cancelled order is what the order record file keeps.
@@ -174,7 +188,7 @@ class Tour {
     Type(&w_, "编辑框_限价名称代码", QString::fromStdString(code));
     Click(&w_, "按钮_报限价合约设定");
     Step("index future on the quote board", !code.empty() && WaitFor([&] {
-      return FieldText(w_.Quote()->Market().InstrumentID) == code && w_.Quote()->HasMarginRate();
+      return FieldText(w_.Core().Desk().Board().market.InstrumentID) == code && w_.Core().Desk().Board().marginRate.has_value();
     }));
     w_.Tabs()->setCurrentIndex(TradingTabs::kPositions);
     Save(&w_, "15-index-future");

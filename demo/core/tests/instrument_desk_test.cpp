@@ -1,0 +1,438 @@
+// The instrument desk: which requests each event of the session sends, how refreshes are
+// coalesced, how the waits for a market end, and what a reversal opens.
+#include "demo/core/instrument_desk.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <map>
+
+#include "ThostFtdcUserApiDataType.h"
+#include "demo/core/tests/core_testing.h"
+#include "demo/core/tests/fake_service.h"
+#include "trader/orvex_ctp.h"
+
+namespace orvex::client {
+namespace {
+
+using test::Set;
+
+// Jobs as the lane would take them; run by hand, so that a test decides what has been sent.
+class RecordingSink : public RequestSink {
+ public:
+  void Post(std::vector<LaneStep> steps, bool urgent) override { jobs.push_back({std::move(steps), urgent}); }
+  // Runs every waiting job, urgent ones first, as the lane would.
+  void RunAll() {
+    while (!jobs.empty()) {
+      auto at = std::find_if(jobs.begin(), jobs.end(), [](const Job& j) { return j.urgent; });
+      if (at == jobs.end()) at = jobs.begin();
+      Job job = std::move(*at);
+      jobs.erase(at);
+      for (LaneStep& step : job.steps) step.call();
+    }
+  }
+  struct Job {
+    std::vector<LaneStep> steps;
+    bool urgent;
+  };
+  std::vector<Job> jobs;
+};
+
+// Time by hand.
+class ManualClock : public DeskClock {
+ public:
+  void After(int ms, std::function<void()> fn) override { timers.emplace(now + ms, std::move(fn)); }
+  void Advance(int ms) {
+    now += ms;
+    while (!timers.empty() && timers.begin()->first <= now) {
+      auto fn = std::move(timers.begin()->second);
+      timers.erase(timers.begin());
+      fn();
+    }
+  }
+  long long now = 0;
+  std::multimap<long long, std::function<void()>> timers;
+};
+
+CThostFtdcInstrumentField Future(const char* id, const char* exchange, const char* product, const char* expire) {
+  CThostFtdcInstrumentField i{};
+  Set(i.InstrumentID, id);
+  Set(i.ExchangeID, exchange);
+  Set(i.ProductID, product);
+  Set(i.ExpireDate, expire);
+  i.ProductClass = THOST_FTDC_PC_Futures;
+  i.PriceTick = 1;
+  i.VolumeMultiple = 20;
+  i.MaxLimitOrderVolume = 1000;
+  return i;
+}
+
+CThostFtdcDepthMarketDataField Market(const char* id, double bid, double ask, double openInterest = 0) {
+  CThostFtdcDepthMarketDataField m{};
+  Set(m.InstrumentID, id);
+  m.LastPrice = bid;
+  m.BidPrice1 = bid;
+  m.AskPrice1 = ask;
+  m.UpperLimitPrice = 4000;
+  m.LowerLimitPrice = 3000;
+  m.OpenInterest = openInterest;
+  return m;
+}
+
+CThostFtdcTradeField TradeOf(const char* id, const char* ref = "1", int volume = 1, const char* sysId = "") {
+  CThostFtdcTradeField t{};
+  Set(t.InstrumentID, id);
+  Set(t.ExchangeID, "CZCE");
+  Set(t.OrderRef, ref);
+  Set(t.OrderSysID, sysId);
+  t.Volume = volume;
+  return t;
+}
+
+// A desk on a fake library, with its sink, clock and lists.
+struct DeskRig {
+  DeskRig() {
+    fake_.Library().instruments = {Future("SA701", "CZCE", "SA", "20270115"),
+                                   Future("SA705", "CZCE", "SA", "20270515"),
+                                   Future("SA709", "CZCE", "SA", "20270915"),
+                                   Future("rb2701", "SHFE", "rb", "20270115")};
+    CThostFtdcProductField soda{};
+    Set(soda.ProductID, "SA");
+    Set(soda.ProductName, "纯碱");
+    fake_.Library().products = {soda};
+    settings_.Write(setting::kOrderCode, "SA701");
+    desk_ = std::make_unique<InstrumentDesk>(InstrumentDesk::Deps{lib_, sink_, clock_, queue_, state_, lists_, names_,
+                                                                  refs_, settings_, messages_});
+    desk_->startPolling = [this] { ++pollingStarts_; };
+    desk_->refused = [this](const Refusal& r) { refusals_.push_back(r.text); };
+  }
+
+  void LogIn(const char* day = "20261214") {
+    CThostFtdcRspUserLoginField login{};
+    Set(login.TradingDay, day);
+    login.FrontID = 1;
+    login.SessionID = 7;
+    state_.SetLogin({"9999", "100001", day});
+    state_.settlementConfirmed = true;
+    desk_->LoggedIn(login);
+  }
+  // Sends what waits, and hands the window thread what the sending posted.
+  std::vector<std::string> Sent() {
+    const std::size_t before = fake_.Library().Calls().size();
+    sink_.RunAll();
+    queue_.Drain(std::chrono::seconds(1));
+    const auto calls = fake_.Library().Calls();
+    return {calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end()};
+  }
+  // A logged-in desk whose first requests have gone out.
+  void Started() {
+    LogIn();
+    Sent();
+  }
+
+  test::FakeService fake_;
+  LibraryWrapper lib_{fake_.Object()};
+  RecordingSink sink_;
+  ManualClock clock_;
+  EventQueue queue_;
+  SessionState state_;
+  ClientLists lists_;
+  ProductNames names_{lib_};
+  OrderRefGenerator refs_{[] { return 34215; }};
+  QTemporaryDir dir_;
+  Settings settings_{dir_.filePath("OrvexSystem.ini")};
+  MessageLog messages_{lists_.messages, [] { return std::string("09:30:15"); }};
+  std::unique_ptr<InstrumentDesk> desk_;
+  int pollingStarts_ = 0;
+  std::vector<std::string> refusals_;
+};
+
+class DeskTest : public ::testing::Test, public DeskRig {};
+
+const std::vector<std::string> kSessionQueries{"ReqQryInvestor", "ReqQryTradingAccount", "ReqQryInvestorPosition ",
+                                               "ReqQryBrokerTradingParams"};
+std::vector<std::string> InstrumentQueriesOf(const std::string& id, bool closeToday = false) {
+  std::vector<std::string> q{"ReqQryInstrument ,," + id, "ReqQryMaxOrderVolume " + id + ",00",
+                             "ReqQryMaxOrderVolume " + id + ",01", "ReqQryMaxOrderVolume " + id + ",11"};
+  if (closeToday) {
+    q.push_back("ReqQryMaxOrderVolume " + id + ",03");
+    q.push_back("ReqQryMaxOrderVolume " + id + ",13");
+  }
+  for (const char* s : {"ReqQryInstrumentCommissionRate ", "ReqQryInstrumentMarginRate ", "ReqQryDepthMarketData "}) {
+    q.push_back(s + id);
+  }
+  return q;
+}
+std::vector<std::string> Then(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+const std::vector<std::string> kCloseLimits{"ReqQryMaxOrderVolume SA701,01", "ReqQryMaxOrderVolume SA701,11"};
+
+// Each event of the session, and the requests that go out for it.
+TEST_F(DeskTest, EventsAndTheRequestsTheySend) {
+  struct Case {
+    const char* event;
+    bool started;  // logged in and the first requests sent before the event
+    std::function<void(DeskRig&)> happen;
+    std::vector<std::string> sent;
+  };
+  const Case cases[] = {
+      {"first login: the session, then the stored contract", false, [](DeskRig& t) { t.LogIn(); },
+       Then(kSessionQueries, InstrumentQueriesOf("SA701"))},
+      {"first login of a new data folder: the files first", false,
+       [](DeskRig& t) {
+         t.fake_.Library().instruments.clear();
+         t.fake_.Library().products.clear();
+         t.LogIn();
+       },
+       Then({"ReqQryProduct ,0,", "ReqQryInstrument ,,"}, kSessionQueries)},
+      {"a relogin after a reconnection asks nothing again", true, [](DeskRig& t) { t.LogIn(); }, {}},
+      {"a trade of the current contract", true, [](DeskRig& t) { t.desk_->TradeArrived(TradeOf("SA701")); },
+       Then(kCloseLimits, {"ReqQryTradingAccount", "ReqQryInvestorPosition "})},
+      {"1,000 trades of the current contract: one refresh of each kind", true,
+       [](DeskRig& t) {
+         for (int i = 0; i < 1000; ++i) t.desk_->TradeArrived(TradeOf("SA701"));
+       },
+       Then(kCloseLimits, {"ReqQryTradingAccount", "ReqQryInvestorPosition "})},
+      {"a trade of another contract: no close limits", true,
+       [](DeskRig& t) { t.desk_->TradeArrived(TradeOf("rb2701")); },
+       {"ReqQryTradingAccount", "ReqQryInvestorPosition "}},
+      {"a cancelled close of the current contract frees lots and money", true,
+       [](DeskRig& t) {
+         CThostFtdcOrderField o{};
+         Set(o.InstrumentID, "SA701");
+         o.CombOffsetFlag[0] = THOST_FTDC_OF_Close;
+         o.OrderStatus = THOST_FTDC_OST_Canceled;
+         t.desk_->OrderArrived(o);
+       },
+       Then(kCloseLimits, {"ReqQryTradingAccount"})},
+      {"a new contract", true, [](DeskRig& t) { t.desk_->SetCurrent("rb2701"); }, InstrumentQueriesOf("rb2701", true)},
+      {"a contract typed in the other case", true, [](DeskRig& t) { t.desk_->SetCurrent("RB2701"); },
+       InstrumentQueriesOf("rb2701", true)},
+      {"a contract the files do not list", true, [](DeskRig& t) { t.desk_->SetCurrent("XX999"); }, {}},
+      {"the details page, twice before its query went", true,
+       [](DeskRig& t) {
+         t.desk_->PageShown(DeskPage::Details);
+         t.desk_->PageShown(DeskPage::Details);
+       },
+       {"ReqQryInvestorPositionDetail "}},
+      {"the working and conditional orders pages share their query", true,
+       [](DeskRig& t) {
+         t.desk_->PageShown(DeskPage::Pending);
+         t.desk_->PageShown(DeskPage::Conditional);
+       },
+       {"ReqQryOrder ,,,"}},
+      {"the parked and configuration pages", true,
+       [](DeskRig& t) {
+         t.desk_->PageShown(DeskPage::Parked);
+         t.desk_->PageShown(DeskPage::Config);
+         t.desk_->PageShown(DeskPage::Settlement);
+       },
+       {"ReqQryParkedOrder ", "ReqQryExchange "}},
+      {"another contract's market for a close", true,
+       [](DeskRig& t) { t.desk_->WhenQuote("rb2701", [](const Quote&) {}); }, {"ReqQryDepthMarketData rb2701"}},
+      {"the current contract's market is known already", true,
+       [](DeskRig& t) {
+         t.desk_->TakeMarket(Market("SA701", 3539, 3541));
+         t.desk_->WhenQuote("SA701", [](const Quote&) {});
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    DeskRig t;
+    if (c.started) t.Started();
+    c.happen(t);
+    EXPECT_EQ(t.Sent(), c.sent) << c.event;
+  }
+}
+
+// A refresh waiting on the lane takes in every reason to refresh; once sent, the next reason
+// asks again, so the last answer is never older than the last trade.
+TEST_F(DeskTest, ARefreshWaitsOnceAndIsAskedAgainAfterItWent) {
+  Started();
+  desk_->TradeArrived(TradeOf("SA701"));
+  desk_->TradeArrived(TradeOf("SA701"));
+  EXPECT_EQ(sink_.jobs.size(), 3u);  // close limits, account, positions
+  EXPECT_EQ(Sent().size(), 4u);
+  desk_->TradeArrived(TradeOf("SA701"));
+  EXPECT_EQ(Sent(), Then(kCloseLimits, {"ReqQryTradingAccount", "ReqQryInvestorPosition "}));
+}
+
+// Without the stored contract in the files, the most active future of its product: the largest
+// open interest the front answers, not the nearest expiry.
+TEST_F(DeskTest, TheDefaultContractIsTheMostActiveOfItsProduct) {
+  settings_.Write(setting::kOrderCode, "SA609");
+  LogIn();
+  const auto surveyed = Sent();
+  EXPECT_EQ(surveyed, Then(kSessionQueries, {"ReqQryDepthMarketData SA701", "ReqQryDepthMarketData SA705",
+                                             "ReqQryDepthMarketData SA709"}));
+  EXPECT_TRUE(state_.InSurvey("SA705"));
+  EXPECT_EQ(pollingStarts_, 0);
+  desk_->TakeSurveyMarket(Market("SA701", 1300, 1301, 120000));
+  desk_->TakeSurveyMarket(Market("SA705", 1310, 1311, 480000));
+  desk_->TakeSurveyMarket(Market("SA709", 1320, 1321, 9000));
+  EXPECT_EQ(desk_->CurrentId(), "SA705");
+  EXPECT_EQ(settings_.Read(setting::kOrderCode), "SA705");
+  EXPECT_EQ(Sent(), InstrumentQueriesOf("SA705"));
+  EXPECT_EQ(pollingStarts_, 1);
+  EXPECT_FALSE(state_.InSurvey("SA705"));
+}
+
+TEST_F(DeskTest, ASurveyWithoutAnswersTakesTheNearestAfterItsWait) {
+  settings_.Write(setting::kOrderCode, "SA609");
+  LogIn();
+  Sent();
+  desk_->TakeSurveyMarket(Market("SA709", 1320, 1321, 9000));
+  clock_.Advance(InstrumentDesk::kSurveyWaitMs);
+  EXPECT_EQ(desk_->CurrentId(), "SA709");  // the only one answered
+  settings_.Write(setting::kOrderCode, "SA609");
+  desk_->LoggedOut();
+  LogIn();
+  Sent();
+  clock_.Advance(InstrumentDesk::kSurveyWaitMs);
+  EXPECT_EQ(desk_->CurrentId(), "SA701");  // none answered: the nearest expiry
+}
+
+// The wait for another contract's market ends with its market, or empty once its query has been
+// out for the wait's length; the wait counts from the sending, not from the asking.
+TEST_F(DeskTest, AWaitEndsWithTheMarketOrAfterItsTime) {
+  Started();
+  std::vector<Quote> got;
+  desk_->WhenQuote("rb2701", [&](const Quote& q) { got.push_back(q); });
+  EXPECT_EQ(state_.ClosingInstrument(), "rb2701");
+  clock_.Advance(10 * InstrumentDesk::kQuoteWaitMs);  // not sent yet: still waiting
+  EXPECT_TRUE(got.empty());
+  Sent();
+  desk_->TakeClosingMarket(Market("rb2701", 3539, 3541));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].bid, 3539);
+  EXPECT_EQ(got[0].ask, 3541);
+
+  desk_->WhenQuote("rb2701", [&](const Quote& q) { got.push_back(q); });
+  desk_->WhenQuote("SA705", [&](const Quote& q) { got.push_back(q); });
+  Sent();
+  clock_.Advance(InstrumentDesk::kQuoteWaitMs - 1);
+  EXPECT_EQ(got.size(), 1u);
+  clock_.Advance(1);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_FALSE(got[1].bid || got[1].ask);  // nothing came: no opposite price
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"ReqQryDepthMarketData SA705"}));  // the next wait
+  EXPECT_EQ(state_.ClosingInstrument(), "SA705");
+  EXPECT_TRUE(desk_->Waiting());
+}
+
+// 反手 opens only what its close fills: a close that rests or is cancelled opens nothing.
+TEST_F(DeskTest, AReversalOpensOnlyWhatItsCloseFilled) {
+  Started();
+  Ticket close{Ticket::Kind::Limit, "SA701", "", Side::Buy, Offset::Close, 3541, 3};
+  Ticket open{Ticket::Kind::Limit, "SA701", "", Side::Buy, Offset::Open, 3541, 3};
+  ASSERT_TRUE(desk_->ExecuteReverse(Decision{{close, open}, std::nullopt}));
+  const auto sent = Sent();
+  ASSERT_EQ(fake_.Library().orders.size(), 1u);  // the close only
+  EXPECT_EQ(fake_.Library().orders[0].offset, THOST_FTDC_OF_Close);
+  const std::string ref = fake_.Library().orders[0].orderRef;
+
+  // The close rests: its order return opens nothing.
+  CThostFtdcOrderField o{};
+  Set(o.InstrumentID, "SA701");
+  Set(o.ExchangeID, "CZCE");
+  Set(o.OrderSysID, "1001");
+  Set(o.OrderRef, ref);
+  o.FrontID = 1;
+  o.SessionID = 7;
+  o.VolumeTotalOriginal = 3;
+  o.CombOffsetFlag[0] = THOST_FTDC_OF_Close;
+  o.OrderStatus = THOST_FTDC_OST_NoTradeQueueing;
+  desk_->OrderArrived(o);
+  Sent();
+  EXPECT_EQ(fake_.Library().orders.size(), 1u);
+
+  // Two lots fill: two lots open, at the close's price. Another order's fill opens nothing.
+  desk_->TradeArrived(TradeOf("SA701", "999", 1, "2002"));
+  desk_->TradeArrived(TradeOf("SA701", ref.c_str(), 2, "1001"));
+  Sent();
+  ASSERT_EQ(fake_.Library().orders.size(), 2u);
+  EXPECT_EQ(fake_.Library().orders[1].offset, THOST_FTDC_OF_Open);
+  EXPECT_EQ(fake_.Library().orders[1].direction, THOST_FTDC_D_Buy);
+  EXPECT_EQ(fake_.Library().orders[1].volume, 2);
+  EXPECT_EQ(fake_.Library().orders[1].limitPrice, 3541);
+
+  // The rest is cancelled: the third lot never opens, and the trader is told.
+  o.OrderStatus = THOST_FTDC_OST_Canceled;
+  o.VolumeTraded = 2;
+  desk_->OrderArrived(o);
+  desk_->TradeArrived(TradeOf("SA701", ref.c_str(), 1, "1001"));
+  Sent();
+  EXPECT_EQ(fake_.Library().orders.size(), 2u);
+  ASSERT_EQ(messages_.Unseen().size(), 1u);
+  EXPECT_NE(messages_.Unseen()[0].text.find("1 手未成交"), std::string::npos) << messages_.Unseen()[0].text;
+}
+
+// The front answers in order: a refusal belongs to the oldest order not yet answered, and says
+// which it was until the trader has seen it. The copy pushed to every session only joins the list.
+TEST_F(DeskTest, ARefusalNamesItsOrderAndStaysUntilSeen) {
+  Started();
+  Ticket first{Ticket::Kind::Limit, "rb2701", "", Side::Sell, Offset::CloseToday, 3539, 2};
+  Ticket second{Ticket::Kind::Limit, "SA701", "", Side::Buy, Offset::Open, 1301, 1};
+  desk_->Execute(Decision{{first, second}, std::nullopt});
+  Sent();
+  desk_->RequestRefused(NOTIFY_ORDER_INSERT, "报单录入错误：50 原因：平今仓位不足");
+  desk_->RequestRefused(NOTIFY_ORDER_INSERT_ERROR, "报单录入错误通知错误：50 原因：平今仓位不足");
+  ASSERT_EQ(messages_.Unseen().size(), 1u);
+  const Message& m = messages_.Unseen()[0];
+  EXPECT_EQ(m.code, 50);
+  EXPECT_EQ(m.kind, MessageKind::Refusal);
+  EXPECT_NE(m.text.find("rb2701 卖平今 2手"), std::string::npos) << m.text;
+  EXPECT_NE(m.text.find("平今仓位不足"), std::string::npos) << m.text;
+  EXPECT_EQ(lists_.messages.Count(), 2);
+  messages_.MarkSeen();
+  EXPECT_TRUE(messages_.Unseen().empty());
+  EXPECT_EQ(lists_.messages.Count(), 2);  // the day's list keeps them
+  // A cancel refused names the cancel.
+  desk_->Cancel({CancelTicket{"CZCE", "1001", 0}});
+  Sent();
+  desk_->RequestRefused(NOTIFY_ORDER_ACTION, "报单操作请求响应错误：26 原因：报单已全成交或已撤销，不能再撤");
+  ASSERT_EQ(messages_.Unseen().size(), 1u);
+  EXPECT_NE(messages_.Unseen()[0].text.find("撤单被拒：CZCE 1001"), std::string::npos) << messages_.Unseen()[0].text;
+}
+
+// What the board shows while the connection is not live is greyed; the indicator follows it.
+TEST_F(DeskTest, TheLinkFollowsTheSession) {
+  EXPECT_EQ(desk_->LinkState(), Link::LoggedOut);
+  Started();
+  desk_->TakeMarket(Market("SA701", 1300, 1301));
+  EXPECT_EQ(desk_->LinkState(), Link::Live);
+  EXPECT_EQ(desk_->LastMarketTime(), "09:30:15");
+  EXPECT_NE(desk_->Figures().depth[0].tone, Tone::Grey);
+  desk_->Disconnected();
+  EXPECT_EQ(desk_->LinkState(), Link::Reconnecting);
+  EXPECT_EQ(desk_->Figures().depth[0].tone, Tone::Grey);
+  LogIn();
+  EXPECT_EQ(desk_->LinkState(), Link::Live);
+  desk_->LoggedOut();
+  EXPECT_EQ(desk_->LinkState(), Link::LoggedOut);
+}
+
+// A statement still unconfirmed some seconds after a login is told once, for that login only.
+TEST_F(DeskTest, AnUnconfirmedStatementIsToldOncePerLogin) {
+  int told = 0;
+  desk_->statementUnconfirmed = [&] { ++told; };
+  LogIn();
+  state_.settlementConfirmed = false;
+  clock_.Advance(InstrumentDesk::kStatementHintMs);
+  EXPECT_EQ(told, 1);
+  LogIn();  // confirmed at once this time
+  clock_.Advance(InstrumentDesk::kStatementHintMs);
+  EXPECT_EQ(told, 1);
+  // A new trading day logs in again by itself: said in the list and told.
+  LogIn("20261215");
+  state_.settlementConfirmed = false;
+  clock_.Advance(InstrumentDesk::kStatementHintMs);
+  EXPECT_EQ(told, 2);
+  ASSERT_GE(lists_.messages.Count(), 1);
+  EXPECT_NE(lists_.messages.Records().front().text.find("新交易日 20261215"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvex::client
