@@ -317,6 +317,27 @@ TEST_F(SlotTest, AnAddressHoldsItsShareOfTheConnectionsAndNoMore) {
   EXPECT_TRUE(served);
 }
 
+class LogTest : public FrontTest {};
+
+// Texts of a client reach the log with their control characters escaped: a newline in an
+// application or user ID cannot start a line of its own.
+TEST_F(LogTest, AClientsTextCannotForgeALineOfTheLog) {
+  From c("127.0.0.2", front_.port());
+  ASSERT_TRUE(c.ok());
+  CThostFtdcReqAuthenticateField a{};
+  SetText(a.BrokerID, "9999");
+  SetText(a.AppID, "x\n2030-01-01 00:00:00.000 WARN y");
+  SetText(a.AuthCode, kAuthCode);
+  EXPECT_EQ(c.Request(wire::kReqAuthenticate, a), wire::kErrAuthFailed);
+  ASSERT_EQ(c.Authenticate(), 0);
+  EXPECT_EQ(c.Login("u\r\n2030-01-01", kDemoPassword), wire::kErrInvalidLogin);
+  const std::string log = front_.LogText();
+  EXPECT_EQ(log.find("\n2030-01-01"), std::string::npos) << log;
+  EXPECT_EQ(log.find('\r'), std::string::npos) << log;
+  EXPECT_NE(log.find("app 'x\\x0a2030-01-01 00:00:00.000 WARN y'"), std::string::npos) << log;
+  EXPECT_NE(log.find("unknown user 9999/u\\x0d\\x0a2030-01-01"), std::string::npos) << log;
+}
+
 // With the only worker busy, a job of a quiet key is taken before the rest of a long queue.
 TEST(HashPoolTest, KeysWithJobsWaitingAreServedInTurn) {
   sim::HashPool pool(1);
