@@ -65,7 +65,8 @@ struct Session {
   bool in_batch = false;     // to be looked at when the batch ends: it may have output
   bool reindex_due = false;  // its login may have changed since it was indexed
   std::string indexed_as;    // the investor it is found under; empty while not logged in
-  std::size_t counted = 0;   // its backlog as counted in the front-wide output total
+  std::size_t counted = 0;   // memory held for its output, as counted in the front-wide budget
+  int counted_as = 0;        // the login it was counted under (its session ID), 0: its address
   std::size_t tick_slot = 0;  // its place in the server's round of timer checks
 
   std::size_t backlog() const { return out.size() - out_sent; }

@@ -143,23 +143,51 @@ void Server::IndexPending() {
   reindex_.clear();
 }
 
+namespace {
+
+// A drained buffer larger than this is given back: memory held for a client that once had much
+// waiting counts against the budget like output waiting.
+constexpr std::size_t kKeptBuffer = 64u << 10;
+// A session whose socket took none of its output for this long is not reading (see Next).
+constexpr std::int64_t kReadingMs = 1000;
+
+std::string OwnerOf(const Session& s) {
+  return s.logged_in ? "account " + s.broker + "/" + s.investor : "address " + s.address;
+}
+
+}  // namespace
+
 void Server::Count(Session& s) {
-  const std::size_t now = s.gone ? 0 : s.backlog();
-  if (now == s.counted) return;
-  if (s.counted != 0) queued_.erase({s.counted, &s});
-  output_total_ = output_total_ - s.counted + now;
-  s.counted = now;
-  if (now != 0) queued_.insert({now, &s});
+  if (!s.gone && s.backlog() == 0 && s.out.capacity() > kKeptBuffer) {
+    std::string().swap(s.out);
+    s.out_sent = 0;
+  }
+  // A short string's bytes live in the session itself: only a heap buffer is held for it.
+  static const std::size_t kInPlace = std::string().capacity();
+  const std::size_t held = s.gone || s.out.capacity() <= kInPlace ? 0 : s.out.capacity();
+  const int as = s.logged_in ? s.session_id : 0;
+  if (held == s.counted && as == s.counted_as) return;  // most batches: nothing changed
+  s.counted = held;
+  s.counted_as = as;
+  output_.Set(&s, OwnerOf(s), held);
 }
 
 // The per-connection cap alone lets max-connections clients that do not read hold that many caps
-// of memory; over the front-wide budget, the ones holding the most go first.
+// of memory; over the front-wide budget, sessions are cut by owner (see OutputBudget).
 void Server::KeepOutputBudget() {
-  while (output_total_ > options_.max_output && !queued_.empty()) {
-    Session& s = *std::prev(queued_.end())->second;
-    log_.Warn("output waiting for all clients over %zu KiB: cutting %s, %zu KiB waiting for it",
-              options_.max_output >> 10, s.peer.c_str(), s.counted >> 10);
-    Close(s, "client does not read its answers (front-wide output budget)");
+  if (output_.total() <= options_.max_output) return;
+  const std::int64_t now = NowMs();
+  const auto stalled = [now](OutputBudget::Id id) {
+    const auto* s = static_cast<const Session*>(id);
+    return s->backlog() > 0 && now - s->last_send_ms >= kReadingMs;
+  };
+  while (output_.total() > options_.max_output) {
+    auto* s = const_cast<Session*>(static_cast<const Session*>(output_.Next(stalled)));
+    if (s == nullptr) break;
+    log_.Warn("output waiting for all clients over %zu KiB: cutting %s, %zu KiB held for it (%s, %s)",
+              options_.max_output >> 10, s->peer.c_str(), s->counted >> 10, OwnerOf(*s).c_str(),
+              stalled(s) ? "not reading" : "reading");
+    Close(*s, "client does not read its answers (front-wide output budget)");
   }
 }
 
@@ -654,6 +682,9 @@ void Server::CheckTimers(Session& s, std::int64_t now) {
   // A session held behind its answer is alive while the answer drains.
   const std::int64_t heard = Front::Answering(s) ? std::max(s.last_recv_ms, s.last_send_ms) : s.last_recv_ms;
   if (now - heard >= timeout && !s.waiting) return Close(s, "heartbeat timeout");
+  // Output the socket has taken none of for as long: a client that does not read, however it
+  // keeps the link alive (its heartbeats, our own queued behind what it does not take).
+  if (s.backlog() > 0 && now - s.last_send_ms >= timeout) return Close(s, "client does not read its answers (none taken in time)");
   // Heartbeats alone do not keep a slot: a connection has its time to log in.
   if (anonymous > 0 && !s.logged_in && !s.waiting && now - s.anonymous_since_ms >= anonymous)
     return Close(s, "not logged in in time");

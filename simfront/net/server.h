@@ -19,6 +19,7 @@
 #include "simfront/base/options.h"
 #include "simfront/front/front.h"
 #include "simfront/net/heap_prefault.h"
+#include "simfront/net/output_budget.h"
 #include "simfront/store/store.h"
 
 namespace orvex::sim {
@@ -111,9 +112,10 @@ class Server : private Sessions {
   void Reindex(Session& s);
   void Unindex(Session& s);
   void IndexPending();
-  // Brings the session's backlog into the front-wide total.
+  // Brings the memory held for the session's output into the front-wide budget, giving back a
+  // large buffer it has drained.
   void Count(Session& s);
-  // Cuts the readers with the most queued until the front-wide total fits its budget.
+  // Cuts sessions until the memory held for all of them fits the budget (see OutputBudget).
   void KeepOutputBudget();
 
   const Options& options_;
@@ -142,8 +144,7 @@ class Server : private Sessions {
   bool touch_all_ = false;         // something may have written to any session
   std::vector<Session*> reindex_;  // sessions whose login may have changed
   std::unordered_map<std::string, std::vector<Session*>> by_investor_;
-  std::size_t output_total_ = 0;   // every session's backlog, as counted
-  std::set<std::pair<std::size_t, Session*>> queued_;  // sessions with a backlog, by its size
+  OutputBudget output_;            // memory held for every session's output, by owner
 };
 
 }  // namespace orvex::sim
