@@ -19,6 +19,11 @@ struct Session {
   int front_id = 0;
   std::string peer;  // address of the client
   std::string address;  // the peer without its port
+  // What failures at secrets are counted against: the address ("[...]" for IPv6), or on an
+  // address several clients share (loopback: every local process) the connection itself.
+  std::string origin;
+  bool shared = false;  // its address is one of --exempt-addresses
+  std::int64_t last_request_ms = 0;  // its last request after the Hello; 0: none
   std::string out;   // frames not yet written
   std::size_t out_sent = 0;
   bool watching_writes = false;  // EPOLLOUT asked for: the socket did not take everything

@@ -396,7 +396,6 @@ void Server::DropDoomed() {
   for (int fd : doomed_) {
     auto it = sessions_.find(fd);
     if (it == sessions_.end()) continue;
-    ReleaseSlot(it->second->address);
     epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
     ::close(fd);
     LeaveTickRound(*it->second);
@@ -466,13 +465,16 @@ void Server::Accept(const Listener& l) {
     sockaddr_storage peer{};
     int fd = AcceptOrShed(l.fd, &peer);
     if (fd < 0) return;
-    if (sessions_.size() >= options_.max_connections) {
+    const std::string address = AddressOf(peer);
+    // Room is made by closing a connection that is doing nothing towards a login, of the address
+    // holding the most: connections kept only until the login timeout closes them, then opened
+    // again, cannot hold every place.
+    if (sessions_.size() - doomed_.size() >= options_.max_connections && !MakeRoom(nullptr)) {
       ::close(fd);
       WarnShed("--max-connections reached");
       continue;
     }
-    const std::string address = AddressOf(peer);
-    if (!TakeSlot(address)) {
+    if (!TakeSlot(address) && !(MakeRoom(&address) && TakeSlot(address))) {
       ::close(fd);
       WarnShed("an address at its --connections-per-address");
       continue;
@@ -485,6 +487,8 @@ void Server::Accept(const Listener& l) {
     s->peer = PeerName(peer);
     s->serial = ++next_serial_;
     s->address = address;
+    s->shared = Exempt(address);
+    s->origin = s->shared ? s->peer : s->peer.substr(0, s->peer.rfind(':'));
     s->accepted_ms = s->last_recv_ms = s->last_send_ms = s->anonymous_since_ms = NowMs();
     epoll_event ev{};
     ev.events = EPOLLIN;
@@ -497,13 +501,17 @@ void Server::Accept(const Listener& l) {
   }
 }
 
-// One address may hold its share of the connections, unless it is exempt.
-bool Server::TakeSlot(const std::string& address) {
+bool Server::Exempt(const std::string& address) const {
   const std::vector<std::string>& exempt = options_.exempt_addresses;
-  if (options_.connections_per_address == 0 || std::find(exempt.begin(), exempt.end(), address) != exempt.end())
-    return true;
+  return std::find(exempt.begin(), exempt.end(), address) != exempt.end();
+}
+
+// One address may hold its share of the connections, unless it is exempt. Every connection is
+// counted by its address, for MakeRoom.
+bool Server::TakeSlot(const std::string& address) {
   unsigned& held = slots_[address];
-  if (held >= options_.connections_per_address) return false;
+  if (options_.connections_per_address != 0 && !Exempt(address) && held >= options_.connections_per_address)
+    return false;
   ++held;
   return true;
 }
@@ -511,6 +519,38 @@ bool Server::TakeSlot(const std::string& address) {
 void Server::ReleaseSlot(const std::string& address) {
   auto it = slots_.find(address);
   if (it != slots_.end() && --it->second == 0) slots_.erase(it);
+}
+
+// A connection of `address` (of the address holding the most connections, when null) that is not
+// logged in and has nothing in flight is closed: one that has sent nothing since its Hello first,
+// then one idle for a second, the oldest first. False when there is none.
+bool Server::MakeRoom(const std::string* address) {
+  const std::string* from = address;
+  if (from == nullptr) {
+    unsigned most = 0;
+    for (const auto& [a, held] : slots_) {
+      if (held <= most) continue;
+      most = held;
+      from = &a;
+    }
+    if (from == nullptr) return false;
+  }
+  constexpr std::int64_t kIdleMs = 1000;
+  const std::int64_t now = NowMs();
+  Session* silent = nullptr;
+  Session* idle = nullptr;
+  for (auto& [fd, s] : sessions_) {
+    if (s->gone || s->logged_in || s->waiting || s->address != *from || Front::Answering(*s)) continue;
+    if (s->last_request_ms == 0) {
+      if (silent == nullptr || s->accepted_ms < silent->accepted_ms) silent = s.get();
+    } else if (now - s->last_request_ms >= kIdleMs && (idle == nullptr || s->last_request_ms < idle->last_request_ms)) {
+      idle = s.get();
+    }
+  }
+  Session* victim = silent != nullptr ? silent : idle;
+  if (victim == nullptr) return false;
+  Close(*victim, "closed to make room: not logged in, nothing asked");
+  return true;
 }
 
 void Server::WatchWrites(Session& s, bool on) {
@@ -544,6 +584,7 @@ void Server::Close(Session& s, const char* why) {
   s.out_sent = 0;
   Count(s);
   Unindex(s);
+  ReleaseSlot(s.address);  // its place is free for the batch's next accepts
   doomed_.push_back(s.fd);
 }
 
@@ -596,6 +637,7 @@ void Server::ProcessFrames(Session& s) {
       continue;
     }
     if (f.header.type == wire::kHeartbeat) continue;
+    s.last_request_ms = NowMs();
     if (f.header.type == wire::kHello) {
       log_.Warn("malformed stream from %s: second Hello", s.peer.c_str());
       return Close(s, "protocol violation");

@@ -102,9 +102,11 @@ class Server : private Sessions {
   void LeaveTickRound(Session& s);
   void WatchWrites(Session& s, bool on);
   // A connection of `address` within its share (see --connections-per-address); ReleaseSlot
-  // when it is dropped.
+  // when it is closed.
   bool TakeSlot(const std::string& address);
   void ReleaseSlot(const std::string& address);
+  bool Exempt(const std::string& address) const;  // one of --exempt-addresses
+  bool MakeRoom(const std::string* address);
   // To be flushed and checked when the batch ends.
   void Touch(Session& s);
   // The sessions the batch must look at: the ones touched, or all of them after a ForEach.
@@ -128,7 +130,7 @@ class Server : private Sessions {
   std::vector<Listener> listeners_;
   SessionMap sessions_;
   std::map<int, Watched> watched_;  // descriptors watched for a part above the loop
-  std::map<std::string, unsigned> slots_;  // connections held per address, exempt ones aside
+  std::map<std::string, unsigned> slots_;  // connections held per address
   std::vector<int> doomed_;  // sessions to close at the end of the current batch
   std::int64_t last_tick_ms_ = 0;
   std::vector<Session*> tick_round_;  // every session, in the order the timer checks them

@@ -655,23 +655,25 @@ TEST_F(StoreTest, BackToBackCommitsKeepTheLogBounded) {
   EXPECT_GE(store->checkpoints().in_commit, 1u);
 }
 
-// Failure rows of one account shrink to the most recently written, never losing a lock in force;
-// the rows of other accounts and of other kinds stay.
-TEST_F(StoreTest, TrimmedFailureRowsKeepTheLatestAndTheLocked) {
+// Failure rows of one account shrink to those with the most failures, then the most recently
+// written, never losing a lock in force: rows of one failure each cannot push out a count one
+// short of its lock. The rows of other accounts and of other kinds stay.
+TEST_F(StoreTest, TrimmedFailureRowsKeepTheMostFailedTheLatestAndTheLocked) {
   auto store = OpenStore();
   const std::int64_t now = 1'800'000'000;
   const auto address = [](int n) { return "9999/100001@10.0.0." + std::to_string(n); };
-  for (int n = 0; n < 8; ++n) {
-    const std::int64_t until = n == 1 ? now + 60 : n == 2 ? now - 1 : 0;  // 1 locked, 2 lock expired
-    ASSERT_TRUE(store->accounts().SetLockout("login", address(n), {n == 1 || n == 2 ? 5 : 1, until}));
+  for (int n = 0; n < 9; ++n) {
+    // 1 locked, 2 lock expired (a lock starts its count again), 3 a guesser one short of its lock
+    const std::int64_t until = n == 1 ? now + 60 : n == 2 ? now - 1 : 0;
+    ASSERT_TRUE(store->accounts().SetLockout("login", address(n), {n == 1 || n == 2 ? 0 : n == 3 ? 4 : 1, until}));
   }
   ASSERT_TRUE(store->accounts().SetLockout("login", address(0), {2, 0}));  // failed again: now the latest
   ASSERT_TRUE(store->accounts().SetLockout("login", "9999/100002@10.0.0.9", {1, 0}));
   ASSERT_TRUE(store->accounts().SetLockout("app", "9999/100001@10.0.0.9", {1, 0}));
-  ASSERT_TRUE(store->accounts().TrimLockouts("login", "9999/100001@", 4, now));
+  ASSERT_TRUE(store->accounts().TrimLockouts("login", "9999/100001@", 5, now));
   const std::vector<std::pair<std::string, std::string>> expected_rows = {
-      {"app", "9999/100001@10.0.0.9"}, {"login", address(0)}, {"login", address(1)},
-      {"login", address(6)},           {"login", address(7)}, {"login", "9999/100002@10.0.0.9"}};
+      {"app", "9999/100001@10.0.0.9"}, {"login", address(0)}, {"login", address(1)}, {"login", address(3)},
+      {"login", address(7)},           {"login", address(8)}, {"login", "9999/100002@10.0.0.9"}};
   std::vector<std::pair<std::string, std::string>> rows;
   for (const auto& r : store->accounts().ListLocks()) rows.emplace_back(r.kind, r.key);
   EXPECT_EQ(rows, expected_rows);
