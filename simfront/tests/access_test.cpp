@@ -134,7 +134,8 @@ bool HasLine(const std::string& text, const std::vector<std::string>& words) {
 class LockTest : public FrontTest {
  protected:
   std::vector<std::string> FrontArgs() const override {
-    return {"--max-login-failures", "3", "--lockout", "600", "--account-lock", "6,2"};
+    // 127.0.0.1 (the SDK's clients) as an ordinary address, with its locks.
+    return {"--max-login-failures", "3", "--lockout", "600", "--account-lock", "6,2", "--exempt-addresses", "none"};
   }
   // Three wrong passwords for `investor` from `address`: the last one locks that pair.
   void ThreeWrongPasswords(const std::string& address, const std::string& investor) {
@@ -300,12 +301,14 @@ TEST_F(SlotTest, AConnectionNotLoggedInIsClosedAtTheDeadline) {
   EXPECT_NE(front_.LogText().find("not logged in in time"), std::string::npos);
 }
 
-// One address holds its share of the connections; others are still served.
+// One address holds its share of the connections (logged in: none of them gives its place to a
+// newcomer); others are still served.
 TEST_F(SlotTest, AnAddressHoldsItsShareOfTheConnectionsAndNoMore) {
   std::vector<std::unique_ptr<From>> held;
   for (int i = 0; i < 3; ++i) {
     held.push_back(std::make_unique<From>("127.0.0.2", front_.port()));
-    EXPECT_TRUE(held.back()->ok()) << i;
+    EXPECT_TRUE(held.back()->ok() && held.back()->Authenticate() == 0 &&
+                held.back()->Login("100001", kDemoPassword) == 0) << i;
   }
   From over("127.0.0.2", front_.port());
   EXPECT_FALSE(over.ok());

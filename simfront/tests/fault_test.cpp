@@ -390,11 +390,12 @@ class ConnectionLimitTest : public FrontTest {
   std::vector<std::string> FrontArgs() const override { return {"--max-connections", "3"}; }
 };
 
+// Logged in, the connections holding every place give none of them to a newcomer.
 TEST_F(ConnectionLimitTest, ConnectionsAboveTheLimitAreClosedAtOnceAndServedAgainBelowIt) {
   std::vector<std::unique_ptr<RawSession>> held;
   for (int i = 0; i < 3; ++i) {
     held.push_back(std::make_unique<RawSession>(front_.port()));
-    ASSERT_TRUE(held.back()->ok()) << i;
+    ASSERT_TRUE(held.back()->ok() && held.back()->Open()) << i;
   }
   RawSession over(front_.port());
   EXPECT_FALSE(over.ok());
