@@ -145,9 +145,11 @@ void Server::IndexPending() {
 
 namespace {
 
-// A drained buffer larger than this is given back: memory held for a client that once had much
-// waiting counts against the budget like output waiting.
+// A buffer larger than this, drained and unused for kIdleBufferMs, is given back: memory held for a
+// client that once had much waiting counts against the budget like output waiting, and a client
+// asking for big answers one after another keeps its buffer instead of growing a new one each time.
 constexpr std::size_t kKeptBuffer = 64u << 10;
+constexpr std::int64_t kIdleBufferMs = 1000;
 // A session whose socket took none of its output for this long is not reading (see Next).
 constexpr std::int64_t kReadingMs = 1000;
 
@@ -158,10 +160,6 @@ std::string OwnerOf(const Session& s) {
 }  // namespace
 
 void Server::Count(Session& s) {
-  if (!s.gone && s.backlog() == 0 && s.out.capacity() > kKeptBuffer) {
-    std::string().swap(s.out);
-    s.out_sent = 0;
-  }
   // A short string's bytes live in the session itself: only a heap buffer is held for it.
   static const std::size_t kInPlace = std::string().capacity();
   const std::size_t held = s.gone || s.out.capacity() <= kInPlace ? 0 : s.out.capacity();
@@ -730,6 +728,12 @@ void Server::CheckTimers(Session& s, std::int64_t now) {
   // Heartbeats alone do not keep a slot: a connection has its time to log in.
   if (anonymous > 0 && !s.logged_in && !s.waiting && now - s.anonymous_since_ms >= anonymous)
     return Close(s, "not logged in in time");
+  if (s.backlog() == 0 && s.out.capacity() > kKeptBuffer && now - s.last_send_ms >= kIdleBufferMs &&
+      !Front::Replaying(s) && !Front::Answering(s)) {
+    std::string().swap(s.out);
+    s.out_sent = 0;
+    Count(s);
+  }
   if (s.hello_done && s.out.empty() && now - s.last_send_ms >= beat) {
     wire::AppendFrame(s.out, wire::kHeartbeat, 0, 0, 0, nullptr, nullptr, 0);
     Touch(s);
