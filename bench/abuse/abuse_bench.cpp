@@ -20,7 +20,7 @@
 //   - squats: 50 sessions of one account that never read (127.0.3.1-2; cut ones log in again),
 //     given every return of the orders its own session places, 800 a second, from 8 s before the
 //     phase is measured (the kernel takes a few MiB for each before the front holds anything); meanwhile a host of another account
-//     (127.0.0.6) replays the heavy account's day again and again, reading at 12 MiB/s.
+//     (127.0.0.6) replays the heavy account's day again and again, reading at 3 MiB/s.
 // In every phase a fresh login (authentication, login, confirmation) is timed every 100 ms, from
 // an address not used before (127.0.2.N) or, in the local phases, from 127.0.0.1; its median is
 // given against the same probe's in the quiet baseline. Cuts of the reading clients (the quiet
@@ -566,10 +566,11 @@ class Squatters : public Abuser {
     while (!stop_) {
       RawLink host;
       if (!host.Open("127.0.0.6", front, THOST_TERT_RESTART) || !LogIn(host, kHeavyInvestor, kHeavyPassword)) continue;
-      // 64 KiB every 5 ms; the replay is over when nothing comes for half a second.
+      // 16 KiB every 5 ms (3 MiB/s, the pace of a host handling each event); the replay is over when
+      // nothing comes for half a second.
       auto quiet_since = Clock::now();
       while (!stop_) {
-        const RawLink::Got got = host.Drain(64 * 1024, 5);
+        const RawLink::Got got = host.Drain(16 * 1024, 5);
         if (got == RawLink::Got::kClosed) {
           ++cuts_;
           break;
@@ -857,7 +858,7 @@ int Run(std::chrono::seconds phase) {
   }
   quiet_cuts = quiet.disconnects() - quiet_cuts;
   // Who the output budget cut, from the front's log.
-  std::size_t budget_cuts = 0, squatters_cut = 0, host_cut = 0;
+  std::size_t budget_cuts = 0, squatters_cut = 0, ordering_cut = 0, host_cut = 0;
   {
     std::FILE* log = std::fopen((front.dir() + "/data/simfront.log").c_str(), "r");
     char line[1024];
@@ -867,6 +868,7 @@ int Run(std::chrono::seconds phase) {
       ++budget_cuts;
       squatters_cut += std::strncmp(cut + 13, "127.0.3.", 8) == 0;
       host_cut += std::strncmp(cut + 13, "127.0.0.6:", 10) == 0;
+      ordering_cut += std::strncmp(cut + 13, "127.0.0.7:", 10) == 0;
     }
     if (log != nullptr) std::fclose(log);
   }
@@ -875,8 +877,9 @@ int Run(std::chrono::seconds phase) {
   std::printf("%-56s median %8.0f us = %6.2fx  p99 %8.0f us = %6.2fx  (%zu orders)\n", "quiet alone again, at the end",
               again.median_us, base.median_us > 0 ? again.median_us / base.median_us : 0, again.p99_us,
               base.p99_us > 0 ? again.p99_us / base.p99_us : 0, again.samples);
-  std::printf("cut over the output budget: %zu sessions, %zu of them squatters, %zu the replaying host\n", budget_cuts,
-              squatters_cut, host_cut);
+  std::printf("cut over the output budget: %zu sessions: %zu squatters, %zu the squatters' ordering session, %zu the "
+              "replaying host, %zu others\n",
+              budget_cuts, squatters_cut, ordering_cut, host_cut, budget_cuts - squatters_cut - ordering_cut - host_cut);
   std::printf("cuts of a reading client: the quiet client %ld, the replaying host %ld (goal: 0)\n", quiet_cuts,
               squatting->cuts());
   std::printf("every phase within 3x of the baseline: %s\n", all_within ? "yes" : "no");

@@ -150,8 +150,9 @@ namespace {
 // asking for big answers one after another keeps its buffer instead of growing a new one each time.
 constexpr std::size_t kKeptBuffer = 64u << 10;
 constexpr std::int64_t kIdleBufferMs = 1000;
-// A session whose socket took none of its output for this long is not reading (see Next).
-constexpr std::int64_t kReadingMs = 1000;
+// A session whose socket took none of its output for this long is not reading (see Next): a
+// client reading at its link's pace takes some every few milliseconds while it has output waiting.
+constexpr std::int64_t kReadingMs = 250;
 
 std::string OwnerOf(const Session& s) {
   return s.logged_in ? "account " + s.broker + "/" + s.investor : "address " + s.address;

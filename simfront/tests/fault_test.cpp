@@ -554,7 +554,8 @@ TEST_F(OutputBudgetTest, TheStalledReaderWithTheMostWaitingIsCutFirst) {
 // account's host that reads at its link's pace while it replays its day.
 class FairBudgetTest : public OutputBudgetTest {
   std::vector<std::string> FrontArgs() const override {
-    return {"--tick-ms", "0", "--client-rate", "0", "--max-output-kb", "4096", "--max-backlog-kb", "4096"};
+    // The host's replay holds up to twice the replay water (1 MiB) as its buffer grows.
+    return {"--tick-ms", "0", "--client-rate", "0", "--max-output-kb", "8192", "--max-backlog-kb", "4096"};
   }
 
  protected:
