@@ -554,8 +554,9 @@ TEST_F(OutputBudgetTest, TheStalledReaderWithTheMostWaitingIsCutFirst) {
 // account's host that reads at its link's pace while it replays its day.
 class FairBudgetTest : public OutputBudgetTest {
   std::vector<std::string> FrontArgs() const override {
-    // The host's replay holds up to twice the replay water (1 MiB) as its buffer grows.
-    return {"--tick-ms", "0", "--client-rate", "0", "--max-output-kb", "8192", "--max-backlog-kb", "4096"};
+    // A replaying host's buffer holds a few times the replay water (1 MiB): the sent part waits to
+    // be dropped, and the buffer grows by doubling. It may look stalled on a loaded machine.
+    return {"--tick-ms", "0", "--client-rate", "0", "--max-output-kb", "16384", "--max-backlog-kb", "4096"};
   }
 
  protected:
@@ -587,8 +588,8 @@ TEST_F(FairBudgetTest, AnAccountsStalledSessionsAreCutBeforeAnotherAccountsRepla
   ASSERT_EQ(added.exit_code, 0) << added.err;
   auto victim = LoggedIn("200001", "victim-pass-2");
   Confirm(*victim);
-  PlaceDay(*victim, "200001", 4000);  // a day of several MiB to replay
-  // The host replays it at its link's pace, 4 KiB every 2 ms.
+  PlaceDay(*victim, "200001", 6000);  // a day of several MiB to replay
+  // The host replays it at its link's pace, 4 KiB every 4 ms.
   RawSession host(front_.port(), 4096);
   ASSERT_TRUE(host.ok() && host.Open("200001", "victim-pass-2"));
   const std::string host_address = LocalAddress(host.connection());
@@ -600,7 +601,7 @@ TEST_F(FairBudgetTest, AnAccountsStalledSessionsAreCutBeforeAnotherAccountsRepla
         host_closed = true;
         return;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
     }
   });
   // Eight sessions of another account that never read, each given every return of its orders.
