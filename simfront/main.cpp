@@ -46,7 +46,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -56,6 +58,7 @@
 #include "simfront/admin/state.h"
 #include "simfront/base/log.h"
 #include "simfront/base/options.h"
+#include "simfront/base/private_files.h"
 #include "simfront/engine/engine.h"
 #include "simfront/front/front.h"
 #include "simfront/front/hash_pool.h"
@@ -81,17 +84,32 @@ void BlockSignals() {
 bool TakeDataFolder(const Options& options) {
   // Hashes, statements and the control socket are for the data folder's owner only.
   umask(0077);
+  const std::string& dir = options.data_dir;
   std::error_code ec;
-  std::filesystem::create_directories(options.data_dir, ec);
+  std::filesystem::create_directories(dir, ec);
   if (ec) {
-    std::fprintf(stderr, "orvex_simfront: cannot create %s: %s\n", options.data_dir.c_str(), ec.message().c_str());
+    std::fprintf(stderr, "orvex_simfront: cannot create %s: %s\n", dir.c_str(), ec.message().c_str());
     return false;
   }
-  // One front per data folder; the lock is held until the process ends.
-  const std::string lockPath = options.data_dir + "/simfront.lock";
-  int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) {
-    std::fprintf(stderr, "orvex_simfront: %s is used by another running front\n", options.data_dir.c_str());
+  // One front per data folder, whatever is deleted in it: the lock is the folder's own, held
+  // until the process ends.
+  const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0 || flock(folder, LOCK_EX | LOCK_NB) != 0) {
+    std::fprintf(stderr, "orvex_simfront: %s is used by another running front\n", dir.c_str());
+    return false;
+  }
+  if (const std::string problem = CheckDataFolder(dir); !problem.empty()) {
+    std::fprintf(stderr, "orvex_simfront: refusing the data folder: %s\n", problem.c_str());
+    return false;
+  }
+  // Fronts from before the folder's lock take this file's: it keeps them out too.
+  const int lock = ::open((dir + "/simfront.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (lock < 0) {
+    std::fprintf(stderr, "orvex_simfront: cannot open %s/simfront.lock: %s\n", dir.c_str(), std::strerror(errno));
+    return false;
+  }
+  if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    std::fprintf(stderr, "orvex_simfront: %s is used by another running front\n", dir.c_str());
     return false;
   }
   return true;
@@ -154,8 +172,8 @@ int main(int argc, char** argv) {
   BlockSignals();
   if (!TakeDataFolder(options)) return 1;
   Log log;
-  if (!log.Open(options.data_dir + "/simfront.log")) {
-    std::fprintf(stderr, "orvex_simfront: cannot write the log in %s\n", options.data_dir.c_str());
+  if (std::string why; !log.Open(options.data_dir + "/simfront.log", &why)) {
+    std::fprintf(stderr, "orvex_simfront: cannot write the log: %s\n", why.c_str());
     return 1;
   }
   return Serve(options, log);

@@ -11,7 +11,20 @@
 //     front's default limit; logs in again when cut off), in turn each query an investor can
 //     make heavy with its own day: ReqQryOrder (10,000 orders), ReqQryTrade (10,000 trades),
 //     ReqQryInvestorPositionDetail (20,000 open lots) and ReqQrySettlementInfo (yesterday's
-//     statement of 10,000 trades, about 2,800 pieces).
+//     statement of 10,000 trades, about 2,800 pieces),
+//   - fails codes and passwords from 127.0.0.1, where every local process connects from
+//     (8 connections, opened again as they are closed),
+//   - loops correct authentications from 64 addresses (127.0.1.1-64, a connection each),
+//   - holds every place it can from 127.0.0.1 (Hello, then nothing; each connection opened again
+//     as soon as it is closed),
+//   - squats: 50 sessions of one account that never read (127.0.3.1-2; cut ones log in again),
+//     given every return of the orders its own session places, 800 a second, from 8 s before the
+//     phase is measured (the kernel takes a few MiB for each before the front holds anything); meanwhile a host of another account
+//     (127.0.0.6) replays the heavy account's day again and again, reading at 3 MiB/s.
+// In every phase a fresh login (authentication, login, confirmation) is timed every 100 ms, from
+// an address not used before (127.0.2.N) or, in the local phases, from 127.0.0.1; its median is
+// given against the same probe's in the quiet baseline. Cuts of the reading clients (the quiet
+// client and the replaying host) are counted: the goal is none.
 // The abusers are raw protocol clients (sdk/protocol's framing) bound to their own loopback
 // address, as the SDK stand-in cannot choose its source address. Each phase is reported as a
 // ratio to the quiet baseline of the same run, with the front's CPU over it; the quiet client
@@ -20,7 +33,10 @@
 // Everything shares the machine, unpinned: the front (event loop and two hashing workers), the
 // quiet client and the abusers' threads; on two cores the abusers' own CPU use is in the figures.
 //
-//   orvex_abuse_bench [--long]     5 s a phase (about 90 s in all), or 30 s with --long
+// The front runs with --max-output-kb 32768, so that the squatters reach the output budget within
+// a phase (at the default 256 MiB they would need 2.5 GiB of kernel buffers first).
+//
+//   orvex_abuse_bench [--long]     5 s a phase (about 2.5 min in all), or 30 s with --long
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -64,6 +80,8 @@ constexpr const char* kAuthCode = "5829173640281937";
 constexpr const char* kQuietPassword = "bench-pass-1";  // the demo account's, set by BenchFront
 constexpr const char* kHeavyInvestor = "500001";
 constexpr const char* kHeavyPassword = "abuse-pass-1";
+constexpr const char* kSquatInvestor = "700001";
+constexpr const char* kSquatPassword = "squat-pass-1";
 constexpr int kBigDayOrders = 10000;  // a day; the heavy account trades two
 constexpr int kQueryRate = 50;
 constexpr auto kQuietGap = Ms(10);
@@ -80,10 +98,14 @@ class RawLink {
   RawLink& operator=(const RawLink&) = delete;
   ~RawLink() { Close(); }
 
-  // Connects from `source` and exchanges Hello; false on any failure.
-  bool Open(const std::string& source, const sockaddr_in& front) {
+  // Connects from `source` and exchanges Hello; false on any failure. `receive_buffer`: a small
+  // socket receive buffer, for a client whose output is to stay with the front.
+  bool Open(const std::string& source, const sockaddr_in& front, std::uint8_t resume = THOST_TERT_QUICK,
+            int receive_buffer = 0) {
     Close();
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ >= 0 && receive_buffer > 0)
+      ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof(receive_buffer));
     sockaddr_in from{};
     from.sin_family = AF_INET;
     if (fd_ < 0 || ::inet_pton(AF_INET, source.c_str(), &from.sin_addr) != 1 ||
@@ -96,7 +118,8 @@ class RawLink {
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
     wire::HelloBody h{};
     h.min_version = h.max_version = wire::kProtocolVersion;
-    h.private_resume = h.public_resume = THOST_TERT_QUICK;
+    h.private_resume = resume;
+    h.public_resume = THOST_TERT_QUICK;
     wire::SetText(h.client_version, "abuse bench");
     if (!SendFrame(wire::kHello, &h, sizeof(h), 0)) return false;
     wire::Frame f;
@@ -104,6 +127,30 @@ class RawLink {
       if (f.header.type == wire::kHelloAck) return true;
     Close();
     return false;
+  }
+
+  // A client that will not read what it is sent (new returns only).
+  bool OpenStalled(const std::string& source, const sockaddr_in& front) {
+    return Open(source, front, THOST_TERT_QUICK, 4096);
+  }
+
+  // Takes up to `bytes` of whatever comes, waiting up to `ms`, then rests `ms`: a reader at its
+  // link's pace. kFrame when something came.
+  Got Drain(std::size_t bytes, int ms) {
+    if (fd_ < 0) return Got::kClosed;
+    pollfd p{fd_, POLLIN, 0};
+    Got got = Got::kTimeout;
+    if (::poll(&p, 1, ms) > 0) {
+      std::string buf(bytes, '\0');
+      const ssize_t n = ::recv(fd_, buf.data(), buf.size(), 0);
+      if (n <= 0) {
+        Close();
+        return Got::kClosed;
+      }
+      got = Got::kFrame;
+    }
+    std::this_thread::sleep_for(Ms(ms));
+    return got;
   }
 
   bool open() const { return fd_ >= 0; }
@@ -281,18 +328,19 @@ class RightCodes : public Abuser {
   std::atomic<long> accepted_{0}, refused_{0};
 };
 
-// Connections that say Hello and nothing more; one the front closes is opened again.
+// Connections that say Hello and nothing more; one the front closes is opened again after a rest.
 class IdleHolder : public Abuser {
  public:
-  static constexpr int kConnections = 400;
-  const char* name() const override { return "idle connections (127.0.0.4, 400 tried)"; }
+  IdleHolder(const char* address, int connections, Ms rest, const char* name)
+      : address_(address), connections_(connections), rest_(rest), name_(name) {}
+  const char* name() const override { return name_; }
   std::string Done() const override {
     return std::to_string(held_.load()) + " held at the end, " + std::to_string(opened_.load()) + " opened";
   }
 
  protected:
   void Run(const sockaddr_in& front, int) override {
-    std::vector<std::unique_ptr<RawLink>> links(kConnections);
+    std::vector<std::unique_ptr<RawLink>> links(static_cast<std::size_t>(connections_));
     for (auto& l : links) l = std::make_unique<RawLink>();
     while (!stop_) {
       long held = 0;
@@ -303,15 +351,19 @@ class IdleHolder : public Abuser {
           char b[4096];
           if (::poll(&p, 1, 0) > 0 && ::recv(l->fd(), b, sizeof(b), MSG_DONTWAIT) == 0) l->Close();
         }
-        if (!l->open() && l->Open("127.0.0.4", front)) ++opened_;
+        if (!l->open() && l->Open(address_, front)) ++opened_;
         held += l->open() ? 1 : 0;
       }
       held_ = held;
-      std::this_thread::sleep_for(Ms(100));
+      std::this_thread::sleep_for(rest_);
     }
   }
 
  private:
+  const char* address_;
+  int connections_;
+  Ms rest_;
+  const char* name_;
   std::atomic<long> held_{0}, opened_{0};
 };
 
@@ -384,6 +436,158 @@ class HeavyQuery : public Abuser {
   const HeavyKind& kind_;
   std::string name_;
   std::atomic<long> sent_{0}, answered_{0}, refused_{0}, records_{0}, logins_{0};
+};
+
+// Wrong codes and wrong passwords from 127.0.0.1, each connection opened again once closed.
+class LocalFailures : public Abuser {
+ public:
+  const char* name() const override { return "local wrong codes and passwords (127.0.0.1, 8 connections)"; }
+  std::string Done() const override {
+    return std::to_string(failed_.load()) + " failures answered, " + std::to_string(connections_.load()) +
+           " connections";
+  }
+
+ protected:
+  void Run(const sockaddr_in& front, int thread) override {
+    RawLink link;
+    CThostFtdcReqUserLoginField login{};
+    wire::SetText(login.BrokerID, "9999");
+    wire::SetText(login.UserID, "100001");
+    wire::SetText(login.Password, "wrong-pass-1");
+    for (int id = 1; !stop_; ++id) {
+      if (!link.open()) {
+        if (!link.Open("127.0.0.1", front)) continue;
+        ++connections_;
+        // Half the connections guess passwords: they authenticate first.
+        if (thread % 2 == 1 && !(link.Send(wire::kReqAuthenticate, Authentication("100001", kAuthCode), id) &&
+                                 link.Answer(id, 5000) == 0)) {
+          link.Close();
+          continue;
+        }
+        ++id;
+      }
+      const bool sent = thread % 2 == 0
+                            ? link.Send(wire::kReqAuthenticate, Authentication("100001", "0000000000000000"), id)
+                            : link.Send(wire::kReqUserLogin, login, id);
+      if (sent && link.Answer(id, 5000) > 0) ++failed_;
+    }
+  }
+
+ private:
+  std::atomic<long> failed_{0}, connections_{0};
+};
+
+// Correct authentications from 64 addresses, a new connection each time.
+class ManyAddresses : public Abuser {
+ public:
+  static constexpr int kAddresses = 64;
+  const char* name() const override { return "correct authentications (127.0.1.1-64, 64 connections)"; }
+  std::string Done() const override { return std::to_string(accepted_.load()) + " accepted"; }
+
+ protected:
+  void Run(const sockaddr_in& front, int thread) override {
+    const std::string from = "127.0.1." + std::to_string(thread + 1);
+    RawLink link;
+    while (!stop_) {
+      if (!link.Open(from, front)) continue;
+      if (link.Send(wire::kReqAuthenticate, Authentication("100001", kAuthCode), 1) && link.Answer(1, 5000) == 0)
+        ++accepted_;
+      link.Close();
+    }
+  }
+
+ private:
+  std::atomic<long> accepted_{0};
+};
+
+// One account's sessions that never read, given every return of the orders its own session
+// places; cut ones log in again. Beside them, a host of another account replays a day at its
+// link's pace: how often it is cut is the figure.
+class Squatters : public Abuser {
+ public:
+  static constexpr int kSessions = 50;
+  static constexpr int kOrdersPerSec = 800;
+  Squatters(const sim::Instrument& rb, const char* investor, const char* password)
+      : rb_(rb), investor_(investor), password_(password) {}
+  const char* name() const override { return "squatting sessions (one account, 50 that never read)"; }
+  std::string Done() const override {
+    return std::to_string(logins_.load()) + " squatter logins, " + std::to_string(orders_.load()) +
+           " orders; the replaying host: " + std::to_string(replays_.load()) + " replays whole, " +
+           std::to_string(cuts_.load()) + " cuts";
+  }
+  long cuts() const { return cuts_.load(); }
+
+ protected:
+  void Run(const sockaddr_in& front, int thread) override {
+    if (thread == 0) return Squat(front);
+    if (thread == 1) return Order(front);
+    Replay(front);
+  }
+
+ private:
+  // A session that never reads cannot see the front close it (the close waits behind what it did
+  // not take): each is replaced after kLifetime, one after another, as an attacker would keep them.
+  void Squat(const sockaddr_in& front) {
+    static constexpr auto kLifetime = Ms(4000);
+    std::vector<std::unique_ptr<RawLink>> links(kSessions);
+    std::vector<Clock::time_point> opened(kSessions);
+    for (auto& l : links) l = std::make_unique<RawLink>();
+    while (!stop_) {
+      for (std::size_t i = 0; i < links.size() && !stop_; ++i) {
+        RawLink& l = *links[i];
+        if (l.open() && Clock::now() - opened[i] < kLifetime) continue;
+        const std::string from = "127.0.3." + std::to_string(1 + i % 2);
+        if (l.OpenStalled(from, front) && LogIn(l, investor_, password_)) {
+          ++logins_;
+          // Staggered: the first round's lifetimes are spread over one lifetime.
+          opened[i] = logins_ <= kSessions ? Clock::now() - kLifetime * static_cast<int>(i) / kSessions : Clock::now();
+        }
+      }
+      std::this_thread::sleep_for(Ms(50));
+    }
+  }
+  void Order(const sockaddr_in& front) {
+    RawLink link;
+    auto next = Clock::now();
+    for (long ref = 1; !stop_;) {
+      if (!link.open() && !(link.Open("127.0.0.7", front) && LogIn(link, investor_, password_))) {
+        link.Close();
+        continue;
+      }
+      while (Clock::now() >= next) {
+        next += std::chrono::microseconds(1000000 / kOrdersPerSec);
+        if (link.Send(wire::kReqOrderInsert, orvex::bench::Unfilled(rb_, ref++, investor_), 0)) ++orders_;
+      }
+      wire::Frame f;
+      link.Next(&f, 1);  // its own returns, read as they come
+    }
+  }
+  void Replay(const sockaddr_in& front) {
+    while (!stop_) {
+      RawLink host;
+      if (!host.Open("127.0.0.6", front, THOST_TERT_RESTART) || !LogIn(host, kHeavyInvestor, kHeavyPassword)) continue;
+      // 16 KiB every 5 ms (3 MiB/s, the pace of a host handling each event); the replay is over when
+      // nothing comes for half a second.
+      auto quiet_since = Clock::now();
+      while (!stop_) {
+        const RawLink::Got got = host.Drain(16 * 1024, 5);
+        if (got == RawLink::Got::kClosed) {
+          ++cuts_;
+          break;
+        }
+        if (got == RawLink::Got::kFrame) quiet_since = Clock::now();
+        else if (Clock::now() - quiet_since > Ms(500)) {
+          ++replays_;
+          break;
+        }
+      }
+    }
+  }
+
+  const sim::Instrument& rb_;
+  const char* investor_;
+  const char* password_;
+  std::atomic<long> logins_{0}, orders_{0}, replays_{0}, cuts_{0};
 };
 
 // Places the heavy account's day: orders of one lot bought at the ask (which holds far more lots
@@ -466,6 +670,8 @@ class Quiet : public CThostFtdcTraderSpi {
   }
 
   void OnFrontConnected() override { Bump(nullptr); }
+  void OnFrontDisconnected(int) override { ++disconnects_; }
+  long disconnects() const { return disconnects_.load(); }
   void OnRspAuthenticate(CThostFtdcRspAuthenticateField*, CThostFtdcRspInfoField* i, int, bool) override { Bump(i); }
   void OnRspUserLogin(CThostFtdcRspUserLoginField*, CThostFtdcRspInfoField* i, int, bool) override { Bump(i); }
   void OnRspSettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField*, CThostFtdcRspInfoField* i, int,
@@ -499,25 +705,55 @@ class Quiet : public CThostFtdcTraderSpi {
   int error_ = 0;
   long long ref_ = 0;
   bool returned_ = false;
+  std::atomic<long> disconnects_{0};
 };
 
 struct Figures {
   double median_us = 0, p99_us = 0;
   std::size_t samples = 0, timed_out = 0;
+  double login_median_ms = 0;  // the fresh logins'
+  std::size_t logins = 0, logins_failed = 0;
 };
 
-Figures Measure(Quiet& quiet, std::chrono::seconds length) {
-  std::vector<double> us;
+// Where a fresh login comes from: a loopback address not used before, or 127.0.0.1 itself.
+enum class Probe { kFreshAddress, kLocal };
+
+// Fresh logins one after another, 100 ms apart, while `running`; their times in ms and failures.
+void ProbeLogins(const sockaddr_in& front, Probe from, const std::atomic<bool>& running, std::vector<double>* ms,
+                 std::size_t* failed) {
+  static int next_address = 0;
+  while (running) {
+    const std::string source = from == Probe::kLocal ? std::string("127.0.0.1")
+                                                     : "127.0.2." + std::to_string(1 + next_address++ % 250);
+    const auto start = Clock::now();
+    RawLink link;
+    if (link.Open(source, front) && LogIn(link, "100001", kQuietPassword))
+      ms->push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    else
+      ++*failed;
+    link.Close();
+    std::this_thread::sleep_for(Ms(100));
+  }
+}
+
+Figures Measure(Quiet& quiet, std::chrono::seconds length, const sockaddr_in& front, Probe probe) {
+  std::vector<double> us, login_ms;
   Figures f;
+  std::atomic<bool> running{true};
+  std::thread logins([&] { ProbeLogins(front, probe, running, &login_ms, &f.logins_failed); });
   for (const auto end = Clock::now() + length; Clock::now() < end;) {
     bool timed_out = false;
     us.push_back(quiet.RoundTrip(&timed_out));
     f.timed_out += timed_out ? 1 : 0;
     std::this_thread::sleep_for(kQuietGap);
   }
+  running = false;
+  logins.join();
   f.samples = us.size();
   f.median_us = orvex::bench::Percentile(us, 0.5);
   f.p99_us = orvex::bench::Percentile(us, 0.99);
+  f.logins = login_ms.size();
+  f.login_median_ms = login_ms.empty() ? 0 : orvex::bench::Percentile(login_ms, 0.5);
   return f;
 }
 
@@ -540,7 +776,8 @@ void RaiseFileLimit() {
 
 int Run(std::chrono::seconds phase) {
   RaiseFileLimit();
-  orvex::bench::BenchFront front({"--tick-ms", "0", "--query-rate", std::to_string(kQueryRate)});
+  orvex::bench::BenchFront front(
+      {"--tick-ms", "0", "--query-rate", std::to_string(kQueryRate), "--max-output-kb", "32768"});
   const sim::Universe universe = sim::BuildUniverse(sim::TradingDayAt(std::time(nullptr)), kSeed);
   const sim::Instrument* rb = orvex::bench::Rebar(universe);
   sockaddr_in address{};
@@ -549,6 +786,7 @@ int Run(std::chrono::seconds phase) {
     return 1;
   }
   if (!front.Ctl({"add-account", "--investor", kHeavyInvestor, "--balance", "1000000000"}, kHeavyPassword) ||
+      !front.Ctl({"add-account", "--investor", kSquatInvestor, "--balance", "1000000000"}, kSquatPassword) ||
       !PlaceBigDays(front, address, *rb)) {
     std::fprintf(stderr, "cannot place the heavy account's days\n");
     return 1;
@@ -558,52 +796,95 @@ int Run(std::chrono::seconds phase) {
     std::fprintf(stderr, "the quiet client cannot log in\n");
     return 1;
   }
-  std::printf("%u CPUs, threads unpinned; %lld s a phase; quiet client: an order's first return, one every %lld ms\n",
+  std::printf("%u CPUs, threads unpinned; %lld s a phase; quiet client: an order's first return, one every %lld ms; "
+              "a fresh login every 100 ms\n",
               std::thread::hardware_concurrency(), static_cast<long long>(phase.count()),
               static_cast<long long>(kQuietGap.count()));
-  Measure(quiet, std::chrono::seconds(2));  // warm-up: the big day's commits settle
+  Measure(quiet, std::chrono::seconds(2), address, Probe::kFreshAddress);  // warm-up: the big day's commits settle
   const double base_cpu = front.CpuMs();
-  const Figures base = Measure(quiet, phase);
+  const Figures base = Measure(quiet, phase, address, Probe::kFreshAddress);
   std::printf("%-56s median %8.0f us  p99 %8.0f us  (%zu orders; the front used %.0f%% of a CPU)\n",
               "quiet alone (baseline)", base.median_us, base.p99_us, base.samples,
               (front.CpuMs() - base_cpu) / static_cast<double>(phase.count() * 10));
+  std::printf("%-56s   fresh logins: median %.1f ms (%zu, %zu failed)\n", "", base.login_median_ms, base.logins,
+              base.logins_failed);
 
+  auto squatters = std::make_unique<Squatters>(*rb, kSquatInvestor, kSquatPassword);
+  Squatters* squatting = squatters.get();
   const struct {
     std::unique_ptr<Abuser> abuser;
     int threads;
+    Probe probe;
+    Ms under_way = Ms(1000);  // from its start to the measurement
   } phases[] = {
-      {std::make_unique<WrongCodes>(), 16},
-      {std::make_unique<RightCodes>(), 16},
-      {std::make_unique<IdleHolder>(), 1},
-      {std::make_unique<HeavyQuery>(kHeavyKinds[0]), 1},
-      {std::make_unique<HeavyQuery>(kHeavyKinds[1]), 1},
-      {std::make_unique<HeavyQuery>(kHeavyKinds[2]), 1},
-      {std::make_unique<HeavyQuery>(kHeavyKinds[3]), 1},
+      {std::make_unique<WrongCodes>(), 16, Probe::kFreshAddress},
+      {std::make_unique<RightCodes>(), 16, Probe::kFreshAddress},
+      {std::make_unique<IdleHolder>("127.0.0.4", 400, Ms(100), "idle connections (127.0.0.4, 400 tried)"), 1,
+       Probe::kFreshAddress},
+      {std::make_unique<HeavyQuery>(kHeavyKinds[0]), 1, Probe::kFreshAddress},
+      {std::make_unique<HeavyQuery>(kHeavyKinds[1]), 1, Probe::kFreshAddress},
+      {std::make_unique<HeavyQuery>(kHeavyKinds[2]), 1, Probe::kFreshAddress},
+      {std::make_unique<HeavyQuery>(kHeavyKinds[3]), 1, Probe::kFreshAddress},
+      {std::make_unique<LocalFailures>(), 8, Probe::kLocal},
+      {std::make_unique<ManyAddresses>(), ManyAddresses::kAddresses, Probe::kFreshAddress},
+      // More than the front's 512 places, each opened again as soon as it is closed.
+      {std::make_unique<IdleHolder>("127.0.0.1", 600, Ms(5), "churning connections (127.0.0.1, 600 tried)"), 1,
+       Probe::kLocal},
+      {std::move(squatters), 3, Probe::kFreshAddress, Ms(8000)},
   };
-  bool all_within = true;
+  bool all_within = true, goals = true;
+  long quiet_cuts = quiet.disconnects();
   for (const auto& p : phases) {
     p.abuser->Start(address, p.threads);
-    std::this_thread::sleep_for(Ms(1000));  // the abuse under way
+    std::this_thread::sleep_for(p.under_way);
     const double cpu_before = front.CpuMs();
-    const Figures f = Measure(quiet, phase);
+    const Figures f = Measure(quiet, phase, address, p.probe);
     const double front_cpu = (front.CpuMs() - cpu_before) / static_cast<double>(phase.count() * 10);
     p.abuser->Stop();
     const double median = base.median_us > 0 ? f.median_us / base.median_us : 0;
     const double p99 = base.p99_us > 0 ? f.p99_us / base.p99_us : 0;
+    const double login = base.login_median_ms > 0 ? f.login_median_ms / base.login_median_ms : 0;
     all_within = all_within && median <= 3 && p99 <= 3 && f.timed_out == 0;
+    goals = goals && median <= 2 && p99 <= 5 && f.timed_out == 0 && login <= 3 && f.logins_failed == 0;
     std::printf("%-56s median %8.0f us = %6.2fx  p99 %8.0f us = %6.2fx  (%zu orders, %zu without a return in %lld s)\n",
                 p.abuser->name(), f.median_us, median, f.p99_us, p99, f.samples, f.timed_out,
                 static_cast<long long>(std::chrono::seconds(kRoundTripLimit).count()));
+    std::printf("%-56s   fresh logins%s: median %.1f ms = %.2fx (%zu, %zu failed)\n", "",
+                p.probe == Probe::kLocal ? " from 127.0.0.1" : "", f.login_median_ms, login, f.logins,
+                f.logins_failed);
     std::printf("%-56s   the abuser: %s; the front used %.0f%% of a CPU\n", "", p.abuser->Done().c_str(),
                 front_cpu);
     std::this_thread::sleep_for(Ms(1000));  // the front settles
   }
+  quiet_cuts = quiet.disconnects() - quiet_cuts;
+  // Who the output budget cut, from the front's log.
+  std::size_t budget_cuts = 0, squatters_cut = 0, ordering_cut = 0, host_cut = 0;
+  {
+    std::FILE* log = std::fopen((front.dir() + "/data/simfront.log").c_str(), "r");
+    char line[1024];
+    while (log != nullptr && std::fgets(line, sizeof(line), log) != nullptr) {
+      const char* cut = std::strstr(line, "KiB: cutting ");
+      if (cut == nullptr) continue;
+      ++budget_cuts;
+      squatters_cut += std::strncmp(cut + 13, "127.0.3.", 8) == 0;
+      host_cut += std::strncmp(cut + 13, "127.0.0.6:", 10) == 0;
+      ordering_cut += std::strncmp(cut + 13, "127.0.0.7:", 10) == 0;
+    }
+    if (log != nullptr) std::fclose(log);
+  }
   // How much the machine itself moved meanwhile (it is shared): the baseline's spread.
-  const Figures again = Measure(quiet, phase);
+  const Figures again = Measure(quiet, phase, address, Probe::kFreshAddress);
   std::printf("%-56s median %8.0f us = %6.2fx  p99 %8.0f us = %6.2fx  (%zu orders)\n", "quiet alone again, at the end",
               again.median_us, base.median_us > 0 ? again.median_us / base.median_us : 0, again.p99_us,
               base.p99_us > 0 ? again.p99_us / base.p99_us : 0, again.samples);
+  std::printf("cut over the output budget: %zu sessions: %zu squatters, %zu the squatters' ordering session, %zu the "
+              "replaying host, %zu others\n",
+              budget_cuts, squatters_cut, ordering_cut, host_cut, budget_cuts - squatters_cut - ordering_cut - host_cut);
+  std::printf("cuts of a reading client: the quiet client %ld, the replaying host %ld (goal: 0)\n", quiet_cuts,
+              squatting->cuts());
   std::printf("every phase within 3x of the baseline: %s\n", all_within ? "yes" : "no");
+  std::printf("every phase within the goals (median 2x, p99 5x, fresh logins 3x, none failed): %s\n",
+              goals && quiet_cuts == 0 && squatting->cuts() == 0 ? "yes" : "no");
   return 0;
 }
 

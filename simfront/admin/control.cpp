@@ -3,6 +3,7 @@
 
 #include <openssl/crypto.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 
 #include "simfront/admin/state.h"
 #include "simfront/base/gbk.h"
+#include "simfront/base/private_files.h"
 #include "simfront/base/secrets.h"
 #include "simfront/market/calendar.h"
 
@@ -529,6 +531,35 @@ std::string ReadPassword() {
   return line;
 }
 
+// Empty when the socket at `path` is one the front of this user made: a socket of this user's
+// alone, in a folder of this user's that nobody else can enter. Else what is wrong: the password
+// must not go to a socket another user planted.
+std::string UntrustedSocket(const std::string& folder, const std::string& path) {
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) return {};  // nothing there: "no front is running" says it
+  if (!S_ISDIR(st.st_mode)) return folder + " is not a folder";
+  if (std::string problem = NotOursAlone(folder, st); !problem.empty()) return problem;
+  if ((st.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof(mode), "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return folder + " is open to other users (mode " + mode + "), where the front makes it 0700";
+  }
+  if (::lstat(path.c_str(), &st) != 0) return {};
+  if (!S_ISSOCK(st.st_mode)) return path + " is not a socket";
+  return NotOursAlone(path, st);
+}
+
+// Empty when the process serving the connection runs as this user.
+std::string UntrustedPeer(int fd) {
+  ucred who{};
+  socklen_t len = sizeof(who);
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &who, &len) != 0) return std::string("cannot tell who serves it: ") + std::strerror(errno);
+  if (who.uid != ::geteuid())
+    return "it is served by a process of uid " + std::to_string(who.uid) + " (pid " + std::to_string(who.pid) +
+           "), not of uid " + std::to_string(::geteuid());
+  return {};
+}
+
 }  // namespace
 
 int RunCtl(int argc, char** argv) {
@@ -556,7 +587,15 @@ int RunCtl(int argc, char** argv) {
     // Right after the command: no flag of the user's can take it for its value.
     args.insert(args.begin() + 1, {"--password", password});
   }
-  const std::string path = dir + "/" + kControlSocketName;
+  const std::string path = ControlSocketPath(dir);
+  // The password goes nowhere else: wiped when ctl gives up.
+  const auto refuse = [&](const std::string& problem) {
+    for (auto& a : args) OPENSSL_cleanse(a.data(), a.size());
+    OPENSSL_cleanse(password.data(), password.size());
+    std::fprintf(stderr, "ctl: not talking to %s: %s; nothing was sent\n", path.c_str(), problem.c_str());
+    return 1;
+  };
+  if (const std::string problem = UntrustedSocket(ControlFolder(dir), path); !problem.empty()) return refuse(problem);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   if (path.size() >= sizeof(addr.sun_path)) {
@@ -569,6 +608,10 @@ int RunCtl(int argc, char** argv) {
     std::fprintf(stderr, "ctl: no front is running on %s (%s)\n", dir.c_str(), std::strerror(errno));
     if (fd >= 0) ::close(fd);
     return 1;
+  }
+  if (const std::string problem = UntrustedPeer(fd); !problem.empty()) {
+    ::close(fd);
+    return refuse(problem);
   }
   std::string request = EncodeControlRequest(args);
   for (auto& a : args) OPENSSL_cleanse(a.data(), a.size());

@@ -1,5 +1,8 @@
-// Administration of a running front over a Unix socket in its data folder (mode 0600, so only
-// the owner of the data can use it): `orvex_simfront ctl --data DIR COMMAND ...`.
+// Administration of a running front over a Unix socket in a folder of its own in the data folder
+// (DIR/control/control.sock, the folder 0700, the socket 0600): `orvex_simfront ctl --data DIR
+// COMMAND ...`. Each side makes sure the other is its own user's: the front serves only ctl
+// processes of its user, and ctl talks only to a socket of its user, in a folder only that user
+// can reach, served by a process of that user.
 //
 // Request: "ORVEX-CTL 1 <argc>\n" then each argument as a netstring "<len>:<bytes>,".
 // Answer: "OK\n" or "ERROR\n", then text for the user; the front closes the connection.
@@ -16,7 +19,12 @@
 
 namespace orvex::sim {
 
+inline constexpr const char* kControlFolderName = "control";
 inline constexpr const char* kControlSocketName = "control.sock";
+inline std::string ControlFolder(const std::string& data_dir) { return data_dir + "/" + kControlFolderName; }
+inline std::string ControlSocketPath(const std::string& data_dir) {
+  return ControlFolder(data_dir) + "/" + kControlSocketName;
+}
 inline constexpr const char* kNewPasswordEnv = "ORVEX_SIM_NEW_PASSWORD";
 
 std::string EncodeControlRequest(const std::vector<std::string>& args);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <utility>
 
+#include "simfront/base/private_files.h"
 #include "simfront/base/secrets.h"
 
 namespace orvex::sim {
@@ -35,7 +36,8 @@ ControlSocket::~ControlSocket() {
 }
 
 bool ControlSocket::Open(std::string* error) {
-  control_path_ = options_.data_dir + "/" + kControlSocketName;
+  if (!MakePrivateFolder(ControlFolder(options_.data_dir), error)) return false;
+  control_path_ = ControlSocketPath(options_.data_dir);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   if (control_path_.size() >= sizeof(addr.sun_path)) {
@@ -43,7 +45,16 @@ bool ControlSocket::Open(std::string* error) {
     return false;
   }
   std::memcpy(addr.sun_path, control_path_.c_str(), control_path_.size() + 1);
-  ::unlink(control_path_.c_str());  // a stale socket of a killed front; the data lock is ours
+  // A stale socket of a killed front goes (the data lock is ours); anything else there is refused.
+  if (struct stat st {}; ::lstat(control_path_.c_str(), &st) == 0) {
+    std::string problem = NotOursAlone(control_path_, st);
+    if (problem.empty() && !S_ISSOCK(st.st_mode)) problem = control_path_ + " is not a socket: remove it, then start again";
+    if (!problem.empty()) {
+      *error = problem;
+      return false;
+    }
+    ::unlink(control_path_.c_str());
+  }
   control_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   const mode_t old = umask(0077);
   const bool bound = control_ >= 0 && ::bind(control_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
@@ -66,6 +77,14 @@ void ControlSocket::AcceptControl() {
     sockaddr_storage peer{};
     int fd = server_.AcceptOrShed(control_, &peer);
     if (fd < 0) return;
+    // Only the front's own user administers it, whatever the socket's mode became.
+    ucred who{};
+    socklen_t len = sizeof(who);
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &who, &len) != 0 || who.uid != ::geteuid()) {
+      log_.Warn("control connection of uid %u refused: not the front's user", static_cast<unsigned>(who.uid));
+      ::close(fd);
+      continue;
+    }
     server_.WatchFor(fd, EPOLLIN, this);
     controls_[fd] = ControlConn{};
     controls_[fd].serial = ++next_serial_;

@@ -24,7 +24,7 @@ class ControlSocket : private Server::Watcher {
   ControlSocket(const ControlSocket&) = delete;
   ControlSocket& operator=(const ControlSocket&) = delete;
 
-  // Binds DATA/control.sock (mode 0600) and has the loop watch it.
+  // Binds DATA/control/control.sock (the folder 0700, the socket 0600) and has the loop watch it.
   bool Open(std::string* error);
 
  private:

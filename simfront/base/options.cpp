@@ -160,8 +160,9 @@ constexpr OptionRow kOptionRows[] = {
        return Within<0, 1000000>(v, &o->connections_per_address);
      }},
     {"--exempt-addresses", "LIST",
-     "comma-separated addresses without a share (default 127.0.0.1,::1;\n"
-     "none = every address has its share)",
+     "comma-separated addresses several clients share: no share, and\n"
+     "failures counted per connection (default 127.0.0.1,::1;\n"
+     "none = every address has its share and its counts)",
      [](const std::string& v, Options* o, std::string*) {
        o->exempt_addresses = SplitList(v == "none" ? std::string() : v);
        return true;

@@ -36,11 +36,11 @@ constexpr const char* kLoginLock = "login";
 // end; the account-wide count (the investor's row) still counts every failure.
 constexpr int kKeptAddresses = 64;
 
-// The address of "host:port" or "[host]:port".
-std::string HostOf(const std::string& peer) { return peer.substr(0, peer.rfind(':')); }
 std::string AccountKey(const std::string& broker, const std::string& user) { return broker + "/" + user; }
-// A lock of one address only: what a guesser elsewhere does cannot lock the owner out.
-std::string PairKey(const std::string& what, const Session& s) { return what + "@" + HostOf(s.peer); }
+// A lock of one address only: what a guesser elsewhere does cannot lock the owner out. On a shared
+// address the key is the connection's, and counts without locking: the connection is closed at
+// its fifth failure, and a later one on the same port is someone else.
+std::string PairKey(const std::string& what, const Session& s) { return what + "@" + s.origin; }
 bool Locked(const Accounts::Lockout& l) { return l.locked_until > std::time(nullptr); }
 
 }  // namespace
@@ -63,7 +63,7 @@ void Front::VerifyOffLoop(Session& s, const Reply& r, std::string secret, std::s
   const int request_id = r.request_id();
   const std::uint32_t ref = r.ref();
   const unsigned kdf = kdf_iterations_;
-  const std::string host = HostOf(s.peer);
+  const std::string host = s.origin;
   std::shared_ptr<const std::atomic<bool>> alive = s.alive;
   s.waiting = true;
   auto work = [job, kdf, alive] {
@@ -96,7 +96,7 @@ bool Front::TakeAttempt(const Session& s) {
     for (auto it = peers_.begin(); it != peers_.end();)
       it = it->second.in_flight == 0 && Refilled(it->second, now) >= kPeerFailures ? peers_.erase(it) : std::next(it);
   }
-  auto [it, fresh] = peers_.try_emplace(HostOf(s.peer), PeerAllowance{kPeerFailures, now, 0});
+  auto [it, fresh] = peers_.try_emplace(s.origin, PeerAllowance{kPeerFailures, now, 0});
   PeerAllowance& a = it->second;
   if (Refilled(a, now) < 1) {
     log_.Warn("attempt from %s refused: too many failed attempts from that address", s.peer.c_str());
@@ -155,7 +155,7 @@ bool Front::LoginLocked(const Session& s, const std::string& broker, const std::
                         const std::optional<InvestorRow>& inv) {
   if (!inv) return false;
   if (inv->locked_until > std::time(nullptr)) return true;
-  return Locked(accounts_.FindLockout(kLoginLock, PairKey(AccountKey(broker, user), s)));
+  return !s.shared && Locked(accounts_.FindLockout(kLoginLock, PairKey(AccountKey(broker, user), s)));
 }
 
 // A wrong login password from the session's address: the (account, address) pair is locked
@@ -164,7 +164,7 @@ bool Front::LoginLocked(const Session& s, const std::string& broker, const std::
 bool Front::CountLoginFailure(Session& s, const InvestorRow& inv) {
   const std::string account = AccountKey(inv.broker, inv.investor);
   const int before = accounts_.FindLockout(kLoginLock, PairKey(account, s)).failures;
-  const Accounts::Lockout pair = NextFailure(before);
+  const Accounts::Lockout pair = s.shared ? Accounts::Lockout{before + 1, 0} : NextFailure(before);
   accounts_.SetLockout(kLoginLock, PairKey(account, s), pair);
   if (before == 0) accounts_.TrimLockouts(kLoginLock, account + "@", kKeptAddresses, std::time(nullptr));
   const int failures = inv.failed_logins + 1;
@@ -191,7 +191,7 @@ void Front::LoginSucceeded(const Session& s, const InvestorRow& inv) {
 
 void Front::ReqAuthenticate(Session& s, CThostFtdcReqAuthenticateField& q, Reply& r) {
   const std::string app = GetText(q.AppID);
-  if (Locked(accounts_.FindLockout(kAppLock, PairKey(app, s)))) {
+  if (!s.shared && Locked(accounts_.FindLockout(kAppLock, PairKey(app, s)))) {
     log_.Warn("authentication refused: app '%s' is locked (from %s)", app.c_str(), s.peer.c_str());
     return r.Error(wire::kErrTooManyLoginFailures);
   }
@@ -212,7 +212,8 @@ void Front::ReqAuthenticate(Session& s, CThostFtdcReqAuthenticateField& q, Reply
                   const std::string key = PairKey(app, s);
                   Accounts::Lockout lock = accounts_.FindLockout(kAppLock, key);
                   if (!match || !known) {
-                    if (known) {
+                    // A shared address's connection counts its own failures (Failed) and locks nothing.
+                    if (known && !s.shared) {
                       const bool first = lock.failures == 0;
                       lock = NextFailure(lock.failures);
                       accounts_.SetLockout(kAppLock, key, lock);

@@ -5,7 +5,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
+#include <iterator>
+
+#include "simfront/base/clock.h"
 
 namespace orvex::sim {
 
@@ -58,15 +62,46 @@ void HashPool::Worker() {
   }
 }
 
+namespace {
+constexpr double kHalfLifeSec = 10;
+constexpr std::size_t kKeptUsages = 4096;
+}  // namespace
+
+double HashPool::Used(const std::string& key, std::int64_t now_ms) {
+  auto it = usage_.find(key);
+  if (it == usage_.end()) return 0;
+  const double age = static_cast<double>(now_ms - it->second.at_ms) / 1000;
+  it->second.jobs *= std::exp2(-age / kHalfLifeSec);
+  it->second.at_ms = now_ms;
+  return it->second.jobs;
+}
+
 HashPool::Job HashPool::TakeNext() {
-  const std::string key = std::move(turns_.front());
-  turns_.pop_front();
+  const std::int64_t now = NowMs();
+  auto next = turns_.begin();
+  double least = Used(*next, now);
+  for (auto t = std::next(turns_.begin()); t != turns_.end() && least > 0; ++t) {
+    const double used = Used(*t, now);
+    if (used < least) {
+      least = used;
+      next = t;
+    }
+  }
+  const std::string key = std::move(*next);
+  turns_.erase(next);
   auto it = queued_.find(key);
   Job job = std::move(it->second.front());
   it->second.pop_front();
-  // A key with more jobs goes to the back of the turns: the others are served first.
+  // A key with more jobs goes to the back of the turns: among equals, the others are served first.
   if (it->second.empty()) queued_.erase(it);
   else turns_.push_back(key);
+  if (usage_.size() > kKeptUsages) {
+    for (auto u = usage_.begin(); u != usage_.end();)
+      u = Used(u->first, now) < 0.01 && queued_.count(u->first) == 0 ? usage_.erase(u) : std::next(u);
+  }
+  Usage& u = usage_[key];
+  u.jobs = Used(key, now) + 1;
+  u.at_ms = now;
   return job;
 }
 

@@ -19,6 +19,11 @@ struct Session {
   int front_id = 0;
   std::string peer;  // address of the client
   std::string address;  // the peer without its port
+  // What failures at secrets are counted against: the address ("[...]" for IPv6), or on an
+  // address several clients share (loopback: every local process) the connection itself.
+  std::string origin;
+  bool shared = false;  // its address is one of --exempt-addresses
+  std::int64_t last_request_ms = 0;  // its last request after the Hello; 0: none
   std::string out;   // frames not yet written
   std::size_t out_sent = 0;
   bool watching_writes = false;  // EPOLLOUT asked for: the socket did not take everything
@@ -66,7 +71,8 @@ struct Session {
   bool in_batch = false;     // to be looked at when the batch ends: it may have output
   bool reindex_due = false;  // its login may have changed since it was indexed
   std::string indexed_as;    // the investor it is found under; empty while not logged in
-  std::size_t counted = 0;   // its backlog as counted in the front-wide output total
+  std::size_t counted = 0;   // memory held for its output, as counted in the front-wide budget
+  int counted_as = 0;        // the login it was counted under (its session ID), 0: its address
   std::size_t tick_slot = 0;  // its place in the server's round of timer checks
 
   std::size_t backlog() const { return out.size() - out_sent; }

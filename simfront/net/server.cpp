@@ -143,23 +143,50 @@ void Server::IndexPending() {
   reindex_.clear();
 }
 
+namespace {
+
+// A buffer larger than this, drained and unused for kIdleBufferMs, is given back: memory held for a
+// client that once had much waiting counts against the budget like output waiting, and a client
+// asking for big answers one after another keeps its buffer instead of growing a new one each time.
+constexpr std::size_t kKeptBuffer = 64u << 10;
+constexpr std::int64_t kIdleBufferMs = 1000;
+// A session whose socket took none of its output for this long is not reading (see Next): a
+// client reading at its link's pace takes some every few milliseconds while it has output waiting.
+constexpr std::int64_t kReadingMs = 250;
+
+std::string OwnerOf(const Session& s) {
+  return s.logged_in ? "account " + s.broker + "/" + s.investor : "address " + s.address;
+}
+
+}  // namespace
+
 void Server::Count(Session& s) {
-  const std::size_t now = s.gone ? 0 : s.backlog();
-  if (now == s.counted) return;
-  if (s.counted != 0) queued_.erase({s.counted, &s});
-  output_total_ = output_total_ - s.counted + now;
-  s.counted = now;
-  if (now != 0) queued_.insert({now, &s});
+  // A short string's bytes live in the session itself: only a heap buffer is held for it.
+  static const std::size_t kInPlace = std::string().capacity();
+  const std::size_t held = s.gone || s.out.capacity() <= kInPlace ? 0 : s.out.capacity();
+  const int as = s.logged_in ? s.session_id : 0;
+  if (held == s.counted && as == s.counted_as) return;  // most batches: nothing changed
+  s.counted = held;
+  s.counted_as = as;
+  output_.Set(&s, OwnerOf(s), held);
 }
 
 // The per-connection cap alone lets max-connections clients that do not read hold that many caps
-// of memory; over the front-wide budget, the ones holding the most go first.
+// of memory; over the front-wide budget, sessions are cut by owner (see OutputBudget).
 void Server::KeepOutputBudget() {
-  while (output_total_ > options_.max_output && !queued_.empty()) {
-    Session& s = *std::prev(queued_.end())->second;
-    log_.Warn("output waiting for all clients over %zu KiB: cutting %s, %zu KiB waiting for it",
-              options_.max_output >> 10, s.peer.c_str(), s.counted >> 10);
-    Close(s, "client does not read its answers (front-wide output budget)");
+  if (output_.total() <= options_.max_output) return;
+  const std::int64_t now = NowMs();
+  const auto stalled = [now](OutputBudget::Id id) {
+    const auto* s = static_cast<const Session*>(id);
+    return s->backlog() > 0 && now - s->last_send_ms >= kReadingMs;
+  };
+  while (output_.total() > options_.max_output) {
+    auto* s = const_cast<Session*>(static_cast<const Session*>(output_.Next(stalled)));
+    if (s == nullptr) break;
+    log_.Warn("output waiting for all clients over %zu KiB: cutting %s, %zu KiB held for it (%s, %s)",
+              options_.max_output >> 10, s->peer.c_str(), s->counted >> 10, OwnerOf(*s).c_str(),
+              stalled(s) ? "not reading" : "reading");
+    Close(*s, "client does not read its answers (front-wide output budget)");
   }
 }
 
@@ -368,7 +395,6 @@ void Server::DropDoomed() {
   for (int fd : doomed_) {
     auto it = sessions_.find(fd);
     if (it == sessions_.end()) continue;
-    ReleaseSlot(it->second->address);
     epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
     ::close(fd);
     LeaveTickRound(*it->second);
@@ -438,13 +464,16 @@ void Server::Accept(const Listener& l) {
     sockaddr_storage peer{};
     int fd = AcceptOrShed(l.fd, &peer);
     if (fd < 0) return;
-    if (sessions_.size() >= options_.max_connections) {
+    const std::string address = AddressOf(peer);
+    // Room is made by closing a connection that is doing nothing towards a login, of the address
+    // holding the most: connections kept only until the login timeout closes them, then opened
+    // again, cannot hold every place.
+    if (sessions_.size() - doomed_.size() >= options_.max_connections && !MakeRoom(nullptr)) {
       ::close(fd);
       WarnShed("--max-connections reached");
       continue;
     }
-    const std::string address = AddressOf(peer);
-    if (!TakeSlot(address)) {
+    if (!TakeSlot(address) && !(MakeRoom(&address) && TakeSlot(address))) {
       ::close(fd);
       WarnShed("an address at its --connections-per-address");
       continue;
@@ -457,6 +486,8 @@ void Server::Accept(const Listener& l) {
     s->peer = PeerName(peer);
     s->serial = ++next_serial_;
     s->address = address;
+    s->shared = Exempt(address);
+    s->origin = s->shared ? s->peer : s->peer.substr(0, s->peer.rfind(':'));
     s->accepted_ms = s->last_recv_ms = s->last_send_ms = s->anonymous_since_ms = NowMs();
     epoll_event ev{};
     ev.events = EPOLLIN;
@@ -469,13 +500,17 @@ void Server::Accept(const Listener& l) {
   }
 }
 
-// One address may hold its share of the connections, unless it is exempt.
-bool Server::TakeSlot(const std::string& address) {
+bool Server::Exempt(const std::string& address) const {
   const std::vector<std::string>& exempt = options_.exempt_addresses;
-  if (options_.connections_per_address == 0 || std::find(exempt.begin(), exempt.end(), address) != exempt.end())
-    return true;
+  return std::find(exempt.begin(), exempt.end(), address) != exempt.end();
+}
+
+// One address may hold its share of the connections, unless it is exempt. Every connection is
+// counted by its address, for MakeRoom.
+bool Server::TakeSlot(const std::string& address) {
   unsigned& held = slots_[address];
-  if (held >= options_.connections_per_address) return false;
+  if (options_.connections_per_address != 0 && !Exempt(address) && held >= options_.connections_per_address)
+    return false;
   ++held;
   return true;
 }
@@ -483,6 +518,38 @@ bool Server::TakeSlot(const std::string& address) {
 void Server::ReleaseSlot(const std::string& address) {
   auto it = slots_.find(address);
   if (it != slots_.end() && --it->second == 0) slots_.erase(it);
+}
+
+// A connection of `address` (of the address holding the most connections, when null) that is not
+// logged in and has nothing in flight is closed: one that has sent nothing since its Hello first,
+// then one idle for a second, the oldest first. False when there is none.
+bool Server::MakeRoom(const std::string* address) {
+  const std::string* from = address;
+  if (from == nullptr) {
+    unsigned most = 0;
+    for (const auto& [a, held] : slots_) {
+      if (held <= most) continue;
+      most = held;
+      from = &a;
+    }
+    if (from == nullptr) return false;
+  }
+  constexpr std::int64_t kIdleMs = 1000;
+  const std::int64_t now = NowMs();
+  Session* silent = nullptr;
+  Session* idle = nullptr;
+  for (auto& [fd, s] : sessions_) {
+    if (s->gone || s->logged_in || s->waiting || s->address != *from || Front::Answering(*s)) continue;
+    if (s->last_request_ms == 0) {
+      if (silent == nullptr || s->accepted_ms < silent->accepted_ms) silent = s.get();
+    } else if (now - s->last_request_ms >= kIdleMs && (idle == nullptr || s->last_request_ms < idle->last_request_ms)) {
+      idle = s.get();
+    }
+  }
+  Session* victim = silent != nullptr ? silent : idle;
+  if (victim == nullptr) return false;
+  Close(*victim, "closed to make room: not logged in, nothing asked");
+  return true;
 }
 
 void Server::WatchWrites(Session& s, bool on) {
@@ -516,6 +583,7 @@ void Server::Close(Session& s, const char* why) {
   s.out_sent = 0;
   Count(s);
   Unindex(s);
+  ReleaseSlot(s.address);  // its place is free for the batch's next accepts
   doomed_.push_back(s.fd);
 }
 
@@ -568,6 +636,7 @@ void Server::ProcessFrames(Session& s) {
       continue;
     }
     if (f.header.type == wire::kHeartbeat) continue;
+    s.last_request_ms = NowMs();
     if (f.header.type == wire::kHello) {
       log_.Warn("malformed stream from %s: second Hello", s.peer.c_str());
       return Close(s, "protocol violation");
@@ -654,9 +723,18 @@ void Server::CheckTimers(Session& s, std::int64_t now) {
   // A session held behind its answer is alive while the answer drains.
   const std::int64_t heard = Front::Answering(s) ? std::max(s.last_recv_ms, s.last_send_ms) : s.last_recv_ms;
   if (now - heard >= timeout && !s.waiting) return Close(s, "heartbeat timeout");
+  // Output the socket has taken none of for as long: a client that does not read, however it
+  // keeps the link alive (its heartbeats, our own queued behind what it does not take).
+  if (s.backlog() > 0 && now - s.last_send_ms >= timeout) return Close(s, "client does not read its answers (none taken in time)");
   // Heartbeats alone do not keep a slot: a connection has its time to log in.
   if (anonymous > 0 && !s.logged_in && !s.waiting && now - s.anonymous_since_ms >= anonymous)
     return Close(s, "not logged in in time");
+  if (s.backlog() == 0 && s.out.capacity() > kKeptBuffer && now - s.last_send_ms >= kIdleBufferMs &&
+      !Front::Replaying(s) && !Front::Answering(s)) {
+    std::string().swap(s.out);
+    s.out_sent = 0;
+    Count(s);
+  }
   if (s.hello_done && s.out.empty() && now - s.last_send_ms >= beat) {
     wire::AppendFrame(s.out, wire::kHeartbeat, 0, 0, 0, nullptr, nullptr, 0);
     Touch(s);

@@ -19,6 +19,7 @@
 #include "simfront/base/options.h"
 #include "simfront/front/front.h"
 #include "simfront/net/heap_prefault.h"
+#include "simfront/net/output_budget.h"
 #include "simfront/store/store.h"
 
 namespace orvex::sim {
@@ -101,9 +102,11 @@ class Server : private Sessions {
   void LeaveTickRound(Session& s);
   void WatchWrites(Session& s, bool on);
   // A connection of `address` within its share (see --connections-per-address); ReleaseSlot
-  // when it is dropped.
+  // when it is closed.
   bool TakeSlot(const std::string& address);
   void ReleaseSlot(const std::string& address);
+  bool Exempt(const std::string& address) const;  // one of --exempt-addresses
+  bool MakeRoom(const std::string* address);
   // To be flushed and checked when the batch ends.
   void Touch(Session& s);
   // The sessions the batch must look at: the ones touched, or all of them after a ForEach.
@@ -111,9 +114,10 @@ class Server : private Sessions {
   void Reindex(Session& s);
   void Unindex(Session& s);
   void IndexPending();
-  // Brings the session's backlog into the front-wide total.
+  // Brings the memory held for the session's output into the front-wide budget, giving back a
+  // large buffer it has drained.
   void Count(Session& s);
-  // Cuts the readers with the most queued until the front-wide total fits its budget.
+  // Cuts sessions until the memory held for all of them fits the budget (see OutputBudget).
   void KeepOutputBudget();
 
   const Options& options_;
@@ -126,7 +130,7 @@ class Server : private Sessions {
   std::vector<Listener> listeners_;
   SessionMap sessions_;
   std::map<int, Watched> watched_;  // descriptors watched for a part above the loop
-  std::map<std::string, unsigned> slots_;  // connections held per address, exempt ones aside
+  std::map<std::string, unsigned> slots_;  // connections held per address
   std::vector<int> doomed_;  // sessions to close at the end of the current batch
   std::int64_t last_tick_ms_ = 0;
   std::vector<Session*> tick_round_;  // every session, in the order the timer checks them
@@ -142,8 +146,7 @@ class Server : private Sessions {
   bool touch_all_ = false;         // something may have written to any session
   std::vector<Session*> reindex_;  // sessions whose login may have changed
   std::unordered_map<std::string, std::vector<Session*>> by_investor_;
-  std::size_t output_total_ = 0;   // every session's backlog, as counted
-  std::set<std::pair<std::size_t, Session*>> queued_;  // sessions with a backlog, by its size
+  OutputBudget output_;            // memory held for every session's output, by owner
 };
 
 }  // namespace orvex::sim

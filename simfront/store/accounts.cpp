@@ -124,7 +124,7 @@ int Accounts::CountLockouts(const std::string& kind, const std::string& prefix) 
 
 bool Accounts::TrimLockouts(const std::string& kind, const std::string& prefix, int keep, std::int64_t now) {
   Stmt s(db_.Prepared("DELETE FROM lockouts WHERE rowid IN (SELECT rowid FROM lockouts WHERE kind = ?1 "
-                  "AND substr(key, 1, length(?2)) = ?2 AND locked_until <= ?3 ORDER BY rowid LIMIT max(0, "
+                  "AND substr(key, 1, length(?2)) = ?2 AND locked_until <= ?3 ORDER BY failures, rowid LIMIT max(0, "
                   "(SELECT count(*) FROM lockouts WHERE kind = ?1 AND substr(key, 1, length(?2)) = ?2) - ?4))"));
   return s.Text(kind).Text(prefix).Int(now).Int(keep).Run();
 }

@@ -61,8 +61,10 @@ class Accounts {
   bool SetLockout(const std::string& kind, const std::string& key, const Lockout& l);
   // Rows of `kind` whose key starts with `prefix`.
   int CountLockouts(const std::string& kind, const std::string& prefix);
-  // Of the rows of `kind` whose key starts with `prefix`, deletes the least recently written until
-  // `keep` are left, never one locked at `now` (unix seconds); false on a failure.
+  // Of the rows of `kind` whose key starts with `prefix`, deletes those with the fewest failures,
+  // the least recently written first, until `keep` are left, never one locked at `now` (unix
+  // seconds): helpers failing once each from many addresses cannot wipe a guesser's count just
+  // short of its lock. False on a failure.
   bool TrimLockouts(const std::string& kind, const std::string& prefix, int keep, std::int64_t now);
   // Deletes the rows of `kind` (empty: any) whose key starts with `prefix` and ends with
   // `suffix`; how many, or -1 on a failure.

@@ -290,12 +290,31 @@ FlowSpool::FlowSpool(std::string path, int fd, char* map) : path_(std::move(path
     std::memset(map_ + kFirstSeqAt, 0, kSpoolHead - kFirstSeqAt);
     ::msync(map_, kSpoolHead, MS_SYNC);
   }
+  if (held_ && held_first_seq_ != 0) CheckHead();
   // Each page's first write after mapping costs a fault of several microseconds: taken here.
   const long page = ::sysconf(_SC_PAGESIZE);
   for (std::size_t at = 0; at < kBytes; at += static_cast<std::size_t>(page > 0 ? page : 4096)) {
     volatile char* p = map_ + at;
     *p = *p;
   }
+}
+
+void FlowSpool::CheckHead() {
+  // Records of older batches past this one's end are numbered below its first: the run stops there.
+  const std::string body(map_ + kSpoolHead, kBytes - kSpoolHead);
+  std::size_t end = 0, next = 0;
+  std::int64_t first = 0, last = 0;
+  FlowRow row;
+  while (DecodeRecord(body, end, &row, &next) && (first == 0 || row.seq == last + 1)) {
+    if (first == 0) first = row.seq;
+    last = row.seq;
+    end = next;
+  }
+  if (first == 0) return;  // no record at the start: the records are damaged
+  const bool length = end == held_at_open_.size(), starts = first == held_first_seq_, ends = last == held_last_seq_;
+  if (length + starts + ends != 2) return;
+  wrong_head_field_ = !length ? "length" : !starts ? "first sequence number" : "last sequence number";
+  held_run_ = body.substr(0, end);
 }
 
 FlowSpool::~FlowSpool() {

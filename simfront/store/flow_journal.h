@@ -103,9 +103,18 @@ class FlowSpool {
     return held_last_seq_ == 0 || (seq >= held_first_seq_ && seq <= held_last_seq_);
   }
   std::int64_t held_last_seq() const { return held_last_seq_; }
+  // The head checked against the batch held at open: a batch's records are numbered one after
+  // another from its first, so a run of whole records so numbered from the start of the records,
+  // read past the head's length, is the batch. When exactly one field of the head (its length,
+  // first or last sequence number) contradicts the run and the other two agree with it, that
+  // field is damaged: its name, with the run's records. Empty when they agree, and when more than
+  // one field disagrees (then the records are what is damaged).
+  const char* wrong_head_field() const { return wrong_head_field_; }
+  const std::string& held_run() const { return held_run_; }
 
  private:
   FlowSpool(std::string path, int fd, char* map);
+  void CheckHead();
   std::string path_;
   int fd_;
   char* map_;
@@ -113,6 +122,8 @@ class FlowSpool {
   std::string held_at_open_;
   std::int64_t held_first_seq_ = 0;  // 0: a head written before it kept them
   std::int64_t held_last_seq_ = 0;
+  const char* wrong_head_field_ = "";
+  std::string held_run_;
 };
 
 // Record codec, shared with the tests. Records are checked with the IEEE CRC-32.

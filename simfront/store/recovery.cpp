@@ -88,9 +88,13 @@ bool Store::RecoverJournal() {
     }
   }
   const JournalScan scans[] = {journal_->ReadAll(), retired_->ReadAll()};
-  // A batch held by the spool was sent; the journal may hold it too (a row goes in once).
+  // A batch held by the spool was sent; the journal may hold it too (a row goes in once). A head
+  // its records contradict in one field is damaged there: the records say what the batch was.
   const std::string& held = spool_->HeldAtOpen();
-  const JournalScan spooled = ScanFlowRecords(held, [this](std::int64_t seq) { return spool_->HeldAtOpenHas(seq); });
+  const std::string wrong = spool_->wrong_head_field();
+  const JournalScan spooled =
+      !wrong.empty() ? ScanFlowRecords(spool_->held_run())
+                     : ScanFlowRecords(held, [this](std::int64_t seq) { return spool_->HeldAtOpenHas(seq); });
   if (!scans[0].rows.empty() || !scans[1].rows.empty() || !spooled.rows.empty()) {
     if (!Exec("BEGIN IMMEDIATE")) return false;
     for (const JournalScan* rows : {&scans[0], &scans[1], &spooled}) {
@@ -117,16 +121,16 @@ bool Store::RecoverJournal() {
       error_ += "It could not be moved to " + aside + " (" + std::strerror(errno) + "): it is left as it is.";
     return false;
   }
+  if (!wrong.empty()) {
+    error_ = spool_->path() + "'s head is damaged: its " + wrong + " is wrong: the batch it held (flow rows up to " +
+             std::to_string(spooled.last_seq_before) + ") is whole and now in the database. Inspect it, then move it away to start without it.";
+    SetMeta(kSpoolMeta, kSpoolRefused);
+    return false;
+  }
   // Its records were whole before it was marked held: anything less is damage, never a torn write.
   if (spooled.bad_at != held.size()) {
-    // A length past the batch's end: the batch is whole, the bytes after it are older batches'.
-    const bool whole = !spooled.damaged() && spool_->held_last_seq() != 0 &&
-                       spooled.last_seq_before == spool_->held_last_seq();
     error_ = spool_->path() + " is damaged at byte " + std::to_string(spooled.bad_at) + " of the " +
-             std::to_string(held.size()) + " it holds: " +
-             (whole ? "its length is wrong: the batch it held (flow rows up to " + std::to_string(spooled.last_seq_before) +
-                          ") is whole and now in the database. "
-                    : LostRows(spooled)) +
+             std::to_string(held.size()) + " it holds: " + LostRows(spooled) +
              "Inspect it, then move it away to start without it.";
     SetMeta(kSpoolMeta, kSpoolRefused);
     return false;

@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <functional>
 #include <future>
 #include <sstream>
 #include <mutex>
@@ -132,7 +134,8 @@ bool HasLine(const std::string& text, const std::vector<std::string>& words) {
 class LockTest : public FrontTest {
  protected:
   std::vector<std::string> FrontArgs() const override {
-    return {"--max-login-failures", "3", "--lockout", "600", "--account-lock", "6,2"};
+    // 127.0.0.1 (the SDK's clients) as an ordinary address, with its locks.
+    return {"--max-login-failures", "3", "--lockout", "600", "--account-lock", "6,2", "--exempt-addresses", "none"};
   }
   // Three wrong passwords for `investor` from `address`: the last one locks that pair.
   void ThreeWrongPasswords(const std::string& address, const std::string& investor) {
@@ -298,12 +301,14 @@ TEST_F(SlotTest, AConnectionNotLoggedInIsClosedAtTheDeadline) {
   EXPECT_NE(front_.LogText().find("not logged in in time"), std::string::npos);
 }
 
-// One address holds its share of the connections; others are still served.
+// One address holds its share of the connections (logged in: none of them gives its place to a
+// newcomer); others are still served.
 TEST_F(SlotTest, AnAddressHoldsItsShareOfTheConnectionsAndNoMore) {
   std::vector<std::unique_ptr<From>> held;
   for (int i = 0; i < 3; ++i) {
     held.push_back(std::make_unique<From>("127.0.0.2", front_.port()));
-    EXPECT_TRUE(held.back()->ok()) << i;
+    EXPECT_TRUE(held.back()->ok() && held.back()->Authenticate() == 0 &&
+                held.back()->Login("100001", kDemoPassword) == 0) << i;
   }
   From over("127.0.0.2", front_.port());
   EXPECT_FALSE(over.ok());
@@ -315,6 +320,130 @@ TEST_F(SlotTest, AnAddressHoldsItsShareOfTheConnectionsAndNoMore) {
     if (!served) usleep(100000);
   }
   EXPECT_TRUE(served);
+}
+
+class LocalTest : public FrontTest {};
+
+// Every local process connects from 127.0.0.1: there, each connection counts its own failures.
+// One process's wrong codes or passwords lock no other local client out, whatever its address's
+// allowance or locks would have said.
+TEST_F(LocalTest, OneLocalProcesssFailuresLockNoOtherLocalClientOut) {
+  const struct {
+    const char* what;
+    std::function<void()> fail;
+  } cases[] = {
+      {"five wrong authentication codes",
+       [&] {
+         From c("127.0.0.1", front_.port());
+         for (int i = 0; i < 5; ++i) EXPECT_EQ(c.Authenticate("0000000000000000"), wire::kErrAuthFailed) << i;
+       }},
+      {"25 wrong passwords",
+       [&] {
+         for (int k = 0; k < 5; ++k) {
+           From c("127.0.0.1", front_.port());
+           ASSERT_TRUE(c.ok() && c.Authenticate() == 0);
+           for (int i = 0; i < 5; ++i) EXPECT_EQ(c.Login("100001", "wrong-pass-" + std::to_string(i)), wire::kErrInvalidLogin);
+         }
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.fail();
+    From other("127.0.0.1", front_.port());
+    ASSERT_TRUE(other.ok());
+    EXPECT_EQ(other.Authenticate(), 0);
+    EXPECT_EQ(other.Login("100001", kDemoPassword), 0);
+  }
+}
+
+class LocalGuessTest : public FrontTest {
+  std::vector<std::string> FrontArgs() const override { return {"--account-lock", "6,2"}; }
+};
+
+// Guessing from local connections still ends: their failures count towards the lock of the
+// account for every address, each connection as an address.
+TEST_F(LocalGuessTest, LocalGuessingStillLocksTheAccountForEveryAddress) {
+  for (int k = 0; k < 2; ++k) {
+    From c("127.0.0.1", front_.port());
+    ASSERT_TRUE(c.ok() && c.Authenticate() == 0);
+    for (int i = 0; i < 3; ++i) c.Login("100001", "wrong-pass-" + std::to_string(i));
+  }
+  From owner("127.0.0.2", front_.port());
+  ASSERT_TRUE(owner.ok() && owner.Authenticate() == 0);
+  EXPECT_EQ(owner.Login("100001", kDemoPassword), wire::kErrTooManyLoginFailures);
+}
+
+// A client that keeps every place it can (Hello, then nothing, each connection opened again as
+// soon as the front closes it) does not keep others out: a newcomer takes the place of one of its
+// connections that asked nothing, and logs in.
+TEST(ChurnTest, ConnectionsOpenedAgainAsTheyCloseKeepNobodyOut) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> churners;  // an address per connection
+    const char* newcomer;
+  } cases[] = {
+      {"every place taken from loopback", {"--max-connections", "16"}, std::vector<std::string>(16, "127.0.0.1"),
+       "127.0.0.1"},
+      {"an address's share taken", {"--exempt-addresses", "none", "--connections-per-address", "4"},
+       std::vector<std::string>(4, "127.0.0.2"), "127.0.0.2"},
+      {"every place taken from several addresses",
+       {"--max-connections", "16", "--exempt-addresses", "none", "--connections-per-address", "4"},
+       [] {
+         std::vector<std::string> v;
+         for (int a = 2; a <= 5; ++a)
+           for (int k = 0; k < 4; ++k) v.push_back("127.0.0." + std::to_string(a));
+         return v;
+       }(),
+       "127.0.0.6"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    SimFront front(dir.Sub("data"));
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--login-timeout", "1", "--heartbeat", "0.25"});
+    ASSERT_TRUE(front.Start(args));
+    std::atomic<bool> stop{false};
+    std::thread churner([&] {
+      std::vector<std::unique_ptr<From>> held(c.churners.size());
+      while (!stop) {
+        for (std::size_t i = 0; i < held.size() && !stop; ++i)
+          if (!held[i] || held[i]->Closed(0)) held[i] = std::make_unique<From>(c.churners[i], front.port());
+        usleep(2000);
+      }
+    });
+    usleep(300000);  // every place held
+    int logged_in = 0;
+    for (int i = 0; i < 10; ++i) {
+      From newcomer(c.newcomer, front.port());
+      logged_in += newcomer.ok() && newcomer.Authenticate() == 0 && newcomer.Login("100001", kDemoPassword) == 0;
+    }
+    stop = true;
+    churner.join();
+    EXPECT_EQ(logged_in, 10);
+  }
+}
+
+class LogTest : public FrontTest {};
+
+// Texts of a client reach the log with their control characters escaped: a newline in an
+// application or user ID cannot start a line of its own.
+TEST_F(LogTest, AClientsTextCannotForgeALineOfTheLog) {
+  From c("127.0.0.2", front_.port());
+  ASSERT_TRUE(c.ok());
+  CThostFtdcReqAuthenticateField a{};
+  SetText(a.BrokerID, "9999");
+  SetText(a.AppID, "x\n2030-01-01 00:00:00.000 WARN y");
+  SetText(a.AuthCode, kAuthCode);
+  EXPECT_EQ(c.Request(wire::kReqAuthenticate, a), wire::kErrAuthFailed);
+  ASSERT_EQ(c.Authenticate(), 0);
+  EXPECT_EQ(c.Login("u\r\n2030-01-01", kDemoPassword), wire::kErrInvalidLogin);
+  const std::string log = front_.LogText();
+  EXPECT_EQ(log.find("\n2030-01-01"), std::string::npos) << log;
+  EXPECT_EQ(log.find('\r'), std::string::npos) << log;
+  EXPECT_NE(log.find("app 'x\\x0a2030-01-01 00:00:00.000 WARN y'"), std::string::npos) << log;
+  EXPECT_NE(log.find("unknown user 9999/u\\x0d\\x0a2030-01-01"), std::string::npos) << log;
 }
 
 // With the only worker busy, a job of a quiet key is taken before the rest of a long queue.
@@ -340,6 +469,49 @@ TEST(HashPoolTest, KeysWithJobsWaitingAreServedInTurn) {
   release.set_value();
   all_done.get_future().wait();
   EXPECT_EQ(order, (std::vector<std::string>{"x", "f1", "q1", "x2", "f2", "f3", "f4", "f5"}));
+}
+
+// Keys that have been hashing lately wait for a key that has not: with 64 of them queued (as 64
+// addresses looping authentications would), a fresh key's job is the next one taken, and keys
+// that have hashed as much take their turns.
+TEST(HashPoolTest, AFreshKeyGoesBeforeKeysThatHaveBeenHashing) {
+  sim::HashPool pool(1);
+  constexpr int kKeys = 64;
+  std::mutex mu;
+  std::vector<std::string> order;
+  std::promise<void> first_round;
+  int left = kKeys;
+  for (int k = 0; k < kKeys; ++k)
+    pool.Submit("a" + std::to_string(k), [&] {
+      std::lock_guard<std::mutex> lock(mu);
+      if (--left == 0) first_round.set_value();
+    }, [] {});
+  first_round.get_future().wait();
+  std::promise<void> release, all_done;
+  std::shared_future<void> released = release.get_future().share();
+  left = 2 * kKeys + 1;
+  auto job = [&](const std::string& name) {
+    return [&, name] {
+      std::lock_guard<std::mutex> lock(mu);
+      order.push_back(name);
+      if (--left == 0) all_done.set_value();
+    };
+  };
+  std::promise<void> holding;
+  pool.Submit("a0", [&holding, released, work = job("a0")] {
+    holding.set_value();
+    released.wait();
+    work();
+  }, [] {});
+  holding.get_future().wait();
+  for (int k = 1; k < kKeys; ++k) pool.Submit("a" + std::to_string(k), job("a" + std::to_string(k)), [] {});
+  for (int k = 0; k < kKeys; ++k) pool.Submit("a" + std::to_string(k), job("a" + std::to_string(k) + "'"), [] {});
+  pool.Submit("fresh", job("fresh"), [] {});
+  release.set_value();
+  all_done.get_future().wait();
+  ASSERT_EQ(order.size(), 2u * kKeys + 1);
+  EXPECT_EQ(order[1], "fresh") << "behind the job that held the worker, before the rest";
+  EXPECT_EQ(order[2], "a1");
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <thread>
+#include <atomic>
 
 #include "sdk/protocol/errors.h"
 #include "sdk/protocol/wire.h"
@@ -388,11 +390,12 @@ class ConnectionLimitTest : public FrontTest {
   std::vector<std::string> FrontArgs() const override { return {"--max-connections", "3"}; }
 };
 
+// Logged in, the connections holding every place give none of them to a newcomer.
 TEST_F(ConnectionLimitTest, ConnectionsAboveTheLimitAreClosedAtOnceAndServedAgainBelowIt) {
   std::vector<std::unique_ptr<RawSession>> held;
   for (int i = 0; i < 3; ++i) {
     held.push_back(std::make_unique<RawSession>(front_.port()));
-    ASSERT_TRUE(held.back()->ok()) << i;
+    ASSERT_TRUE(held.back()->ok() && held.back()->Open()) << i;
   }
   RawSession over(front_.port());
   EXPECT_FALSE(over.ok());
@@ -545,6 +548,112 @@ TEST_F(OutputBudgetTest, TheStalledReaderWithTheMostWaitingIsCutFirst) {
   EXPECT_EQ(log.find("client does not read its answers\n"), std::string::npos) << "no connection reached its own cap";
   EXPECT_EQ(trader_->spi().Count("OnFrontDisconnected"), 0u) << "the reading session is untouched";
   EXPECT_EQ(PlaceOrders(50, [] { return false; }), 50);
+}
+
+// The budget is kept by owner: an account whose many sessions do not read is cut before another
+// account's host that reads at its link's pace while it replays its day.
+class FairBudgetTest : public OutputBudgetTest {
+  std::vector<std::string> FrontArgs() const override {
+    // A replaying host's buffer holds a few times the replay water (1 MiB): the sent part waits to
+    // be dropped, and the buffer grows by doubling. It may look stalled on a loaded machine.
+    return {"--tick-ms", "0", "--client-rate", "0", "--max-output-kb", "16384", "--max-backlog-kb", "4096"};
+  }
+
+ protected:
+  // `n` orders of `investor` through `c`, 50 at a time, each 50 answered before the next.
+  void PlaceDay(Client& c, const std::string& investor, int n) {
+    const Listed rb = First(c, "rb");
+    for (int sent = 0; sent < n; sent += 50) {
+      for (int k = 0; k < 50; ++k) {
+        CThostFtdcInputOrderField o = Order(rb, std::to_string(next_ref_++), THOST_FTDC_D_Buy, THOST_FTDC_OF_Open,
+                                            rb.lower, 1);
+        SetText(o.InvestorID, investor);
+        SetText(o.UserID, investor);
+        ASSERT_EQ(Send(c, o), 0);
+      }
+      const std::string ref = std::to_string(next_ref_ - 1);
+      ASSERT_TRUE(c.spi().WaitFor([&](const std::vector<Callback>& calls) {
+        for (const auto& k : calls)
+          if ((k.name == "OnRtnOrder" && GetText(k.As<CThostFtdcOrderField>().OrderRef) == ref) ||
+              (k.name == "OnErrRtnOrderInsert" && GetText(k.As<CThostFtdcInputOrderField>().OrderRef) == ref))
+            return true;
+        return false;
+      })) << ref;
+    }
+  }
+};
+
+TEST_F(FairBudgetTest, AnAccountsStalledSessionsAreCutBeforeAnotherAccountsReplayingHost) {
+  CtlResult added = front_.Ctl({"add-account", "--investor", "200001", "--balance", "1000000000"}, "victim-pass-2\n");
+  ASSERT_EQ(added.exit_code, 0) << added.err;
+  auto victim = LoggedIn("200001", "victim-pass-2");
+  Confirm(*victim);
+  PlaceDay(*victim, "200001", 6000);  // a day of several MiB to replay
+  // The host replays it at its link's pace, 4 KiB every 4 ms.
+  RawSession host(front_.port(), 4096);
+  ASSERT_TRUE(host.ok() && host.Open("200001", "victim-pass-2"));
+  const std::string host_address = LocalAddress(host.connection());
+  std::atomic<bool> stop{false}, host_closed{false};
+  std::thread reader([&] {
+    char buf[4096];
+    while (!stop) {
+      if (host.connection().Receive(buf, sizeof(buf), 100) == 0) {
+        host_closed = true;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+  });
+  // Eight sessions of another account that never read, each given every return of its orders.
+  std::vector<std::unique_ptr<RawSession>> stalled;
+  for (int i = 0; i < 8; ++i) {
+    stalled.push_back(std::make_unique<RawSession>(front_.port(), 4096, THOST_TERT_QUICK));
+    ASSERT_TRUE(stalled.back()->ok() && stalled.back()->Open());
+  }
+  const auto cut = [&] { return front_.LogText().find("front-wide output budget") != std::string::npos; };
+  const int sent = PlaceOrders(20000, cut);
+  stop = true;
+  reader.join();
+  ASSERT_TRUE(cut()) << "nothing cut after " << sent << " orders";
+  const std::string log = front_.LogText();
+  EXPECT_EQ(log.find("cutting " + host_address + ","), std::string::npos) << log.substr(log.find("cutting"), 400);
+  EXPECT_NE(log.find("held for it (account 9999/100001, "), std::string::npos) << log.substr(log.find("cutting"), 400);
+  EXPECT_FALSE(host_closed) << "the replaying host was cut";
+  EXPECT_EQ(trader_->spi().Count("OnFrontDisconnected"), 0u) << "the reading session is untouched";
+}
+
+class SilentReaderTest : public EngineTest {
+  std::vector<std::string> FrontArgs() const override {
+    return {"--tick-ms", "0", "--client-rate", "0", "--heartbeat", "0.25"};
+  }
+};
+
+// A client that keeps its link alive with heartbeats but takes none of its output is closed once
+// its output has waited for as long as a silent link would (four heartbeats), far below its cap.
+TEST_F(SilentReaderTest, AClientThatTakesNoneOfItsOutputIsClosedHoweverItKeepsTheLinkAlive) {
+  RawSession silent(front_.port(), 4096, THOST_TERT_QUICK);
+  ASSERT_TRUE(silent.ok() && silent.Open());
+  std::string beat;
+  wire::AppendFrame(beat, wire::kHeartbeat, 0, 0, 0, nullptr, nullptr, 0);
+  const Listed rb = First(*trader_, "rb");
+  const auto closed = [&] { return front_.LogText().find("none taken in time") != std::string::npos; };
+  // A few MiB of returns fill what the kernel takes for it, then wait with the front.
+  for (int sent = 0; sent < 6000 && !closed(); ++sent) {
+    ASSERT_EQ(Send(*trader_, Order(rb, std::to_string(1000 + sent), THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, rb.lower,
+                                   1)),
+              0);
+    if (sent % 100 == 99) {
+      silent.connection().Send(beat);
+      usleep(20000);
+    }
+  }
+  for (int i = 0; i < 50 && !closed(); ++i) {
+    silent.connection().Send(beat);
+    usleep(100000);
+  }
+  EXPECT_TRUE(closed()) << "kept by its heartbeats";
+  EXPECT_TRUE(silent.connection().ClosedByFront(10000));
+  EXPECT_EQ(trader_->spi().Count("OnFrontDisconnected"), 0u);
 }
 
 class ClientRateTest : public FrontTest {

@@ -78,6 +78,8 @@ bool SimFront::Start(const std::vector<std::string>& extra, int port,
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a crashed test
     dup2(out[1], STDOUT_FILENO);
+    const int err = ::open((data_dir_ + ".stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (err >= 0) dup2(err, STDERR_FILENO);
     ::unsetenv("ORVEX_SIM_PASSWORD");
     for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
     if (fd_limit_ > 0) {
@@ -157,6 +159,8 @@ std::string SimFront::LogText() const {
   return ss.str();
 }
 
+std::string SimFront::ErrorText() const { return ReadFile(data_dir_ + ".stderr"); }
+
 CtlResult SimFront::Ctl(const std::vector<std::string>& extra, const std::string& input) const {
   std::vector<std::string> args = {FrontBinary(), "ctl", "--data", data_dir_};
   args.insert(args.end(), extra.begin(), extra.end());
@@ -168,6 +172,7 @@ CtlResult SimFront::Ctl(const std::vector<std::string>& extra, const std::string
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
     ::unsetenv("ORVEX_SIM_NEW_PASSWORD");
+    alarm(120);  // kept across exec: a ctl waiting on a socket that never answers ends the test's wait
     auto argv = Argv(args);
     execv(argv[0], argv.data());
     _exit(127);

@@ -53,8 +53,11 @@ class SimFront {
   std::string address() const { return "tcp://127.0.0.1:" + std::to_string(port_); }
   const std::string& data_dir() const { return data_dir_; }
   std::string LogText() const;
+  // What the front of the last Start wrote on its standard error (kept beside the data folder).
+  std::string ErrorText() const;
 
-  // Runs `orvex_simfront ctl --data DIR args...` with `input` on its standard input.
+  // Runs `orvex_simfront ctl --data DIR args...` with `input` on its standard input; killed
+  // after two minutes.
   CtlResult Ctl(const std::vector<std::string>& args, const std::string& input = "") const;
 
  private:

@@ -98,8 +98,12 @@ TEST_F(SessionTest, RequestsBeforeLoginAreRefusedOnTheirOwnCallback) {
   }
 }
 
+// The SDK's clients come from 127.0.0.1: counted here as an ordinary address, whose locks are
+// what is tested (a shared one counts per connection, see access_test.cpp).
 class LockoutTest : public FrontTest {
-  std::vector<std::string> FrontArgs() const override { return {"--max-login-failures", "3", "--lockout", "600"}; }
+  std::vector<std::string> FrontArgs() const override {
+    return {"--max-login-failures", "3", "--lockout", "600", "--exempt-addresses", "none"};
+  }
 };
 
 TEST_F(LockoutTest, RepeatedFailuresLockTheAccountUntilCtlResetsThePassword) {
@@ -188,7 +192,8 @@ TEST_F(TimingTest, UnknownUsersAndApplicationsCostTheSameHashAsWrongSecrets) {
 
 class AuthFloodTest : public FrontTest {
   std::vector<std::string> FrontArgs() const override {
-    return {"--heartbeat", "0.25", "--kdf-iterations", "100000", "--query-rate", "0", "--client-rate", "0"};
+    return {"--heartbeat", "0.25", "--kdf-iterations", "100000", "--query-rate", "0", "--client-rate", "0",
+            "--exempt-addresses", "none"};  // 127.0.0.1 as an ordinary address, with its allowance
   }
 };
 

@@ -415,6 +415,50 @@ TEST_F(StoreTest, ASpoolThatCannotSayWhatItHeldRefusesTheStartUntilMovedAway) {
   }
 }
 
+// One damaged field of the spool's head (its length, or its first or last sequence number) is
+// found against the held batch's own records: the start is refused, saying the batch is whole,
+// only once every row of it is in the database. Taking the head's word lost the rows past a
+// lowered last number, or before a raised first one.
+TEST_F(StoreTest, ASpoolHeadFieldItsRecordsContradictIsFoundAndNoRowIsLost) {
+  const auto seq = [](std::int64_t v) { return std::string(reinterpret_cast<const char*>(&v), sizeof(v)); };
+  const auto length = [](std::uint64_t v) { return std::string(reinterpret_cast<const char*>(&v), sizeof(v)); };
+  std::size_t batch = 0;  // the held records' length
+  for (int n = 0; n < 5; ++n) batch += EncodeFlowRecord(Row(n)).size();
+  const struct {
+    const char* what;
+    std::size_t at;
+    std::string bytes;
+    const char* says;
+  } cases[] = {
+      {"last number lowered", 24, seq(3), "its last sequence number is wrong"},
+      {"last number raised", 24, seq(24), "its last sequence number is wrong"},
+      {"first number raised", 16, seq(3), "its first sequence number is wrong"},
+      {"length short of the batch", 0, length(batch - 40), "its length is wrong"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    const std::string db = dir.Sub("front.db");
+    std::string error;
+    {
+      auto store = Store::Open(db, &error, false);
+      ASSERT_TRUE(store) << error;
+      ASSERT_TRUE(store->Begin());
+      for (int n = 0; n < 5; ++n) store->flow().Append(Row(n));
+      ASSERT_TRUE(store->Secure());  // held, sent, then the front dies
+    }
+    Overwrite(db + ".flow.spool", c.at, c.bytes);
+    EXPECT_FALSE(Store::Open(db, &error, false));
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_NE(error.find("the batch it held (flow rows up to 5) is whole and now in the database"), std::string::npos)
+        << error;
+    std::filesystem::rename(db + ".flow.spool", dir.Sub("inspected.spool"));
+    auto store = Store::Open(db, &error, false);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(PrivateSeqs(*store), (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
+  }
+}
+
 // A spool written before it had a head (and a store that never noted one) is read as it is.
 TEST_F(StoreTest, ASpoolFromBeforeTheHeadIsTakenAsItIs) {
   const std::string db = dir_.Sub("front.db");
@@ -611,23 +655,25 @@ TEST_F(StoreTest, BackToBackCommitsKeepTheLogBounded) {
   EXPECT_GE(store->checkpoints().in_commit, 1u);
 }
 
-// Failure rows of one account shrink to the most recently written, never losing a lock in force;
-// the rows of other accounts and of other kinds stay.
-TEST_F(StoreTest, TrimmedFailureRowsKeepTheLatestAndTheLocked) {
+// Failure rows of one account shrink to those with the most failures, then the most recently
+// written, never losing a lock in force: rows of one failure each cannot push out a count one
+// short of its lock. The rows of other accounts and of other kinds stay.
+TEST_F(StoreTest, TrimmedFailureRowsKeepTheMostFailedTheLatestAndTheLocked) {
   auto store = OpenStore();
   const std::int64_t now = 1'800'000'000;
   const auto address = [](int n) { return "9999/100001@10.0.0." + std::to_string(n); };
-  for (int n = 0; n < 8; ++n) {
-    const std::int64_t until = n == 1 ? now + 60 : n == 2 ? now - 1 : 0;  // 1 locked, 2 lock expired
-    ASSERT_TRUE(store->accounts().SetLockout("login", address(n), {n == 1 || n == 2 ? 5 : 1, until}));
+  for (int n = 0; n < 9; ++n) {
+    // 1 locked, 2 lock expired (a lock starts its count again), 3 a guesser one short of its lock
+    const std::int64_t until = n == 1 ? now + 60 : n == 2 ? now - 1 : 0;
+    ASSERT_TRUE(store->accounts().SetLockout("login", address(n), {n == 1 || n == 2 ? 0 : n == 3 ? 4 : 1, until}));
   }
   ASSERT_TRUE(store->accounts().SetLockout("login", address(0), {2, 0}));  // failed again: now the latest
   ASSERT_TRUE(store->accounts().SetLockout("login", "9999/100002@10.0.0.9", {1, 0}));
   ASSERT_TRUE(store->accounts().SetLockout("app", "9999/100001@10.0.0.9", {1, 0}));
-  ASSERT_TRUE(store->accounts().TrimLockouts("login", "9999/100001@", 4, now));
+  ASSERT_TRUE(store->accounts().TrimLockouts("login", "9999/100001@", 5, now));
   const std::vector<std::pair<std::string, std::string>> expected_rows = {
-      {"app", "9999/100001@10.0.0.9"}, {"login", address(0)}, {"login", address(1)},
-      {"login", address(6)},           {"login", address(7)}, {"login", "9999/100002@10.0.0.9"}};
+      {"app", "9999/100001@10.0.0.9"}, {"login", address(0)}, {"login", address(1)}, {"login", address(3)},
+      {"login", address(7)},           {"login", address(8)}, {"login", "9999/100002@10.0.0.9"}};
   std::vector<std::pair<std::string, std::string>> rows;
   for (const auto& r : store->accounts().ListLocks()) rows.emplace_back(r.kind, r.key);
   EXPECT_EQ(rows, expected_rows);

@@ -1,6 +1,6 @@
 // The front's parts on their own: secrets, password rules, GBK cutting, the control request
 // format, the command line, the trading calendar, the reference universe, the keys of the order indexes and the
-// heap's prefaulting.
+// heap's prefaulting, who the output budget cuts first.
 #include <gtest/gtest.h>
 #include <linux/perf_event.h>
 #include <sys/syscall.h>
@@ -24,6 +24,7 @@
 #include "simfront/market/market.h"
 #include "simfront/market/refdata.h"
 #include "simfront/net/heap_prefault.h"
+#include "simfront/net/output_budget.h"
 #include "simfront/tests/shape.h"
 
 namespace orvex::sim {
@@ -230,6 +231,59 @@ TEST(HeapPrefault, TheHeapsGrowthIsFaultedInBeforeUse) {
     std::memset(blocks.back().get(), 1, 1024);
   }
   EXPECT_LT(faults.count() - at_start, 16);
+}
+
+// Sessions cut one after another until nothing is held: those that do not read first, by the
+// owner their stalled sessions make the largest; then the rest by owner. A session's bytes move
+// with its owner (a login).
+TEST(OutputBudget, TheOwnerHoldingTheMostIsCutFirstAndReadersLast) {
+  struct Held {
+    const char* name;
+    const char* owner;
+    std::size_t bytes;
+    bool stalled;
+  };
+  const struct {
+    const char* what;
+    std::vector<Held> sessions;
+    std::vector<std::string> cuts;
+  } cases[] = {
+      {"many small stalled sessions of one account before a larger reader",
+       {{"a1", "account A", 310, true}, {"a2", "account A", 300, true}, {"a3", "account A", 290, true},
+        {"b", "account B", 900, false}, {"c1", "account C", 500, true}, {"c2", "account C", 400, false}},
+       {"a1", "a2", "c1", "a3", "b", "c2"}},
+      {"nobody stalled: the owner holding the most, its largest session first",
+       {{"a1", "account A", 310, false}, {"a2", "account A", 300, false}, {"a3", "account A", 290, false},
+        {"b", "account B", 800, false}, {"x", "address 10.0.0.9", 700, false}},
+       {"a1", "b", "x", "a2", "a3"}},
+      {"a session counted again under its login",
+       {{"x", "address 10.0.0.9", 100, true}, {"y", "address 10.0.0.9", 150, true}, {"x", "account A", 400, true},
+        {"b", "account B", 450, true}},
+       {"b", "x", "y"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OutputBudget budget;
+    std::map<std::string, bool> stalled;
+    std::map<std::string, std::size_t> bytes;
+    for (const Held& h : c.sessions) {
+      budget.Set(h.name, h.owner, h.bytes);  // the names' storage stands for the sessions
+      stalled[h.name] = h.stalled;
+      bytes[h.name] = h.bytes;
+    }
+    std::size_t total = 0;
+    for (const auto& [name, b] : bytes) total += b;
+    EXPECT_EQ(budget.total(), total);
+    std::vector<std::string> cuts;
+    while (OutputBudget::Id id = budget.Next([&](OutputBudget::Id s) { return stalled[static_cast<const char*>(s)]; })) {
+      const char* name = static_cast<const char*>(id);
+      cuts.push_back(name);
+      budget.Set(id, "", 0);
+      if (cuts.size() > c.sessions.size()) break;
+    }
+    EXPECT_EQ(cuts, c.cuts);
+    EXPECT_EQ(budget.total(), 0u);
+  }
 }
 
 TEST(Calendar, WeekendsAreSkipped) {
