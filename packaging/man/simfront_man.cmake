@@ -54,8 +54,8 @@ the store (SQLite), with the flow journal beside it
 .I DIR/simfront.log
 the activity log
 .TP
-.I DIR/control.sock
-the control socket, for the data folder's owner only
+.I DIR/control/control.sock
+the control socket (in a folder of mode 0700), for the data folder's owner and root only
 .TP
 .I /etc/orvex/simfront.conf
 the options of the orvex\\-simfront service, whose data folder is /var/lib/orvex\\-simfront

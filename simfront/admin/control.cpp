@@ -531,14 +531,26 @@ std::string ReadPassword() {
   return line;
 }
 
-// Empty when the socket at `path` is one the front of this user made: a socket of this user's
-// alone, in a folder of this user's that nobody else can enter. Else what is wrong: the password
+// The user whose front ctl may talk to on `dir`: its own, or, for root, the user who owns the
+// front's folder when nothing above that folder is anybody's but root's (a service's own user
+// under /var/lib/private): then only that user could have made the folder and the socket in it.
+// Root can do anything to that user's front already; it must not trust a folder another user
+// could have put in its way.
+uid_t FrontUser(const std::string& dir) {
+  const uid_t me = ::geteuid();
+  struct stat st {};
+  if (me != 0 || ::stat(dir.c_str(), &st) != 0 || st.st_uid == me) return me;
+  return NotRootsAloneAbove(dir).empty() ? st.st_uid : me;
+}
+
+// Empty when the socket at `path` is one the front of `owner` made: a socket of that user's
+// alone, in a folder of that user's that nobody else can enter. Else what is wrong: the password
 // must not go to a socket another user planted.
-std::string UntrustedSocket(const std::string& folder, const std::string& path) {
+std::string UntrustedSocket(uid_t owner, const std::string& folder, const std::string& path) {
   struct stat st {};
   if (::lstat(folder.c_str(), &st) != 0) return {};  // nothing there: "no front is running" says it
   if (!S_ISDIR(st.st_mode)) return folder + " is not a folder";
-  if (std::string problem = NotOursAlone(folder, st); !problem.empty()) return problem;
+  if (std::string problem = NotAloneOf(owner, folder, st); !problem.empty()) return problem;
   if ((st.st_mode & 077) != 0) {
     char mode[8];
     std::snprintf(mode, sizeof(mode), "%04o", static_cast<unsigned>(st.st_mode & 07777));
@@ -546,17 +558,17 @@ std::string UntrustedSocket(const std::string& folder, const std::string& path) 
   }
   if (::lstat(path.c_str(), &st) != 0) return {};
   if (!S_ISSOCK(st.st_mode)) return path + " is not a socket";
-  return NotOursAlone(path, st);
+  return NotAloneOf(owner, path, st);
 }
 
-// Empty when the process serving the connection runs as this user.
-std::string UntrustedPeer(int fd) {
+// Empty when the process serving the connection runs as `owner`.
+std::string UntrustedPeer(uid_t owner, int fd) {
   ucred who{};
   socklen_t len = sizeof(who);
   if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &who, &len) != 0) return std::string("cannot tell who serves it: ") + std::strerror(errno);
-  if (who.uid != ::geteuid())
+  if (who.uid != owner)
     return "it is served by a process of uid " + std::to_string(who.uid) + " (pid " + std::to_string(who.pid) +
-           "), not of uid " + std::to_string(::geteuid());
+           "), not of uid " + std::to_string(owner);
   return {};
 }
 
@@ -595,7 +607,8 @@ int RunCtl(int argc, char** argv) {
     std::fprintf(stderr, "ctl: not talking to %s: %s; nothing was sent\n", path.c_str(), problem.c_str());
     return 1;
   };
-  if (const std::string problem = UntrustedSocket(ControlFolder(dir), path); !problem.empty()) return refuse(problem);
+  const uid_t owner = FrontUser(dir);
+  if (const std::string problem = UntrustedSocket(owner, ControlFolder(dir), path); !problem.empty()) return refuse(problem);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   if (path.size() >= sizeof(addr.sun_path)) {
@@ -609,7 +622,7 @@ int RunCtl(int argc, char** argv) {
     if (fd >= 0) ::close(fd);
     return 1;
   }
-  if (const std::string problem = UntrustedPeer(fd); !problem.empty()) {
+  if (const std::string problem = UntrustedPeer(owner, fd); !problem.empty()) {
     ::close(fd);
     return refuse(problem);
   }

@@ -77,10 +77,11 @@ void ControlSocket::AcceptControl() {
     sockaddr_storage peer{};
     int fd = server_.AcceptOrShed(control_, &peer);
     if (fd < 0) return;
-    // Only the front's own user administers it, whatever the socket's mode became.
+    // Only the front's own user administers it, whatever the socket's mode became, and root,
+    // which can do anything to the front's process and files anyway (a service's own user).
     ucred who{};
     socklen_t len = sizeof(who);
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &who, &len) != 0 || who.uid != ::geteuid()) {
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &who, &len) != 0 || (who.uid != ::geteuid() && who.uid != 0)) {
       log_.Warn("control connection of uid %u refused: not the front's user", static_cast<unsigned>(who.uid));
       ::close(fd);
       continue;

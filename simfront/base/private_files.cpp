@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace orvex::sim {
@@ -57,8 +58,9 @@ std::string CheckEntries(const std::string& dir, int depth) {
 
 }  // namespace
 
-std::string NotOursAlone(const std::string& path, const struct stat& st) {
-  const uid_t me = ::geteuid();
+std::string NotOursAlone(const std::string& path, const struct stat& st) { return NotAloneOf(::geteuid(), path, st); }
+
+std::string NotAloneOf(uid_t me, const std::string& path, const struct stat& st) {
   if (st.st_uid != me)
     return path + " is owned by " + UserName(st.st_uid) + ", not by " + UserName(me) +
            " who runs the front: another user may have planted it. Remove it (or, if it is yours, chown it to " +
@@ -67,6 +69,23 @@ std::string NotOursAlone(const std::string& path, const struct stat& st) {
     return path + " is writable by " + ((st.st_mode & S_IWOTH) ? "others" : "its group") + " (mode " +
            Octal(st.st_mode) + "): another user could plant or change files there. Run chmod go-w '" + path +
            "', then start again";
+  return {};
+}
+
+std::string NotRootsAloneAbove(const std::string& dir) {
+  char* real = ::realpath(dir.c_str(), nullptr);
+  if (real == nullptr) return "cannot find the folder " + dir + ": " + std::strerror(errno);
+  std::string path = real;
+  std::free(real);
+  while (path != "/") {
+    const std::size_t cut = path.rfind('/');
+    path = cut == 0 ? "/" : path.substr(0, cut);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return "cannot read the folder " + path + ": " + std::strerror(errno);
+    if (st.st_uid != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+      return path + " (above " + dir + ") is not root's alone (owner " + UserName(st.st_uid) + ", mode " +
+             Octal(st.st_mode) + ")";
+  }
   return {};
 }
 

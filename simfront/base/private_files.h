@@ -14,6 +14,13 @@ namespace orvex::sim {
 // alone, with how to fix it; empty when nothing is. Owned by another user, or writable by group
 // or others (symlinks have no mode of their own: only their owner counts).
 std::string NotOursAlone(const std::string& path, const struct stat& st);
+// The same for something the user `owner` must control alone.
+std::string NotAloneOf(uid_t owner, const std::string& path, const struct stat& st);
+
+// Empty when every folder above `dir` (its real path's parents, up to /) is root's and writable
+// by root alone, so that no other user could have made or swapped `dir`; else the first that is
+// not, and why.
+std::string NotRootsAloneAbove(const std::string& dir);
 
 // The data folder and every entry in it (and in the folders it holds): empty, or the first
 // problem found, as NotOursAlone says it.

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 
+#include "simfront/base/private_files.h"
 #include "simfront/tests/harness.h"
 
 namespace orvex::test {
@@ -221,6 +222,60 @@ TEST_F(FolderTest, CtlTalksOnlyToItsOwnUsersFront) {
   EXPECT_NE(r.exit_code, 0);
   EXPECT_NE(r.err.find("served by a process of uid 65534"), std::string::npos) << r.err;
   EXPECT_EQ(planted.Received(), "");
+}
+
+// Whether `uid` may run the front's program (every folder on its way open to that user).
+bool RunsAs(uid_t uid, const char* program) {
+  const pid_t child = ::fork();
+  if (child == 0) _exit(::setgid(uid) == 0 && ::setuid(uid) == 0 && ::access(program, X_OK) == 0 ? 0 : 1);
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A folder made by root in a folder only root may change (as /var/lib/private holds a service's
+// own), removed with what is in it; empty when this machine has none to offer.
+class RootsFolder {
+ public:
+  RootsFolder() {
+    for (const char* base : {"/run", "/var/lib"}) {
+      const std::string path = std::string(base) + "/orvex-folder-test-" + std::to_string(::getpid());
+      if (::mkdir(path.c_str(), 0755) != 0) continue;
+      if (orvex::sim::NotRootsAloneAbove(path + "/.").empty()) {
+        path_ = path;
+        return;
+      }
+      ::rmdir(path.c_str());
+    }
+  }
+  ~RootsFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The front as a service of its own user (DynamicUser), administered by root: root's ctl talks to
+// a front of another user in that user's folder when nothing above the folder is anybody's but
+// root's, so that only that user could have made it; the front takes root's ctl. Anywhere another
+// user could have put the folder (the temporary folders above), root refuses it as before.
+TEST_F(FolderTest, RootAdministersAServiceUsersFrontWhereOnlyRootCouldHavePutItsFolder) {
+  if (!CanGiveAway()) GTEST_SKIP() << "needs root, to run a front as another user";
+  if (!RunsAs(kOtherUser, ORVEX_SIMFRONT_BIN)) GTEST_SKIP() << "uid 65534 cannot run " << ORVEX_SIMFRONT_BIN;
+  RootsFolder base;
+  if (base.path().empty()) GTEST_SKIP() << "no folder under /run or /var/lib whose parents are root's alone";
+  const std::string data = base.path() + "/data";
+  ASSERT_EQ(::mkdir(data.c_str(), 0700), 0);
+  Give(data);
+  SimFront service(data);
+  service.set_user(kOtherUser);
+  ASSERT_TRUE(service.Start()) << service.ErrorText();
+  const CtlResult r = service.Ctl({"list-sessions"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("not talking to"), std::string::npos) << r.err;
+  service.Stop();
 }
 
 }  // namespace

@@ -86,6 +86,7 @@ bool SimFront::Start(const std::vector<std::string>& extra, int port,
       rlimit r{fd_limit_, fd_limit_};
       setrlimit(RLIMIT_NOFILE, &r);
     }
+    if (user_ != static_cast<uid_t>(-1) && (setgid(user_) != 0 || setuid(user_) != 0)) _exit(126);
     auto argv = Argv(args);
     execv(argv[0], argv.data());
     _exit(127);

@@ -45,6 +45,8 @@ class SimFront {
   int WaitStopped(int seconds);
   // Descriptors the front may open (RLIMIT_NOFILE), for the next Start; 0 leaves it as it is.
   void set_fd_limit(unsigned limit) { fd_limit_ = limit; }
+  // The user the next Start runs the front as (a test running as root); -1 for the test's own.
+  void set_user(uid_t uid) { user_ = uid; }
   pid_t pid() const { return pid_; }
   void Resume();
   bool running() const { return pid_ > 0; }
@@ -65,6 +67,7 @@ class SimFront {
   pid_t pid_ = -1;
   int port_ = 0;
   unsigned fd_limit_ = 0;
+  uid_t user_ = static_cast<uid_t>(-1);
 };
 
 // An API instance with a recording SPI, connected to a front.
