@@ -1485,26 +1485,44 @@ def _make_callback(put: Callable[[Any], None], blocks: _library.Blocks) -> Calla
 
 
 _library_log = logging.getLogger("orvex.library")
-_message_handler: Any = None
+_LINE_LEVELS = {1: logging.INFO, 2: logging.WARNING}  # the library's standard output, standard error
+# The handlers installed, kept for the life of the process (the library may call them until it ends).
+_installed: "dict[str, Any]" = {}
 
 
 def _route_library_messages(lib: _library.Library) -> None:
-    """The library's messages for the user (its "message boxes") go to the ``orvex.library``
-    logger, decoded, as warnings."""
-    global _message_handler
-    handler_type = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_char_p)
-    try:
-        install = lib.dll.OrvexSetMessageHandler
-    except AttributeError:
-        return
-    if _message_handler is None:
-        def shown(text: "bytes | None", caption: "bytes | None") -> None:
-            _library_log.warning("%s %s", (caption or b"").decode("gbk", "replace"),
-                                 (text or b"").decode("gbk", "replace"))
-        _message_handler = handler_type(shown)
-    install.argtypes = [handler_type]
-    install.restype = None
-    install(_message_handler)
+    """The library's console lines (its files' lines, and the line of each message for the user)
+    go to the ``orvex.library`` logger, decoded: what it would write to standard output as INFO,
+    to standard error as WARNING; the process's standard output and error get none of it. A
+    message's box is never shown (a strategy has no user to close it): its line is logged. A
+    library without the console handler still has its messages logged, as warnings."""
+    console = getattr(lib.dll, "OrvexSetConsoleHandler", None)
+    if console is not None:
+        _install(console, "console", ctypes.CFUNCTYPE(None, ctypes.c_int32, ctypes.c_char_p), _log_line)
+    message = getattr(lib.dll, "OrvexSetMessageHandler", None)
+    if message is not None:
+        _install(message, "message", ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_char_p),
+                 _box_logged if console is not None else _log_message)
+
+
+def _install(entry: Any, name: str, prototype: Any, handler: Callable[..., None]) -> None:
+    if name not in _installed:
+        _installed[name] = prototype(handler)
+    entry.argtypes = [prototype]
+    entry.restype = None
+    entry(_installed[name])
+
+
+def _log_line(stream: int, line: "bytes | None") -> None:
+    _library_log.log(_LINE_LEVELS.get(stream, logging.WARNING), "%s", (line or b"").decode("gbk", "replace"))
+
+
+def _log_message(text: "bytes | None", caption: "bytes | None") -> None:
+    _library_log.warning("%s %s", (caption or b"").decode("gbk", "replace"), (text or b"").decode("gbk", "replace"))
+
+
+def _box_logged(text: "bytes | None", caption: "bytes | None") -> None:
+    """Shows no box: the message's line reached the logger through the console handler."""
 
 
 # Sessions still open at exit are closed first: the SDK's threads must not call into an
