@@ -271,6 +271,8 @@ class _Orders:
         return None
 
     def on_order(self, order: Order) -> None:
+        if not self._by_key:  # no handle waits (a replay of other processes' orders)
+            return
         with self._lock:
             handle = self._by_key.get((order.front_id, order.session_id, order.order_ref.strip()))
             if handle is None:
@@ -483,6 +485,7 @@ class Session:
         self._switches = (1 if record_files else 0, 0, 1 if trade_log else 0)  # byte records, never text
         self._lib = _library.load(library)
         self.blocks = _library.Blocks(self._lib)
+        self._thread_states = _library.ThreadStates()
         self._pump_lock = threading.RLock()  # the handling of one notification at a time
         self._timer_wake = threading.Event()
         self._stopped = False
@@ -491,7 +494,8 @@ class Session:
         self._decoder = Decoder()
         self._seen = _SeenTrades(os.path.join(self.workdir, "seen-trades"))
         self._decoder.seen_trade = self._seen.check
-        self._subscribers: "list[Subscription]" = []
+        # Replaced whole on each change, so that the callback reads it without a lock.
+        self._subscribers: "tuple[Subscription, ...]" = ()
         self._subscribers_lock = threading.Lock()
         self._stream = self.subscribe(maxsize=queue_size, overflow="drop_oldest")
         self._waiters: "list[_Answer | _Ready]" = []
@@ -556,7 +560,7 @@ class Session:
         data = _text(os.path.join(self.workdir, "data"), "data folder")
         _route_library_messages(self._lib)
         self._lib.create()
-        self._callback = _library.CALLBACK(_make_callback(self._take, self.blocks))
+        self._callback = _library.CALLBACK(_make_callback(self._take, self.blocks, self._thread_states))
         self._pump_thread = threading.Thread(target=self._timers, name="orvex-pump", daemon=True)
         self._pump_thread.start()
         self._started = True
@@ -578,6 +582,7 @@ class Session:
                 self._calls.wait()
         if self._started:
             self._lib.delete()  # returns once the callback thread has stopped
+            self._thread_states.drop()
         self._stop_timers()
         if self._pump_thread is not None and self._pump_thread is not threading.current_thread():
             self._pump_thread.join()
@@ -588,9 +593,7 @@ class Session:
         self._orders.close()
         self._caught_up.set()
         self._logged_in.set()
-        with self._subscribers_lock:
-            subscribers = list(self._subscribers)
-        for subscriber in subscribers:
+        for subscriber in self._subscribers:
             subscriber.close()
         _closing.discard(self)
 
@@ -714,13 +717,12 @@ class Session:
         self._seen.flush()
         if not events:
             return
-        with self._subscribers_lock:
-            subscribers = list(self._subscribers)
-        for subscriber in subscribers:
-            if subscriber.kinds is None:
+        for subscriber in self._subscribers:
+            kinds = subscriber.kinds
+            if kinds is None:
                 subscriber.push(events)
             else:
-                wanted = [e for e in events if subscriber.wants(e)]
+                wanted = [e for e in events if isinstance(e, kinds)]
                 if wanted:
                     subscriber.push(wanted)
 
@@ -1314,15 +1316,14 @@ class Session:
         it: an open subscription keeps receiving."""
         subscription = Subscription(kinds, maxsize, overflow, on_close=self._unsubscribe)
         with self._subscribers_lock:
-            self._subscribers.append(subscription)
+            self._subscribers += (subscription,)
         if self.closed:
             subscription.close()
         return subscription
 
     def _unsubscribe(self, subscription: Subscription) -> None:
         with self._subscribers_lock:
-            if subscription in self._subscribers:
-                self._subscribers.remove(subscription)
+            self._subscribers = tuple(s for s in self._subscribers if s is not subscription)
 
     def events(self, timeout: "float | None" = None) -> Iterator[Event]:
         """The session's own stream of events (since it opened; only its latest ``queue`` are
@@ -1466,13 +1467,17 @@ class AsyncSession:
 
 # ---- the library's callback and messages -----------------------------------------------------------
 
-def _make_callback(put: Callable[[Any], None], blocks: _library.Blocks) -> Callable[[int, int, int, Any], None]:
+def _make_callback(put: Callable[[Any], None], blocks: _library.Blocks,
+                   states: _library.ThreadStates) -> Callable[[int, int, int, Any], None]:
     """The library's callback: copies what it is given (valid only during the call), releases a
     block handed over for good at once, and hands the copy to the session (`put`)."""
     string_at = ctypes.string_at
     sizes, owned, status = _RECORD_SIZES, _HOST_OWNED, int(Notify.STATUS)
+    get_ident, kept = threading.get_ident, states._kept
 
     def on_notification(code: int, is_last: int, info: int, data: Any) -> None:
+        if get_ident() not in kept:
+            states.keep()
         size = sizes.get(code)
         if size is None or info == 0:  # a message: a text in data (and in info, for a status note)
             put((code, is_last, info, string_at(data) if data else b"",

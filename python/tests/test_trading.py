@@ -1,6 +1,7 @@
 """Sessions, orders as handles, queries and events against a simulated front."""
 
 import asyncio
+import ctypes
 import logging
 import re
 import threading
@@ -298,6 +299,29 @@ def test_the_librarys_messages_go_to_logging(folder, caplog, capfd):
     assert (written.out, written.err) == ("", "")
     assert [r.getMessage() for r in caplog.records if r.name == "orvex.library"] == [
         "[提示：] 请正确设置ORVEX应用实例的回调函数！"]
+
+
+def interpreter_thread_states():
+    """The addresses of the interpreter's thread states."""
+    api = ctypes.pythonapi
+    api.PyInterpreterState_Get.restype = ctypes.c_void_p
+    api.PyInterpreterState_ThreadHead.restype = ctypes.c_void_p
+    api.PyInterpreterState_ThreadHead.argtypes = [ctypes.c_void_p]
+    api.PyThreadState_Next.restype = ctypes.c_void_p
+    api.PyThreadState_Next.argtypes = [ctypes.c_void_p]
+    found, state = set(), api.PyInterpreterState_ThreadHead(api.PyInterpreterState_Get())
+    while state:
+        found.add(state)
+        state = api.PyThreadState_Next(state)
+    return found
+
+
+def test_the_sdk_threads_state_is_kept_for_the_session_and_freed_at_close(front, folder):
+    with open_session(front, folder) as session:
+        kept = {state for state in session._thread_states._kept.values() if state}
+        assert kept and kept <= interpreter_thread_states()
+        session.query_investor()  # notifications still come on it
+    assert not kept & interpreter_thread_states()
 
 
 def test_every_block_handed_over_is_released_once(session, quote):
