@@ -6,7 +6,8 @@ it into an event, keeps the order handles up to date, answers the requests that 
 replayed returns from live ones, logs in again after a reconnection when asked to, and queues
 the event for each subscriber whose kinds it is of. Nothing of it waits (a subscriber's queue
 is bounded), so the SDK's thread is held a few microseconds a notification, and no hand-off to
-another thread comes between a return and its reader. A thread of the session keeps the timers
+another thread comes between a return and its reader. That thread keeps its interpreter state
+from its first notification to close() (_library.ThreadStates). A thread of the session keeps the timers
 (a replay's end judged by a quiet flow). Requests run on the caller's thread; ``session.aio``
 runs the ones that wait or sleep on a thread of their own each, so an asyncio loop never stalls
 and no request waits behind another.
