@@ -180,7 +180,7 @@ class ThreadStates:
         ident = threading.get_ident()
         if ident in self._kept:
             return
-        if not isinstance(threading.current_thread(), threading._DummyThread):
+        if any(t.ident == ident and not isinstance(t, threading._DummyThread) for t in threading.enumerate()):
             self._kept[ident] = 0
             return
         with self._lock:
