@@ -11,6 +11,7 @@ on until it changes no more.
 """
 import argparse
 import collections
+import logging
 import os
 import pathlib
 import sys
@@ -64,6 +65,8 @@ def main() -> int:
     parser.add_argument("--workdir", default="session-data", help="folder for the flow and data files")
     parser.add_argument("--wait", type=float, default=10.0, help="seconds to wait for an answer or an order")
     args = parser.parse_args()
+    # The library's own lines (its files written, its messages) come through logging, decoded.
+    logging.basicConfig(level=logging.INFO, format="%(name)s: %(message)s", stream=sys.stdout)
 
     session = orvex.Session(library=args.library, front=args.front, broker=args.broker, investor=args.investor,
                             workdir=args.workdir)

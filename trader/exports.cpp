@@ -6,6 +6,7 @@
 #include "trader/lifecycle.h"
 #include "trader/orvex_ctp.h"
 #include "trader/service_object.h"
+#include "trader/storage/file_io.h"
 #include "trader/storage/message_box.h"
 
 extern "C" ORVEX_EXPORT void* CreateTuObject(void) {
@@ -23,4 +24,8 @@ extern "C" ORVEX_EXPORT void DeleteTuObject(void* object) {
 
 extern "C" ORVEX_EXPORT void OrvexSetMessageHandler(OrvexMessageHandler handler) {
   orvex::storage::SetMessageHandler(handler);
+}
+
+extern "C" ORVEX_EXPORT void OrvexSetConsoleHandler(OrvexConsoleHandler handler) {
+  orvex::storage::io::SetConsoleHandler(handler);
 }

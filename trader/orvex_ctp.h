@@ -45,6 +45,13 @@ typedef void (*NotificationCallback)(int32_t code, int32_t isLast, intptr_t info
 /* Shows a message to the user (the library's "message box"): text and caption, GBK. */
 typedef void (*OrvexMessageHandler)(const char* text, const char* caption);
 
+/* Takes a line the library would write to the console: the file code's lines ("[品种文件] ...",
+ * "[结算文件] ...") and the standard-error line of each message ("[提示：] ..."). `stream` says
+ * where it would have gone; `line` is GBK, whole, without its line feed. */
+typedef void (*OrvexConsoleHandler)(int32_t stream, const char* line);
+#define ORVEX_CONSOLE_STDOUT 1
+#define ORVEX_CONSOLE_STDERR 2
+
 enum OrvexNotification {
   NOTIFY_STATUS = 97100,
   NOTIFY_FRONT_READY = 97101,
@@ -257,6 +264,13 @@ ORVEX_EXPORT void DeleteTuObject(void* object);
 /* Installs (or, with null, removes) the handler that shows the library's messages to the user.
  * Without one the messages go to standard error only. */
 ORVEX_EXPORT void OrvexSetMessageHandler(OrvexMessageHandler handler);
+
+/* Installs (or, with null, removes) the handler that takes the library's console lines instead
+ * of standard output and standard error (a host that logs them, or keeps its standard output to
+ * itself). It is called on the thread that writes the line: the CTP callback thread for the files
+ * that answers and returns write, the caller's thread for lookups and messages. The trade log's
+ * echo in text mode stays on standard output. */
+ORVEX_EXPORT void OrvexSetConsoleHandler(OrvexConsoleHandler handler);
 
 #ifdef __cplusplus
 }

@@ -8,11 +8,14 @@ answered as submitted, accepted and cancelled), and checks that every one of the
 OrderEvent. Then, in turn, a fresh process logs in and the front replays the whole private flow
 as fast as the connection drains:
 
-  bare    a ctypes callback that only copies each record's bytes (string_at) into a list;
-  queue   orvex.Session: the callback copies and enqueues, the session's thread makes typed
-          events (marked replayed), and the reader takes each OrderEvent from a subscriber's queue
-          (session.subscribe) and reads its status, reference and traded volume;
-  async   the same read with ``async for`` under asyncio.
+  bare       a ctypes callback that only copies each record's bytes (string_at) into a list;
+  bare-kept  the same callback keeping its thread's interpreter state from one call to the next
+             (ctypes otherwise makes and frees one per call on a thread Python did not start),
+             as the package does: the least a Python callback costs;
+  queue      orvex.Session: the callback copies and handles each notification, typed events
+             (marked replayed) go to a subscriber's queue (session.subscribe), and the reader takes
+             each OrderEvent from it and reads its status, reference and traded volume;
+  async      the same read with ``async for`` under asyncio.
 
 Each figure is the rate from the first order return to the last one, as the reader sees it. Then
 PLACES orders are placed one after the other, each timed from the call to its first return that
@@ -21,10 +24,12 @@ carries the exchange's order number:
   c       bench/python/place_host.c, a host in C on the library's callback;
   handle  orvex.Session: buy_open(...).wait_accepted(), the handle the session's thread updates.
 
-The medians of the rounds and the ratios to bare and to c are printed, with the CPUs the threads
-last ran on.
+The medians of the rounds and the ratios to bare, bare-kept and c are printed, with the CPUs the
+threads last ran on. With --baseline PYTHON-FOLDER the queue, async and handle modes also run, in
+the same rounds, with the package of that folder (another version's python/, say from
+``git archive``), marked "@base".
 
-    python3 bench/python/events_bench.py [--orders 3334] [--rounds 3] [--places 200]
+    python3 bench/python/events_bench.py [--orders 3334] [--rounds 3] [--places 200] [--baseline DIR]
 """
 import asyncio
 import argparse
@@ -39,7 +44,9 @@ import threading
 import time
 
 REPO = pathlib.Path(__file__).resolve().parents[2]
-sys.path.insert(0, str(REPO / "python"))
+# The package measured: this tree's, or the one a round of the baseline names.
+PACKAGE = sys.argv[sys.argv.index("--package") + 1] if "--package" in sys.argv else str(REPO / "python")
+sys.path.insert(0, PACKAGE)
 
 import orvex  # noqa: E402
 from orvex import _library  # noqa: E402
@@ -107,8 +114,15 @@ def bare(args):
     done = threading.Event()
     threads = {}
     string_at, append = ctypes.string_at, copies.append
+    keep_state = args.mode == "bare-kept"
+    ensure = ctypes.pythonapi.PyGILState_Ensure
 
     def on_notification(code, is_last, info, data):
+        if keep_state and not threads:
+            # One hold more than ctypes gives back: the state outlives the call (and the process
+            # ends soon after).
+            ensure()
+            threads["kept"] = True
         if code == code_order and info:
             append(string_at(data, size))
             if len(copies) == 1:
@@ -131,7 +145,7 @@ def bare(args):
     if not finished:
         print(f"bare: only {len(copies)} of {args.expected} order returns", file=sys.stderr)
         return 1
-    report("bare", len(copies), stamps, threads["cpu"], args)
+    report(args.mode, len(copies), stamps, threads["cpu"], args)
     return 0
 
 
@@ -248,16 +262,22 @@ def decode_cost(count=20000):
 
 
 def run(mode, args, workdir, key="RESULT"):
+    """A mode in a process of its own; "MODE@base" runs MODE with the baseline's package."""
+    mode, _, base = mode.partition("@")
     command = [sys.executable, __file__, "--mode", mode, "--front", args.front, "--front-pid", str(args.front_pid),
                "--workdir", workdir, "--orders", str(args.orders), "--expected", str(args.expected),
                "--instrument", args.instrument, "--price", str(args.price), "--places", str(args.places)]
+    if base:
+        command += ["--package", args.baseline]
     if args.library:
         command += ["--library", args.library]
     done = subprocess.run(command, capture_output=True, text=True, timeout=600)
     lines = done.stdout.splitlines()
-    sys.stdout.write("".join(line + "\n" for line in lines if not line.startswith(("[", "RETURNS"))))
+    suffix = "@base" if base else ""
+    sys.stdout.write("".join(line.replace(f" {mode} ", f" {mode}{suffix} ", 1) + "\n" for line in lines
+                             if not line.startswith(("[", "RETURNS"))))
     if done.returncode != 0:
-        sys.exit(f"{mode} failed:\n{done.stdout}\n{done.stderr}")
+        sys.exit(f"{mode}{suffix} failed:\n{done.stdout}\n{done.stderr}")
     if key == "RESULT":
         return [(float(line.split()[2]), float(line.split()[4])) for line in lines if line.startswith(key)][0]
     if key == "PLACED":
@@ -275,6 +295,9 @@ def main():
     parser.add_argument("--orders", type=int, default=3334, help="orders placed (three returns each)")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--places", type=int, default=200, help="orders placed one by one, timed")
+    parser.add_argument("--baseline", default=None, help="a python/ folder of another version of the package, "
+                        "measured in the same rounds")
+    parser.add_argument("--package", default=None, help=argparse.SUPPRESS)
     parser.add_argument("--instrument", default="", help=argparse.SUPPRESS)
     parser.add_argument("--price", type=float, default=0.0, help=argparse.SUPPRESS)
     parser.add_argument("--mode", default=None, help=argparse.SUPPRESS)
@@ -286,9 +309,11 @@ def main():
     if args.mode:
         os.makedirs(args.workdir, exist_ok=True)
         os.chdir(args.workdir)
-        return {"place": place, "bare": bare, "queue": typed, "async": typed, "c": place_c,
+        return {"place": place, "bare": bare, "bare-kept": bare, "queue": typed, "async": typed, "c": place_c,
                 "handle": place_handle}[args.mode](args)
 
+    # Named to every mode, so that a baseline's package loads the same library.
+    args.library = args.library or str(REPO / "build" / "bin" / _library.LIBRARY_NAME)
     with tempfile.TemporaryDirectory(prefix="orvex-bench-") as work:
         front = subprocess.Popen([args.simfront, "--data", f"{work}/front", "--listen", "127.0.0.1:0",
                                   "--demo-password", PASSWORD, "--kdf-iterations", "2000", "--client-rate", "0",
@@ -302,9 +327,10 @@ def main():
                   f"{sorted(os.sched_getaffinity(0))}; load average {os.getloadavg()[0]:.1f}")
             print(f"decoding alone: {decode_cost():.1f} us of CPU an order return")
             args.expected = run("place", args, f"{work}/place", "RETURNS")
-            modes = ("bare", "queue", "async")
+            based = ("queue@base", "async@base") if args.baseline else ()
+            modes = ("bare", "bare-kept", "queue", "async") + based
             rates = {mode: [] for mode in modes}
-            placing = {"c": [], "handle": []}
+            placing = {mode: [] for mode in ("c", "handle") + (("handle@base",) if args.baseline else ())}
             for round_ in range(args.rounds):
                 for mode in modes:
                     rates[mode].append(run(mode, args, f"{work}/{mode}{round_}"))
@@ -312,14 +338,19 @@ def main():
                     placing[mode].append(run(mode, args, f"{work}/{mode}{round_}", "PLACED"))
             rate = {m: statistics.median(r[0] for r in rates[m]) for m in modes}
             cost = {m: statistics.median(r[1] for r in rates[m]) for m in modes}
-            print(f"median of {args.rounds}: bare {rate['bare']:.0f} events/s ({cost['bare']:.1f} us of CPU an event)")
-            for mode in modes[1:]:
-                print(f"  {mode}: {rate[mode]:.0f} events/s ({cost[mode]:.1f} us); {rate['bare'] / rate[mode]:.2f}x the "
-                      f"bare time and {cost[mode] / cost['bare']:.2f}x the bare CPU per event (goal: within 1.5x of the "
-                      f"time)")
-            c, handle = (statistics.median(placing[m]) for m in ("c", "handle"))
-            print(f"placing, median of the rounds' medians: C host {c:.0f} us, handle {handle:.0f} us: "
-                  f"{handle / c:.2f}x (goal: within 3x)")
+            print(f"median of {args.rounds} rounds:")
+            for mode in modes:
+                print(f"  {mode}: {rate[mode]:.0f} events/s ({cost[mode]:.1f} us of CPU an event); "
+                      f"{rate['bare'] / rate[mode]:.2f}x the bare time, {rate['bare-kept'] / rate[mode]:.2f}x the "
+                      f"bare-kept time, {cost[mode] / cost['bare']:.2f}x the bare CPU per event")
+            print("  (goal: the typed events within 1.5x of the bare time)")
+            c = statistics.median(placing["c"])
+            print(f"placing, median of the rounds' medians: C host {c:.0f} us")
+            for mode in list(placing)[1:]:
+                median = statistics.median(placing[mode])
+                ratios = sorted(h / c_ for h, c_ in zip(placing[mode], placing["c"]))
+                print(f"  {mode} {median:.0f} us: {median / c:.2f}x (the rounds' ratios {ratios[0]:.2f}x to "
+                      f"{ratios[-1]:.2f}x; goal: within 3x)")
         finally:
             front.terminate()
             front.wait(timeout=30)

@@ -5,6 +5,7 @@ import collections
 import ctypes
 import os
 import pathlib
+import sys
 import threading
 from typing import Any
 
@@ -147,3 +148,51 @@ class Blocks:
         """Blocks handed over and not released yet."""
         with self._lock:
             return len(self._held)
+
+
+class ThreadStates:
+    """The interpreter's state of each thread the SDK calls the package on, kept from its first
+    callback to the end of the session. ctypes makes a thread state for every callback on a
+    thread Python did not start and frees it on return; that alone costs more than the rest of
+    the handling of a notification. Kept, the thread enters the interpreter as a thread of its
+    own does. Dropped once the library has stopped those threads."""
+
+    def __init__(self) -> None:
+        self._kept: "dict[int, int]" = {}  # thread ident: its thread state's address
+        self._lock = threading.Lock()
+        api = ctypes.pythonapi
+        self._ensure = api.PyGILState_Ensure
+        self._ensure.restype = ctypes.c_int
+        self._ensure.argtypes = []
+        self._current = api.PyThreadState_Get
+        self._current.restype = ctypes.c_void_p
+        self._current.argtypes = []
+        self._clear = api.PyThreadState_Clear
+        self._clear.restype = None
+        self._clear.argtypes = [ctypes.c_void_p]
+        self._delete = api.PyThreadState_Delete
+        self._delete.restype = None
+        self._delete.argtypes = [ctypes.c_void_p]
+
+    def keep(self) -> None:
+        """Called inside a callback: keeps the calling thread's state past the callback's return,
+        unless Python started the thread (it has a state of its own for good)."""
+        ident = threading.get_ident()
+        if ident in self._kept:
+            return
+        if any(t.ident == ident and not isinstance(t, threading._DummyThread) for t in threading.enumerate()):
+            self._kept[ident] = 0
+            return
+        with self._lock:
+            self._ensure()  # one more hold than ctypes releases
+            self._kept[ident] = self._current() or 0
+
+    def drop(self) -> None:
+        """Frees the states kept, once no library thread calls the package any more."""
+        with self._lock:
+            kept, self._kept = self._kept, {}
+        mine = self._current()
+        for ident, state in kept.items():
+            if state and state != mine and not sys.is_finalizing():
+                self._clear(state)
+                self._delete(state)

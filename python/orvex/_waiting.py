@@ -1,6 +1,7 @@
 """Waiting that can always be given up: from a thread (Ctrl-C, a deadline) and from asyncio (task
 cancellation), including the waits that ``session.aio`` runs on threads of its own."""
 
+import _thread
 import asyncio
 import atexit
 import contextvars
@@ -31,7 +32,7 @@ class _Scope:
     def __init__(self) -> None:
         self.cancelled = False
         self._lock = threading.Lock()
-        self._waiting: "set[threading.Event]" = set()
+        self._waiting: "set[SignalEvent]" = set()
 
     def cancel(self) -> None:
         with self._lock:
@@ -40,13 +41,13 @@ class _Scope:
         for event in waiting:
             event.set()
 
-    def enter(self, event: threading.Event) -> None:
+    def enter(self, event: "SignalEvent") -> None:
         with self._lock:
             if self.cancelled:
                 raise Cancelled()
             self._waiting.add(event)
 
-    def leave(self, event: threading.Event) -> None:
+    def leave(self, event: "SignalEvent") -> None:
         with self._lock:
             self._waiting.discard(event)
         if self.cancelled:
@@ -56,30 +57,64 @@ class _Scope:
 _scope: "contextvars.ContextVar[Optional[_Scope]]" = contextvars.ContextVar("orvex_scope", default=None)
 
 
-class SignalEvent(threading.Event):
-    """A threading.Event that also sets the events listening to it."""
+class SignalEvent:
+    """A flag threads wait for, as threading.Event, that also sets the events listening to it.
+    Made of bare locks: setting it, which the SDK's thread does for each batch of events a reader
+    waits for, costs one lock round trip and a release per waiting thread."""
+
+    __slots__ = ("_flag", "_lock", "_waiters", "_listeners")
 
     def __init__(self) -> None:
-        super().__init__()
-        self._listeners: "set[threading.Event]" = set()
-        self._guard = threading.Lock()
+        self._flag = False
+        self._lock = threading.Lock()
+        self._waiters: "list[Any]" = []  # a held lock per waiting thread, released to wake it
+        self._listeners: "set[SignalEvent]" = set()
 
-    def add_listener(self, other: threading.Event) -> None:
-        with self._guard:
-            self._listeners.add(other)
-        if self.is_set():
-            other.set()
-
-    def remove_listener(self, other: threading.Event) -> None:
-        with self._guard:
-            self._listeners.discard(other)
+    def is_set(self) -> bool:
+        return self._flag
 
     def set(self) -> None:
-        super().set()
-        with self._guard:
-            listeners = list(self._listeners)
+        with self._lock:
+            self._flag = True
+            waiters, self._waiters = self._waiters, []
+            listeners = list(self._listeners) if self._listeners else ()
+        for waiter in waiters:
+            waiter.release()
         for other in listeners:
             other.set()
+
+    def clear(self) -> None:
+        with self._lock:
+            self._flag = False
+
+    def wait(self, timeout: "float | None" = None) -> bool:
+        """True once set; False when `timeout` seconds passed first."""
+        with self._lock:
+            if self._flag:
+                return True
+            waiter = _thread.allocate_lock()
+            waiter.acquire()
+            self._waiters.append(waiter)
+        woken = False
+        try:
+            woken = waiter.acquire(True, -1 if timeout is None else max(0.0, timeout))
+        finally:
+            if not woken:
+                with self._lock:
+                    if waiter in self._waiters:
+                        self._waiters.remove(waiter)
+        return woken or self._flag
+
+    def add_listener(self, other: "SignalEvent") -> None:
+        with self._lock:
+            self._listeners.add(other)
+            now = self._flag
+        if now:
+            other.set()
+
+    def remove_listener(self, other: "SignalEvent") -> None:
+        with self._lock:
+            self._listeners.discard(other)
 
 
 def wait_event(event: "SignalEvent", timeout: "float | None") -> bool:
@@ -88,7 +123,7 @@ def wait_event(event: "SignalEvent", timeout: "float | None") -> bool:
     scope = _scope.get()
     if scope is None:
         return event.wait(timeout)
-    woken = threading.Event()  # set by the event or by the canceller
+    woken = SignalEvent()  # set by the event or by the canceller
     scope.enter(woken)
     event.add_listener(woken)
     try:

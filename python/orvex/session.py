@@ -6,7 +6,8 @@ it into an event, keeps the order handles up to date, answers the requests that 
 replayed returns from live ones, logs in again after a reconnection when asked to, and queues
 the event for each subscriber whose kinds it is of. Nothing of it waits (a subscriber's queue
 is bounded), so the SDK's thread is held a few microseconds a notification, and no hand-off to
-another thread comes between a return and its reader. A thread of the session keeps the timers
+another thread comes between a return and its reader. That thread keeps its interpreter state
+from its first notification to close() (_library.ThreadStates). A thread of the session keeps the timers
 (a replay's end judged by a quiet flow). Requests run on the caller's thread; ``session.aio``
 runs the ones that wait or sleep on a thread of their own each, so an asyncio loop never stalls
 and no request waits behind another.
@@ -271,6 +272,8 @@ class _Orders:
         return None
 
     def on_order(self, order: Order) -> None:
+        if not self._by_key:  # no handle waits (a replay of other processes' orders)
+            return
         with self._lock:
             handle = self._by_key.get((order.front_id, order.session_id, order.order_ref.strip()))
             if handle is None:
@@ -483,6 +486,7 @@ class Session:
         self._switches = (1 if record_files else 0, 0, 1 if trade_log else 0)  # byte records, never text
         self._lib = _library.load(library)
         self.blocks = _library.Blocks(self._lib)
+        self._thread_states = _library.ThreadStates()
         self._pump_lock = threading.RLock()  # the handling of one notification at a time
         self._timer_wake = threading.Event()
         self._stopped = False
@@ -491,7 +495,8 @@ class Session:
         self._decoder = Decoder()
         self._seen = _SeenTrades(os.path.join(self.workdir, "seen-trades"))
         self._decoder.seen_trade = self._seen.check
-        self._subscribers: "list[Subscription]" = []
+        # Replaced whole on each change, so that the callback reads it without a lock.
+        self._subscribers: "tuple[Subscription, ...]" = ()
         self._subscribers_lock = threading.Lock()
         self._stream = self.subscribe(maxsize=queue_size, overflow="drop_oldest")
         self._waiters: "list[_Answer | _Ready]" = []
@@ -556,7 +561,7 @@ class Session:
         data = _text(os.path.join(self.workdir, "data"), "data folder")
         _route_library_messages(self._lib)
         self._lib.create()
-        self._callback = _library.CALLBACK(_make_callback(self._take, self.blocks))
+        self._callback = _library.CALLBACK(_make_callback(self._take, self.blocks, self._thread_states))
         self._pump_thread = threading.Thread(target=self._timers, name="orvex-pump", daemon=True)
         self._pump_thread.start()
         self._started = True
@@ -578,6 +583,7 @@ class Session:
                 self._calls.wait()
         if self._started:
             self._lib.delete()  # returns once the callback thread has stopped
+            self._thread_states.drop()
         self._stop_timers()
         if self._pump_thread is not None and self._pump_thread is not threading.current_thread():
             self._pump_thread.join()
@@ -588,9 +594,7 @@ class Session:
         self._orders.close()
         self._caught_up.set()
         self._logged_in.set()
-        with self._subscribers_lock:
-            subscribers = list(self._subscribers)
-        for subscriber in subscribers:
+        for subscriber in self._subscribers:
             subscriber.close()
         _closing.discard(self)
 
@@ -714,13 +718,12 @@ class Session:
         self._seen.flush()
         if not events:
             return
-        with self._subscribers_lock:
-            subscribers = list(self._subscribers)
-        for subscriber in subscribers:
-            if subscriber.kinds is None:
+        for subscriber in self._subscribers:
+            kinds = subscriber.kinds
+            if kinds is None:
                 subscriber.push(events)
             else:
-                wanted = [e for e in events if subscriber.wants(e)]
+                wanted = [e for e in events if isinstance(e, kinds)]
                 if wanted:
                     subscriber.push(wanted)
 
@@ -1314,15 +1317,14 @@ class Session:
         it: an open subscription keeps receiving."""
         subscription = Subscription(kinds, maxsize, overflow, on_close=self._unsubscribe)
         with self._subscribers_lock:
-            self._subscribers.append(subscription)
+            self._subscribers += (subscription,)
         if self.closed:
             subscription.close()
         return subscription
 
     def _unsubscribe(self, subscription: Subscription) -> None:
         with self._subscribers_lock:
-            if subscription in self._subscribers:
-                self._subscribers.remove(subscription)
+            self._subscribers = tuple(s for s in self._subscribers if s is not subscription)
 
     def events(self, timeout: "float | None" = None) -> Iterator[Event]:
         """The session's own stream of events (since it opened; only its latest ``queue`` are
@@ -1466,13 +1468,17 @@ class AsyncSession:
 
 # ---- the library's callback and messages -----------------------------------------------------------
 
-def _make_callback(put: Callable[[Any], None], blocks: _library.Blocks) -> Callable[[int, int, int, Any], None]:
+def _make_callback(put: Callable[[Any], None], blocks: _library.Blocks,
+                   states: _library.ThreadStates) -> Callable[[int, int, int, Any], None]:
     """The library's callback: copies what it is given (valid only during the call), releases a
     block handed over for good at once, and hands the copy to the session (`put`)."""
     string_at = ctypes.string_at
     sizes, owned, status = _RECORD_SIZES, _HOST_OWNED, int(Notify.STATUS)
+    get_ident, kept = threading.get_ident, states._kept
 
     def on_notification(code: int, is_last: int, info: int, data: Any) -> None:
+        if get_ident() not in kept:
+            states.keep()
         size = sizes.get(code)
         if size is None or info == 0:  # a message: a text in data (and in info, for a status note)
             put((code, is_last, info, string_at(data) if data else b"",
@@ -1485,26 +1491,44 @@ def _make_callback(put: Callable[[Any], None], blocks: _library.Blocks) -> Calla
 
 
 _library_log = logging.getLogger("orvex.library")
-_message_handler: Any = None
+_LINE_LEVELS = {1: logging.INFO, 2: logging.WARNING}  # the library's standard output, standard error
+# The handlers installed, kept for the life of the process (the library may call them until it ends).
+_installed: "dict[str, Any]" = {}
 
 
 def _route_library_messages(lib: _library.Library) -> None:
-    """The library's messages for the user (its "message boxes") go to the ``orvex.library``
-    logger, decoded, as warnings."""
-    global _message_handler
-    handler_type = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_char_p)
-    try:
-        install = lib.dll.OrvexSetMessageHandler
-    except AttributeError:
-        return
-    if _message_handler is None:
-        def shown(text: "bytes | None", caption: "bytes | None") -> None:
-            _library_log.warning("%s %s", (caption or b"").decode("gbk", "replace"),
-                                 (text or b"").decode("gbk", "replace"))
-        _message_handler = handler_type(shown)
-    install.argtypes = [handler_type]
-    install.restype = None
-    install(_message_handler)
+    """The library's console lines (its files' lines, and the line of each message for the user)
+    go to the ``orvex.library`` logger, decoded: what it would write to standard output as INFO,
+    to standard error as WARNING; the process's standard output and error get none of it. A
+    message's box is never shown (a strategy has no user to close it): its line is logged. A
+    library without the console handler still has its messages logged, as warnings."""
+    console = getattr(lib.dll, "OrvexSetConsoleHandler", None)
+    if console is not None:
+        _install(console, "console", ctypes.CFUNCTYPE(None, ctypes.c_int32, ctypes.c_char_p), _log_line)
+    message = getattr(lib.dll, "OrvexSetMessageHandler", None)
+    if message is not None:
+        _install(message, "message", ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_char_p),
+                 _box_logged if console is not None else _log_message)
+
+
+def _install(entry: Any, name: str, prototype: Any, handler: Callable[..., None]) -> None:
+    if name not in _installed:
+        _installed[name] = prototype(handler)
+    entry.argtypes = [prototype]
+    entry.restype = None
+    entry(_installed[name])
+
+
+def _log_line(stream: int, line: "bytes | None") -> None:
+    _library_log.log(_LINE_LEVELS.get(stream, logging.WARNING), "%s", (line or b"").decode("gbk", "replace"))
+
+
+def _log_message(text: "bytes | None", caption: "bytes | None") -> None:
+    _library_log.warning("%s %s", (caption or b"").decode("gbk", "replace"), (text or b"").decode("gbk", "replace"))
+
+
+def _box_logged(text: "bytes | None", caption: "bytes | None") -> None:
+    """Shows no box: the message's line reached the logger through the console handler."""
 
 
 # Sessions still open at exit are closed first: the SDK's threads must not call into an

@@ -73,8 +73,13 @@ class Subscription:
                         self.dropped += 1
                         continue
                 items.append(event)
-            waiters, self._waiters = self._waiters, []
-            self._ready.set()
+            # A reader that has not emptied the queue yet is not waiting: nothing to wake.
+            if not self._ready.is_set():
+                self._ready.set()
+            waiters = self._waiters
+            if not waiters:
+                return
+            self._waiters = []
         for loop, future in waiters:
             wake(loop, future)
 

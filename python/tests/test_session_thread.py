@@ -201,3 +201,22 @@ def _outcome(call):
         return call()
     except Exception as error:
         return type(error)
+
+
+def test_a_thread_python_started_keeps_its_own_state_when_the_kept_ones_are_freed():
+    states = orvex._library.ThreadStates()
+    kept, go, done = threading.Event(), threading.Event(), []
+
+    def python_thread():
+        states.keep()  # as if the library called back on it
+        kept.set()
+        go.wait(10)
+        done.append(sum(range(1000)))  # still runs on its state
+
+    thread = threading.Thread(target=python_thread)
+    thread.start()
+    assert kept.wait(10)
+    states.drop()
+    go.set()
+    thread.join(10)
+    assert done == [499500]

@@ -1,7 +1,9 @@
 """Sessions, orders as handles, queries and events against a simulated front."""
 
 import asyncio
+import ctypes
 import logging
+import re
 import threading
 import time
 
@@ -268,15 +270,58 @@ def test_answers_are_returned_not_queued(session, quote):
         assert [e for e in everything.events(timeout=0.3) if isinstance(e, orvex.RecordEvent)] == []
 
 
-def test_the_librarys_messages_go_to_logging(folder, caplog):
+def test_the_librarys_lines_go_to_logging_decoded_and_nothing_to_standard_output(session, caplog, capfd):
+    capfd.readouterr()
+    with caplog.at_level(logging.INFO, logger="orvex.library"):
+        session.query_products()  # unfiltered: the library rewrites its product and instrument files
+        session.query_instruments()
+        assert session.settlement_text("20000103") is None
+    written = capfd.readouterr()
+    assert (written.out, written.err) == ("", "")
+    logged = [(r.levelname, r.getMessage()) for r in caplog.records if r.name == "orvex.library"]
+    patterns = [("INFO", r"\[品种文件\] 处理完成：替换 \d+ 条，新增 \d+ 条，总计 \d+ 条"),
+                ("INFO", r"\[合约文件\] 覆盖写入完成：总计写入 \d+ 条合约信息"),
+                ("WARNING", r"\[结算文件\] 文件不存在：.*DSS_20000103\.dat")]
+    assert len(logged) == len(patterns), logged
+    for (level, message), (want_level, pattern) in zip(logged, patterns):
+        assert level == want_level and re.fullmatch(pattern, message), (level, message)
+
+
+def test_the_librarys_messages_go_to_logging(folder, caplog, capfd):
     with orvex.Session(workdir=folder / "s") as session:
         session._start()
+        capfd.readouterr()
         with caplog.at_level(logging.WARNING, logger="orvex.library"):
             # Initialized again without a callback: the library's message box says so.
             session._call("INITIALIZE", str(folder / "s" / "flow").encode() + b"/", str(folder / "s").encode(),
                           orvex._library.CALLBACK(), 0, 0, 0)
+        written = capfd.readouterr()
+    assert (written.out, written.err) == ("", "")
     assert [r.getMessage() for r in caplog.records if r.name == "orvex.library"] == [
-        "提示： 请正确设置ORVEX应用实例的回调函数！"]
+        "[提示：] 请正确设置ORVEX应用实例的回调函数！"]
+
+
+def interpreter_thread_states():
+    """The addresses of the interpreter's thread states."""
+    api = ctypes.pythonapi
+    api.PyInterpreterState_Get.restype = ctypes.c_void_p
+    api.PyInterpreterState_ThreadHead.restype = ctypes.c_void_p
+    api.PyInterpreterState_ThreadHead.argtypes = [ctypes.c_void_p]
+    api.PyThreadState_Next.restype = ctypes.c_void_p
+    api.PyThreadState_Next.argtypes = [ctypes.c_void_p]
+    found, state = set(), api.PyInterpreterState_ThreadHead(api.PyInterpreterState_Get())
+    while state:
+        found.add(state)
+        state = api.PyThreadState_Next(state)
+    return found
+
+
+def test_the_sdk_threads_state_is_kept_for_the_session_and_freed_at_close(front, folder):
+    with open_session(front, folder) as session:
+        kept = {state for state in session._thread_states._kept.values() if state}
+        assert kept and kept <= interpreter_thread_states()
+        session.query_investor()  # notifications still come on it
+    assert not kept & interpreter_thread_states()
 
 
 def test_every_block_handed_over_is_released_once(session, quote):

@@ -56,14 +56,31 @@ bool ReplacementFile::Commit(bool linkOnly) {
   return true;
 }
 
-void PrintOut(std::string_view line) noexcept {
-  platform::ConsoleWrite(platform::Stream::kOut, platform::Encoding::kGbk, line);
+namespace {
+
+std::atomic<ConsoleHandler> g_consoleHandler{nullptr};
+
+void Print(platform::Stream stream, std::string_view head, std::string_view tail) noexcept {
+  if (ConsoleHandler handler = g_consoleHandler.load(std::memory_order_acquire)) {
+    try {
+      std::string line;
+      line.reserve(head.size() + tail.size());
+      line.append(head).append(tail);
+      handler(stream == platform::Stream::kOut ? 1 : 2, line.c_str());
+      return;
+    } catch (...) {
+      // Out of memory (or a handler that threw): the console still shows the line.
+    }
+  }
+  platform::ConsoleWrite(stream, platform::Encoding::kGbk, head, tail);
 }
-void PrintErr(std::string_view line) noexcept {
-  platform::ConsoleWrite(platform::Stream::kErr, platform::Encoding::kGbk, line);
-}
-void PrintErr(std::string_view head, std::string_view tail) noexcept {
-  platform::ConsoleWrite(platform::Stream::kErr, platform::Encoding::kGbk, head, tail);
-}
+
+}  // namespace
+
+void SetConsoleHandler(ConsoleHandler handler) { g_consoleHandler.store(handler, std::memory_order_release); }
+
+void PrintOut(std::string_view line) noexcept { Print(platform::Stream::kOut, line, {}); }
+void PrintErr(std::string_view line) noexcept { Print(platform::Stream::kErr, line, {}); }
+void PrintErr(std::string_view head, std::string_view tail) noexcept { Print(platform::Stream::kErr, head, tail); }
 
 }  // namespace orvex::storage::io

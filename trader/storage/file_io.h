@@ -49,7 +49,15 @@ class ReplacementFile {
   bool committed_ = false;
 };
 
-// One GBK line with a trailing newline, written in one piece, in the console's encoding.
+// Takes the library's console lines instead of the console: `stream` is 1 (standard output)
+// or 2 (standard error), `line` the whole GBK line without its line feed.
+using ConsoleHandler = void (*)(std::int32_t stream, const char* line);
+
+// Installs the host's handler (null gives the lines back to the console). Safe from any thread.
+void SetConsoleHandler(ConsoleHandler handler);
+
+// One GBK line with a trailing newline, written in one piece, in the console's encoding; or, when
+// the host installed a handler, the line to it.
 void PrintOut(std::string_view line) noexcept;
 void PrintErr(std::string_view line) noexcept;
 void PrintErr(std::string_view head, std::string_view tail) noexcept;

@@ -1,5 +1,6 @@
-// The library's modal message box. The text always reaches standard error; then a handler the
-// host installed shows it, or else the platform's own box (MessageBoxW on Windows).
+// The library's modal message box. The text always reaches standard error (or the host's console
+// handler); then a handler the host installed shows it, or else the platform's own box
+// (MessageBoxW on Windows).
 #pragma once
 
 #include <string_view>
@@ -11,7 +12,7 @@ using MessageHandler = void (*)(const char* text, const char* caption);
 // Installs the host's handler (null removes it). Safe to call from any thread.
 void SetMessageHandler(MessageHandler handler);
 
-// Writes "[caption] text" to standard error and passes both, NUL-terminated, to the handler
+// Writes "[caption] text" as a standard error line (io::PrintErr) and passes both, NUL-terminated, to the handler
 // (or the platform's box).
 void ShowMessageBox(std::string_view textGbk, std::string_view captionGbk);
 

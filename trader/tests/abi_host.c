@@ -26,12 +26,13 @@ static void* Slot(void* object, int n) {
     }                                                            \
   } while (0)
 
-/* The names the library exports, read from its dynamic symbol table: exactly the three entry
+/* The names the library exports, read from its dynamic symbol table: exactly the four entry
  * points. A C++ template instance exported by mistake would let a host with another C++ runtime
  * bind to ours. Returns the number of unexpected names (printed), or -1 when the file is no
  * ELF64 shared library. */
 static int UnexpectedExports(const char* path, int* expectedFound) {
-  static const char* const kExpected[] = {"CreateTuObject", "DeleteTuObject", "OrvexSetMessageHandler"};
+  static const char* const kExpected[] = {"CreateTuObject", "DeleteTuObject", "OrvexSetMessageHandler",
+                                            "OrvexSetConsoleHandler"};
   FILE* f = fopen(path, "rb");
   if (f == NULL) return -1;
   fseek(f, 0, SEEK_END);
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
   CHECK(argc == 2);
   int expectedFound = 0;
   CHECK(UnexpectedExports(argv[1], &expectedFound) == 0);
-  CHECK(expectedFound == 3);
+  CHECK(expectedFound == 4);
   void* lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
   if (lib == NULL) fprintf(stderr, "%s\n", dlerror());
   CHECK(lib != NULL);

@@ -8,9 +8,12 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/tests/access_testing.h"
 #include "trader/notify_codes.h"
+#include "trader/tests/ctp_fields.h"
 #include "trader/tests/session_fixture.h"
 
 namespace orvex::testing {
@@ -291,6 +294,72 @@ TEST_F(Boundary, InitializeWithoutACallbackStillCreatesTheApiAndTellsTheUser) {
   EXPECT_TRUE(r != 0 && r != -1 && r != -2);
   EXPECT_EQ(shown, std::string("提示：请正确设置ORVEX应用实例的回调函数！"));
   EXPECT_EQ(object_->Connect(nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+// Each line the file code and the messages write reaches the console handler a host installed,
+// whole and in GBK, with nothing left on the console; without a handler the console shows it.
+TEST_F(Boundary, ConsoleLinesReachTheHostsHandlerInsteadOfTheConsole) {
+  static std::vector<std::pair<int32_t, std::string>> taken;
+  const OrvexConsoleHandler keep = [](int32_t stream, const char* line) { taken.emplace_back(stream, line); };
+  FakeTraderApi* api = InitializeFake(false);
+  const std::string data = dir_ + "/data";
+  const auto answerProducts = [&] {
+    object_->ReqQryProduct(nullptr, '1', nullptr);
+    auto product = Zero<CThostFtdcProductField>();
+    Set(product.ProductID, "rb");
+    api->spi->OnRspQryProduct(&product, nullptr, 1, true);
+  };
+  ::testing::internal::CaptureStdout();
+  answerProducts();  // the file made: from now on each answer is merged into it
+  ::testing::internal::GetCapturedStdout();
+  struct Case {
+    const char* what;
+    int32_t stream;
+    std::string line;
+    std::function<void()> run;
+  } cases[] = {
+      {"products merged", ORVEX_CONSOLE_STDOUT, "[品种文件] 处理完成：替换 1 条，新增 0 条，总计 1 条", answerProducts},
+      {"instruments written", ORVEX_CONSOLE_STDOUT, "[合约文件] 覆盖写入完成：总计写入 1 条合约信息",
+       [&] {
+         object_->ReqQryInstrument(nullptr, nullptr, nullptr);
+         auto instrument = Zero<CThostFtdcInstrumentField>();
+         Set(instrument.InstrumentID, "rb2605");
+         api->spi->OnRspQryInstrument(&instrument, nullptr, 1, true);
+       }},
+      {"a statement not stored", ORVEX_CONSOLE_STDERR, "[结算文件] 文件不存在：" + data + "/DSS_20260310.dat",
+       [&] {
+         char* text = nullptr;
+         EXPECT_FALSE(object_->File_GetSettlementText("20260310", &text));
+       }},
+      {"a message for the user", ORVEX_CONSOLE_STDERR, "[提示：] 请正确设置ORVEX应用实例的回调函数！",
+       [&] {
+         // Last: the session goes on without a callback.
+         object_->Initialize((dir_ + "/flow").c_str(), data.c_str(), nullptr, 0, 0, 0);
+         api = FakeTraderApi::Current();
+       }},
+  };
+  for (const auto& c : cases) {
+    for (const bool handled : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (handled ? ", handled" : ", on the console"));
+      taken.clear();
+      OrvexSetConsoleHandler(handled ? keep : nullptr);
+      ::testing::internal::CaptureStdout();
+      ::testing::internal::CaptureStderr();
+      c.run();
+      const std::string out = ::testing::internal::GetCapturedStdout();
+      const std::string err = ::testing::internal::GetCapturedStderr();
+      OrvexSetConsoleHandler(nullptr);
+      const std::string shown = platform::testing::AsCaptured(c.line + "\n");
+      if (handled) {
+        EXPECT_EQ(taken, (std::vector<std::pair<int32_t, std::string>>{{c.stream, c.line}}));
+        EXPECT_EQ(out + err, "");
+      } else {
+        EXPECT_TRUE(taken.empty());
+        EXPECT_EQ(out, c.stream == ORVEX_CONSOLE_STDOUT ? shown : "");
+        EXPECT_EQ(err, c.stream == ORVEX_CONSOLE_STDERR ? shown : "");
+      }
+    }
+  }
 }
 
 }  // namespace
