@@ -253,8 +253,10 @@ void ConcurrentSessions(benchmark::State& state) {
     const bool probed = front_cpu >= 0 && driver_cpu >= 0 && front_cpu != driver_cpu;
     const std::vector<double> pauses = probed ? MachinePauses(front_cpu, driver_cpu, kProbe) : std::vector<double>{};
     const auto steady_start = Clock::now();
+    const double steady_cpu0 = front.CpuMs();
     orders.Steady(std::chrono::seconds(steady_seconds));
     orders.PumpFor(std::chrono::milliseconds(300));
+    const double steady_cpu1 = front.CpuMs();
     if (!steady_dump.empty()) orders.Dump(steady_dump, steady_start);
     const auto per = orders.Take();
     const std::vector<double> all = Flatten(per);
@@ -267,6 +269,9 @@ void ConcurrentSessions(benchmark::State& state) {
     }
     const double median = Percentile(all, 0.5);
     state.counters["steady_orders"] = static_cast<double>(all.size());
+    if (steady_cpu0 >= 0 && steady_cpu1 >= 0 && !all.empty())
+      state.counters["steady_front_cpu_us_per_order"] =
+          (steady_cpu1 - steady_cpu0) * 1000.0 / static_cast<double>(all.size());
     state.counters["steady_fewest_per_session"] = static_cast<double>(fewest);
     state.counters["steady_median_us"] = median;
     state.counters["steady_p99_us"] = Percentile(all, 0.99);
@@ -365,6 +370,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
                   get("1000/steady_orders"), get("1000/steady_fewest_per_session"), get("1000/steady_median_us"),
                   get("1000/steady_p99_us"), get("1000/worst_session_median_us"), get("1000/worst_session_p99_us"),
                   get("1000/worst_session_p99_us") / get("1000/steady_median_us"), get("1000/sessions_over_3x"));
+    if (get("1000/steady_front_cpu_us_per_order") > 0)
+      std::printf("1000 sessions, 1 order/s each: front CPU per order %.1f us\n",
+                  get("1000/steady_front_cpu_us_per_order"));
     if (get("1000/typical_session_p99_us") > 0)
       std::printf("1000 sessions, 1 order/s each: the median of the sessions' own p99s %.0f us; sessions whose own "
                   "p99 is over 3x that: %.0f\n",
