@@ -33,7 +33,7 @@
 //      Secure failing, the connections with output are closed: nothing of the batch goes out.
 //   4. Every session the batch touched is flushed: the batch is sent, and only now.
 //   5. Store::WriteSpooled: a spooled batch is written to the journal and the spool is free.
-//   6. Store::CommitIfDue: when the loop is idle, or the transaction holds 2,048 rows or is 10 ms
+//   6. Store::CommitIfDue: when the loop is idle, or the transaction holds 8,192 rows or is 50 ms
 //      old, it is committed: on the commit thread when it holds journaled flow rows alone (the
 //      loop goes on), on the loop otherwise. Until then a read of the flow first inserts the
 //      rows into the open transaction, so it sees every row appended.

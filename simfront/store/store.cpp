@@ -65,11 +65,17 @@ CREATE TABLE IF NOT EXISTS instrument_status (
 // unsaved. Emptying it takes milliseconds (the file's blocks are freed).
 constexpr std::uint64_t kJournalClearBytes = 16u << 20;
 // Journal-secured rows are committed in groups: when the loop is idle, or at these bounds. A
-// group's pages are written on the commit thread, but the loop waits for it when it next needs
-// the database, and on a front pinned to one CPU the two take turns: the age bound keeps each
-// group small (at 1,000 orders a second, groups of 200 ms took 1.5-6 ms).
-constexpr std::size_t kRowsPerCommit = 2048;
-constexpr std::int64_t kCommitAgeMs = 10;
+// group writes each page it touched once, and an investor's rows share few pages of the
+// investor index, so larger groups write fewer pages a row (with 1,000 investors, groups of
+// 10 ms touched about a page of that index for every row). But the loop waits for the group's
+// job when it next needs the database, and on a front pinned to one CPU the two take turns: the
+// age bound keeps that wait short (at 1,000 orders a second, groups of 200 ms took 1.5-6 ms).
+constexpr std::size_t kRowsPerCommit = 8192;
+constexpr std::int64_t kCommitAgeMs = 50;
+// The serving connection's page cache: the pages a group touches stay in it between commits
+// (with SQLite's 2 MiB, a commit of a few thousand rows spilled pages to the log before it
+// ended and read back index pages from it).
+constexpr const char* kCacheSize = "PRAGMA cache_size=-32768";
 // Pages of the write-ahead log at which the checkpointer is asked (SQLite's own default), and at
 // which a commit finishes its copy (64 MiB of 4 KiB pages).
 constexpr int kCheckpointPages = 1000;
@@ -101,8 +107,13 @@ Connection::Statement Store::Prepared(const char* sql) {
 using store_sql::Stmt;
 
 std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error, bool power_safe) {
+  // No allocation statistics: they take a global lock on every allocation. Refused once SQLite
+  // is in use in this process, which costs only speed.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+  // The loop and the commit thread use the connection in turn, never at once (Store::Use waits
+  // for the thread's job, and CommitThread orders what each wrote): no lock of its own.
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     *error = db ? sqlite3_errmsg(db) : "cannot open database";
     sqlite3_close(db);
@@ -114,7 +125,8 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error, 
   // Only this process opens the database (the data folder is locked); it does so twice, for
   // serving and for the checkpointer, so the locking mode stays the shared one.
   const char* synchronous = power_safe ? "FULL" : "NORMAL";
-  if (!s->Exec("PRAGMA journal_mode=WAL") || !s->Exec((std::string("PRAGMA synchronous=") + synchronous).c_str())) {
+  if (!s->Exec("PRAGMA journal_mode=WAL") || !s->Exec((std::string("PRAGMA synchronous=") + synchronous).c_str()) ||
+      !s->Exec(kCacheSize)) {
     *error = s->error_;
     return nullptr;
   }
