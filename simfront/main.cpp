@@ -23,7 +23,7 @@
 //   2. The batch's events (requests, hash completions, ctl commands, timers, the engine's tick)
 //      run. Answers and pushes are appended to the sessions' output and none is sent (a refused
 //      Hello aside, which changes nothing). The flows' returns (orders, trades, refusals,
-//      notices) are flow rows, numbered and encoded for the journal as they are appended
+//      notices) are flow rows, numbered, packed and encoded for the journal as they are appended
 //      (FlowRows::Append); other changes go into the transaction.
 //   3. Store::Secure (from EndBatch) makes the batch durable:
 //        --sync normal, flow rows only: their records are copied into the mapped spool, which the

@@ -233,10 +233,10 @@ void Front::Publish(Topic topic, const std::string& broker, const std::string& i
   row.body.reserve((info != nullptr ? sizeof(*info) : 0) + size);
   if (info != nullptr) row.body.assign(reinterpret_cast<const char*>(info), sizeof(*info));
   row.body.append(static_cast<const char*>(body), size);
-  const FlowRow* stored = nullptr;
-  if (store_.flow().Append(std::move(row), &stored) == 0 || sessions_ == nullptr) return;
+  row.seq = store_.flow().Append(row);
+  if (row.seq == 0 || sessions_ == nullptr) return;
   const auto push = [&](Session& s) {
-    if (Subscribed(s, *stored)) SendPush(s, *stored);
+    if (Subscribed(s, row)) SendPush(s, row);
   };
   // A row of one investor goes to that investor's sessions only: a return is not a look at
   // every connection.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "simfront/store/flow_body.h"
 #include "simfront/store/sql.h"
 
 namespace orvex::sim {
@@ -25,19 +26,17 @@ bool FlowRows::InsertWith(Connection::Statement insert, const FlowRow& r) {
 
 // Sequence numbers come from memory, not the database, so that rows whose commit is still to
 // come never share a number.
-std::int64_t FlowRows::Append(FlowRow r, const FlowRow** stored) {
-  r.seq = last_seq_ + 1;
+std::int64_t FlowRows::Append(const FlowRow& row) {
+  FlowRow r{last_seq_ + 1, row.topic, row.broker, row.investor, row.trading_day, row.type,
+            PackFlowBody(row.type, row.body)};
   if (!batch_.InTransaction()) {
     if (!Insert(r, false)) return 0;
-    inserted_ = std::move(r);
-    if (stored != nullptr) *stored = &inserted_;
-    return last_seq_ = inserted_.seq;
+    return last_seq_ = r.seq;
   }
   // In a batch the row goes to the journal now and to the database after the batch is sent.
   last_seq_ = r.seq;
   batch_.Journal(r);
   pending_rows_.push_back(std::move(r));
-  if (stored != nullptr) *stored = &pending_rows_.back();
   return last_seq_;
 }
 
@@ -93,7 +92,7 @@ Rows<FlowRow> ReadRows(Stmt& s) {
     r.investor = s.ColText(3);
     r.trading_day = s.ColText(4);
     r.type = static_cast<int>(s.ColInt(5));
-    r.body = s.ColText(6);
+    r.body = UnpackFlowBody(r.type, s.ColText(6));
     v.push_back(std::move(r));
   }
   v.ok = s.Complete();
@@ -146,7 +145,7 @@ Rows<FlowRow> FlowRows::ReadPrivateDay(const std::string& day) {
     r.investor = s.ColText(2);
     r.trading_day = day;
     r.type = static_cast<int>(s.ColInt(3));
-    r.body = s.ColText(4);
+    r.body = UnpackFlowBody(r.type, s.ColText(4));
     v.push_back(std::move(r));
   }
   v.ok = s.Complete();

@@ -1,6 +1,7 @@
 // The flows' rows: numbered from memory, appended by the store's batches, inserted into the
 // database once their batch is sent, read back for replays and queries. A read sees every row
-// appended, whether inserted yet or not.
+// appended, whether inserted yet or not. Rows held here, in the journals and in the database
+// keep their bodies packed; reads give them back as sent.
 #pragma once
 
 #include <cstddef>
@@ -30,9 +31,9 @@ class FlowRows {
 
   FlowRows(Connection& db, Batch& batch) : db_(db), batch_(batch) {}
 
-  // The new sequence number, 0 on failure; `stored`, if given, is pointed at the row as kept
-  // (valid until the next append).
-  std::int64_t Append(FlowRow row, const FlowRow** stored = nullptr);
+  // The new sequence number, 0 on failure. The row's seq is not read; its body is kept packed
+  // (flow_body.h) and read back as it was given.
+  std::int64_t Append(const FlowRow& row);
   // Rows of `topic` for `day` with seq > after (the first `limit` of them; 0: all); private rows
   // of the broker addressed to the investor or to all its investors.
   Rows<FlowRow> Read(Topic topic, const std::string& broker, const std::string& investor, const std::string& day,
@@ -74,7 +75,6 @@ class FlowRows {
   std::int64_t last_seq_ = 0;
   std::int64_t inserts_in_batch_ = 0;
   std::vector<FlowRow> pending_rows_;  // appended in this transaction, not yet inserted
-  FlowRow inserted_;                   // the last row appended outside a transaction
   std::vector<FlowRow> txn_rows_;      // inserted in the open transaction
   std::vector<FlowRow> unsaved_rows_;  // journaled, their insert or commit failed: inserted again
 };

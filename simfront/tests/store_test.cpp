@@ -12,8 +12,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "sdk/protocol/errors.h"
 #include "sdk/protocol/wire.h"
 #include "sdk/tests/temp_dir.h"
+#include "simfront/store/flow_body.h"
 #include "simfront/store/flow_journal.h"
 #include "simfront/store/store.h"
 
@@ -238,6 +240,149 @@ std::vector<std::int64_t> PrivateSeqs(Store& store) {
   std::vector<std::int64_t> seqs;
   for (const FlowRow& r : store.flow().ReadPrivateDay("20261214")) seqs.push_back(r.seq);
   return seqs;
+}
+
+// The length of each body as the database keeps it, by sequence number.
+std::vector<std::int64_t> KeptBodyLengths(const std::string& db) {
+  sqlite3* h = nullptr;
+  std::vector<std::int64_t> lengths;
+  if (sqlite3_open(db.c_str(), &h) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT length(body) FROM flow ORDER BY seq", -1, &st, nullptr);
+    while (st != nullptr && sqlite3_step(st) == SQLITE_ROW) lengths.push_back(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(h);
+  return lengths;
+}
+
+template <class T>
+std::string BodyOf(const T& t) {
+  return std::string(reinterpret_cast<const char*>(&t), sizeof(t));
+}
+
+// Returns are kept packed and read back as they were sent: from the open batch, from the
+// database, and from the journal after a death before the commit. A body that packing would not
+// shorten, or that is not its type's structure, is kept as it is; so are rows kept before bodies
+// were packed, even one that starts like a packed body.
+TEST_F(StoreTest, BodiesAreKeptPackedAndReadBackAsSent) {
+  CThostFtdcOrderField order{};
+  wire::SetText(order.BrokerID, "9999");
+  wire::SetText(order.InvestorID, "100001");
+  wire::SetText(order.OrderRef, "           7");
+  wire::SetText(order.StatusMsg, "rest");
+  order.LimitPrice = 3512.5;
+  order.VolumeTotalOriginal = 3;
+  order.OrderStatus = THOST_FTDC_OST_NoTradeQueueing;
+  CThostFtdcInputOrderField refused{};
+  wire::SetText(refused.InstrumentID, "rb2610");
+  refused.VolumeTotalOriginal = 1;
+  const std::string info = BodyOf(wire::MakeRspInfo(wire::kErrInstrumentNotFound));
+  std::string marked = BodyOf(order);
+  marked[0] = '\xFE';
+  const struct {
+    const char* what;
+    int type;
+    std::string body;
+    bool packed;
+  } cases[] = {
+      {"an order return", wire::kOnRtnOrder, BodyOf(order), true},
+      {"an error return, its error block first", wire::kOnErrRtnOrderInsert, info + BodyOf(refused), true},
+      {"an all-zero structure", wire::kOnRtnOrder, BodyOf(CThostFtdcOrderField{}), true},
+      {"a structure without zeros", wire::kOnRtnOrder, std::string(sizeof(CThostFtdcOrderField), 'Z'), false},
+      {"a structure that starts like a packed body", wire::kOnRtnOrder, marked, true},
+      {"not its type's structure", wire::kOnRtnOrder, std::string(100, '\0'), false},
+      {"a type of no known structure", 499, std::string(64, '\0'), false},
+  };
+  std::vector<FlowRow> rows;
+  for (const auto& c : cases) {
+    rows.push_back(Row(0));
+    rows.back().type = c.type;
+    rows.back().body = c.body;
+    rows.back().seq = static_cast<std::int64_t>(rows.size());
+  }
+  const auto expect_rows = [&](const Rows<FlowRow>& back, const char* where) {
+    SCOPED_TRACE(where);
+    ASSERT_EQ(back.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      SCOPED_TRACE(cases[i].what);
+      ExpectSameRow(back[i], rows[i]);
+    }
+  };
+  const std::string db = dir_.Sub("front.db");
+  {
+    auto store = OpenStore();
+    ASSERT_TRUE(store->Begin());
+    for (const FlowRow& r : rows) store->flow().Append(r);
+    ASSERT_TRUE(store->Secure());
+    expect_rows(store->flow().ReadPrivateDay("20261214"), "the open batch");
+    ASSERT_TRUE(store->Commit());
+    expect_rows(store->flow().Read(Topic::kPrivate, "9999", "100001", "20261214", 0), "committed");
+    // Died before the commit: the journal puts these back.
+    ASSERT_TRUE(store->Begin());
+    for (FlowRow r : rows) store->flow().Append(r);
+    ASSERT_TRUE(store->Secure());
+    ASSERT_TRUE(store->WriteSpooled());
+  }
+  {
+    auto store = OpenStore();
+    const auto back = store->flow().ReadPrivateDay("20261214");
+    ASSERT_EQ(back.size(), 2 * rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      SCOPED_TRACE(cases[i].what);
+      FlowRow again = rows[i];
+      again.seq += static_cast<std::int64_t>(rows.size());
+      ExpectSameRow(back[rows.size() + i], again);
+    }
+  }
+  const std::vector<std::int64_t> kept = KeptBodyLengths(db);
+  ASSERT_EQ(kept.size(), 2 * rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const auto sent = static_cast<std::int64_t>(rows[i].body.size());
+    EXPECT_EQ(kept[i] < sent, cases[i].packed) << kept[i] << " of " << sent;
+    EXPECT_EQ(kept[rows.size() + i], kept[i]);
+  }
+  // A row of a front that kept bodies as sent: the one that starts like a packed body too.
+  {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(h, "INSERT INTO flow VALUES (100, 1, '9999', '100001', '20261214', ?, ?)", -1, &st,
+                                 nullptr),
+              SQLITE_OK);
+    sqlite3_bind_int(st, 1, wire::kOnRtnOrder);
+    sqlite3_bind_blob(st, 2, marked.data(), static_cast<int>(marked.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+  }
+  auto store = OpenStore();
+  const auto back = store->flow().Read(Topic::kPrivate, "9999", "100001", "20261214", 99);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].body, marked);
+}
+
+// A kept body that does not fill its structure exactly (damaged, or cut short) is never unpacked
+// past the structure: it is given back as it is kept.
+TEST(FlowBodies, APackedBodyThatDoesNotFillItsStructureIsGivenBackAsKept) {
+  const std::size_t size = FlowBodySize(wire::kOnRtnOrder);
+  ASSERT_EQ(size, sizeof(CThostFtdcOrderField));
+  const std::string packed = PackFlowBody(wire::kOnRtnOrder, std::string(size, '\0'));
+  ASSERT_LT(packed.size(), size);
+  ASSERT_EQ(UnpackFlowBody(wire::kOnRtnOrder, packed), std::string(size, '\0'));
+  const struct {
+    const char* what;
+    std::string kept;
+  } cases[] = {
+      {"cut short", packed.substr(0, packed.size() - 1)},
+      {"a run too many", packed + "\x80"},
+      {"bytes past the end", packed + std::string("\x03" "abcd")},
+      {"a run of bytes that the body does not hold", std::string("\xFE\x7F" "ab")},
+      {"only the mark", std::string("\xFE")},
+      {"bytes past the structure", std::string("\xFE") + std::string(6, '\xFF') + '\x7F' + std::string(128, 'a')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UnpackFlowBody(wire::kOnRtnOrder, c.kept), c.kept) << c.what;
 }
 
 // Where a secured batch is when the front dies before its commit, and that a start puts it back
