@@ -16,7 +16,8 @@
 //   checkpointer   1, Checkpointer (store/checkpointer.h), SCHED_IDLE, on a connection of its
 //                  own: copies the write-ahead log into the database when a commit nudges it
 //                  (1,000 pages); past 16,000 the committing thread finishes the copy itself,
-//                  the two kept apart by Checkpointer::copying.
+//                  the two kept apart by Checkpointer::copying. Counts the commits a copy has
+//                  put into the database file (Checkpointer::copied).
 //
 // A turn of the loop is one batch, and what a batch sends is durable before it is sent:
 //   1. Store::Begin opens the transaction, or goes on with the one the batches before left open.
@@ -37,9 +38,12 @@
 //      old, it is committed: on the commit thread when it holds journaled flow rows alone (the
 //      loop goes on), on the loop otherwise. Until then a read of the flow first inserts the
 //      rows into the open transaction, so it sees every row appended.
-// From step 3 on each row is in the spool, a journal or the database. A start puts the rows of
-// the journals and the spool that the database lacks back into it before anything is served, and
-// refuses a damaged file, saying what may be lost (store/recovery.cpp).
+// From step 3 on each row is in the spool or a journal until the database file holds it: a
+// journal is emptied only once its rows are committed and copied out of the write-ahead log,
+// where a damaged frame would lose them. A start puts the rows of the journals and the spool that
+// the database lacks back into it before anything is served, and refuses a damaged file (a
+// journal, the spool, a write-ahead log that lost commits), saying what may be lost
+// (store/recovery.cpp, store/wal_check.h).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>

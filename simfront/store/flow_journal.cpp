@@ -227,6 +227,7 @@ bool FlowJournal::Write(bool sync) {
 bool FlowJournal::Clear() {
   if (::ftruncate(fd_, 0) != 0) return false;
   size_ = 0;
+  committed_by_ = 0;
   return true;
 }
 

@@ -132,9 +132,20 @@ bool Store::RecoverJournal() {
     return false;
   }
   flow_.Recovered();
-  if (!journal_->Clear() || !retired_->Clear()) {
-    error_ = "cannot empty the flow journal";
-    return false;
+  // The rows put back are in the write-ahead log: the files that held them are emptied once the
+  // database file holds them too, else the journals keep them, the spool's batch with them.
+  if (CopyLog()) {
+    if (!journal_->Clear() || !retired_->Clear()) {
+      error_ = "cannot empty the flow journal";
+      return false;
+    }
+  } else {
+    for (const FlowRow& r : spooled.rows) journal_->Add(r);
+    if (journal_->has_pending() && !journal_->Write(power_safe_)) {
+      error_ = "cannot write the flow journal: " + std::string(std::strerror(errno));
+      return false;
+    }
+    if (retired_->size() > 0) retired_->AllCommittedBy(checkpointer_->commits());
   }
   spool_->Release();
   // Under --sync full no batch is ever held: a spool lost there loses nothing.

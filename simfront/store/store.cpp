@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "sdk/protocol/wire.h"
@@ -110,6 +111,17 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error, 
   // No allocation statistics: they take a global lock on every allocation. Refused once SQLite
   // is in use in this process, which costs only speed.
   sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  // The write-ahead log is read before SQLite does: it would take the log up to the damage as all
+  // there is, and write over the rest.
+  const std::string wal = path + "-wal", wal_aside = wal + ".damaged";
+  struct stat st {};
+  if (::stat(wal_aside.c_str(), &st) == 0) {
+    *error = wal_aside + " holds a copy of a damaged write-ahead log (see the log of the start that found it): "
+             "inspect it, then move it away to start";
+    return nullptr;
+  }
+  const WalScan wal_scan = ScanWriteAheadLog(wal);
+  if (wal_scan.damaged() && !CopyFile(wal, wal_aside, error)) return nullptr;
   sqlite3* db = nullptr;
   // The loop and the commit thread use the connection in turn, never at once (Store::Use waits
   // for the thread's job, and CommitThread orders what each wrote): no lock of its own.
@@ -149,6 +161,10 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error, 
   if (!s->journal_) return nullptr;
   s->retired_ = FlowJournal::Open(path + ".flow.2", error);
   if (!s->retired_) return nullptr;
+  if (wal_scan.damaged()) {
+    *error = s->BehindItsLog(wal_scan, wal, wal_aside);
+    return nullptr;  // closing copies what SQLite kept of the log into the database and removes it
+  }
   const std::string spool = path + ".flow.spool";
   if (!s->SpoolCanSay(spool)) {
     *error = "flow journal: " + s->error_;
@@ -168,6 +184,45 @@ Store::~Store() {
   checkpointer_.reset();  // first: the serving connection, closed last, copies what is left
   for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
   sqlite3_close(db_);
+}
+
+bool Store::CopyFile(const std::string& from, const std::string& to, std::string* error) {
+  std::error_code ec;
+  if (std::filesystem::copy_file(from, to, ec)) return true;
+  *error = "cannot keep a copy of the damaged write-ahead log " + from + " at " + to + ": " + ec.message();
+  return false;
+}
+
+// The log lost commits: the flow rows of theirs that the journals keep (they keep every row until
+// the database file holds it) go back in at a start after this one; anything else they changed
+// is gone.
+std::string Store::BehindItsLog(const WalScan& scan, const std::string& wal, const std::string& aside) {
+  const std::int64_t last = flow_.LastSeq();
+  std::int64_t first_kept = 0, last_kept = 0;
+  for (FlowJournal* journal : {journal_.get(), retired_.get()}) {
+    for (const FlowRow& r : journal->ReadAll().rows) {
+      if (r.seq <= last) continue;
+      first_kept = first_kept == 0 ? r.seq : std::min(first_kept, r.seq);
+      last_kept = std::max(last_kept, r.seq);
+    }
+  }
+  std::string why = wal + " (the database's write-ahead log) is damaged at byte " + std::to_string(scan.bad_at) +
+                    " with " + std::to_string(scan.commits_after) +
+                    " commit(s) after it: the database is behind what it committed (its flow rows end at " +
+                    std::to_string(last) + "). ";
+  if (last_kept == 0)
+    why += "The flow journals hold no row after it: flow rows after " + std::to_string(last) + " may be lost. ";
+  else if (first_kept > last + 1)
+    why += "The flow journals hold rows " + std::to_string(first_kept) + " to " + std::to_string(last_kept) +
+           ", which go back in at the next start; flow rows after " + std::to_string(last) + " and before " +
+           std::to_string(first_kept) + " may be lost. ";
+  else
+    why += "Flow rows " + std::to_string(last + 1) + " to " + std::to_string(last_kept) +
+           " are in the flow journals and go back in at the next start. ";
+  return why +
+         "Other changes in those commits (accounts, passwords, deposits, confirmations, parked orders, a "
+         "settlement) may be lost. The log was copied to " +
+         aside + " for inspection; the front starts once it is moved away.";
 }
 
 bool Store::QuickCheck(std::string* problems) {
@@ -245,7 +300,10 @@ void Store::Use() {
 void Store::Settle() {
   if (!commit_thread_ || !commit_thread_->busy()) return;
   commit_thread_->Wait();
-  if (background_.ok) return;
+  if (background_.ok) {
+    if (background_.retiring != nullptr) background_.retiring->AllCommittedBy(checkpointer_->commits());
+    return;
+  }
   flow_.GiveBack(background_.inserted);
   flow_.GiveBack(background_.rows);
   error_ = background_.error;
@@ -303,25 +361,43 @@ bool Store::CommitIfDue(bool idle) {
   if (!InTransaction()) return !std::exchange(background_failed_, false);
   if (!idle && flow_.in_batch() < kRowsPerCommit && NowMs() - began_ms_ < kCommitAgeMs)
     return !std::exchange(background_failed_, false);
-  // Flow rows secured by the journal alone go to the commit thread, with the journal to empty
-  // after them when it is full and the other one empty. Rows of a failed commit, a batch the
-  // spool still holds, or a full journal without an empty one to take over are committed here.
+  // Flow rows secured by the journal alone go to the commit thread. A full journal is retired
+  // with the group holding its last rows when the other one is empty; the other one, once its
+  // rows are copied into the database file, is emptied by the job. Rows of a failed commit, or a
+  // batch the spool still holds, are committed here.
   Settle();
   const bool journaled = OtherChanges() == 0 && flow_.all_saved() && !spool_->held() && !journal_->has_pending();
-  const bool full = journal_->size() > kJournalClearBytes;
-  if (journaled && (!full || retired_->size() == 0)) {
-    if (full) std::swap(journal_, retired_);
-    CommitInBackground(full ? retired_.get() : nullptr);
-    return !std::exchange(background_failed_, false);
+  if (!journaled) {
+    const bool earlier = !std::exchange(background_failed_, false);
+    return Commit() && earlier;
   }
-  const bool earlier = !std::exchange(background_failed_, false);
-  return Commit() && earlier;
+  const bool retire = journal_->size() > kJournalClearBytes && retired_->size() == 0;
+  if (retire) {
+    std::swap(journal_, retired_);
+    retired_->AllCommittedBy(0);  // once this group is
+  }
+  CommitInBackground(!retire && Copied(*retired_) ? retired_.get() : nullptr, retire ? retired_.get() : nullptr);
+  return !std::exchange(background_failed_, false);
 }
 
-void Store::CommitInBackground(FlowJournal* empty_after) {
+bool Store::CopyLog() {
+  std::lock_guard copy(checkpointer_->copying());
+  const std::uint64_t through = checkpointer_->commits();
+  int frames = -1, copied = -1;
+  const bool ran = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied) == SQLITE_OK;
+  checkpointer_->Copied(through, ran, frames, copied);
+  return ran && frames >= 0 && copied == frames;
+}
+
+bool Store::Copied(const FlowJournal& journal) const {
+  return journal.size() > 0 && journal.committed_by() != 0 && checkpointer_->copied() >= journal.committed_by();
+}
+
+void Store::CommitInBackground(FlowJournal* empty, FlowJournal* retiring) {
   begin_wanted_ = false;  // the job begins it
   background_ = BackgroundCommit{};
-  background_.empty_after = empty_after;
+  background_.empty = empty;
+  background_.retiring = retiring;
   background_.insert = Prepared(store_sql::kInsertFlow).stmt;
   background_.begun = SqlOpen();
   flow_.HandOver(&background_.inserted, &background_.rows);
@@ -342,9 +418,9 @@ void Store::RunBackgroundCommit(sqlite3* db, BackgroundCommit* job) {
   if (job->ok) {
     job->inserted.clear();  // freed here rather than on the loop
     job->rows.clear();
-    // Every row of the retired journal is committed; the loop writes the other one. Left full
-    // when this fails, it is emptied by the next commit on the loop.
-    if (job->empty_after != nullptr) job->empty_after->Clear();
+    // The retired journal's rows are in the database file; the loop writes the other one. Left
+    // full when this fails, it is emptied by a later commit.
+    if (job->empty != nullptr) job->empty->Clear();
     return;
   }
   if (sqlite3_get_autocommit(db) == 0) {
@@ -363,10 +439,17 @@ bool Store::Commit() {
   if (!SqlOpen() || Exec("COMMIT")) {
     open_ = false;
     flow_.Committed();
-    // The database now holds every journaled and spooled row.
-    if (flow_.all_saved() && journal_->size() > kJournalClearBytes) journal_->Clear();
-    if (flow_.all_saved() && retired_->size() > 0) retired_->Clear();
-    if (flow_.all_saved()) spool_->Release();
+    // Every journaled and spooled row is committed: a full journal is retired, and the retired
+    // one emptied once the database file holds its rows.
+    if (flow_.all_saved()) {
+      if (journal_->size() > kJournalClearBytes && retired_->size() == 0) {
+        std::swap(journal_, retired_);
+        retired_->AllCommittedBy(checkpointer_->commits());
+      }
+      if (retired_->size() > 0 && retired_->committed_by() == 0) retired_->AllCommittedBy(checkpointer_->commits());
+      if (Copied(*retired_)) retired_->Clear();
+      spool_->Release();
+    }
     return true;
   }
   const std::string why = error_;
@@ -387,12 +470,18 @@ bool Store::Commit() {
 int Store::AfterCommit(void* store, sqlite3* db, const char* name, int pages) {
   auto* self = static_cast<Store*>(store);
   self->log_pages_.store(pages, std::memory_order_relaxed);
-  if (pages >= kCheckpointInCommitPages && self->checkpointer_) {
-    std::lock_guard copy(self->checkpointer_->copying());
-    if (sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK)
-      ++self->checkpoints_in_commit_;
-  } else if (pages >= kCheckpointPages && self->checkpointer_) {
-    self->checkpointer_->Nudge();
+  Checkpointer* checkpointer = self->checkpointer_.get();
+  if (checkpointer == nullptr) return SQLITE_OK;
+  checkpointer->Committed();
+  if (pages >= kCheckpointInCommitPages) {
+    std::lock_guard copy(checkpointer->copying());
+    const std::uint64_t through = checkpointer->commits();
+    int frames = -1, copied = -1;
+    const bool ran = sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied) == SQLITE_OK;
+    if (ran) ++self->checkpoints_in_commit_;
+    checkpointer->Copied(through, ran, frames, copied);
+  } else if (pages >= kCheckpointPages) {
+    checkpointer->Nudge();
   }
   return SQLITE_OK;
 }

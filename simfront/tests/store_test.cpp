@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "sdk/protocol/errors.h"
 #include "sdk/protocol/wire.h"
@@ -659,9 +662,96 @@ TEST_F(StoreTest, RowsOfACommitThatFailedOnItsThreadAreCommittedAgain) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(rows[static_cast<std::size_t>(i)].seq, i + 1);
 }
 
+// The state a kill -9 leaves in `db` after `groups` group commits of 64 KiB rows on the commit
+// thread, past the journal's 16 MiB, while a reader keeps the checkpoint from copying any of
+// them into the database file: the write-ahead log holds the only copy of their pages. The rows
+// appended, in order.
+int KilledWithCommitsInTheLog(const std::string& db, int groups) {
+  const pid_t child = fork();
+  if (child == 0) {
+    std::string error;
+    auto store = Store::Open(db, &error, false);
+    int rows = 0;
+    auto group = [&] {
+      for (int k = 0; k < 8; ++k) {
+        if (!store->Begin()) _exit(3);
+        FlowRow r = Row(rows++);
+        r.body.assign(64 << 10, static_cast<char>('a' + rows % 26));
+        store->flow().Append(r);
+        if (!store->Secure() || !store->WriteSpooled()) _exit(4);
+      }
+      if (!store->CommitIfDue(true)) _exit(5);
+    };
+    if (!store) _exit(2);
+    group();
+    store->flow().LastSeq();  // the first group is committed
+    sqlite3* reader = nullptr;
+    sqlite3_open(db.c_str(), &reader);
+    if (sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM flow", nullptr, nullptr, nullptr) != SQLITE_OK) _exit(6);
+    for (int g = 1; g < groups; ++g) group();
+    store->flow().LastSeq();
+    _exit(0);  // nothing closed, as after a kill -9
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  return groups * 8;
+}
+
+// A frame of the write-ahead log that the database file does not hold yet is damaged: SQLite
+// would take the log up to it as all there is. The start says the database is behind, with what
+// may be lost, keeps a copy of the log and refuses until the copy is moved away; then the flow
+// rows come back from the journals, which kept them though one was full and retired. A log cut
+// short in its last frame (the front died writing it) is not damage.
+TEST_F(StoreTest, ADamagedLogFrameNotYetCopiedIsToldAndItsRowsComeBack) {
+  const struct {
+    const char* what;
+    bool cut;  // the last frame cut short, else a byte of a frame in the middle flipped
+    bool refused;
+  } cases[] = {
+      {"a frame in the middle damaged", false, true},
+      {"the last frame cut short", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    const std::string db = dir.Sub("front.db"), wal = db + "-wal", aside = wal + ".damaged";
+    const int rows = KilledWithCommitsInTheLog(db, 40);
+    EXPECT_GT(std::filesystem::file_size(db + ".flow.2"), 0u) << "a journal was retired";
+    const std::string log = ReadFile(wal);
+    ASSERT_GT(log.size(), 32u);
+    const std::size_t page = static_cast<unsigned char>(log[10]) << 8 | static_cast<unsigned char>(log[11]);
+    const std::size_t frames = (log.size() - 32) / (24 + page);
+    ASSERT_GT(frames, 100u);
+    if (c.cut) {
+      std::filesystem::resize_file(wal, 32 + (frames - 1) * (24 + page) + 100);
+    } else {
+      const std::size_t at = 32 + frames / 2 * (24 + page) + 24 + 1000;  // in the middle frame's page
+      Overwrite(wal, at, std::string(1, static_cast<char>(log[at] ^ 0x10)));
+    }
+    std::string error;
+    if (c.refused) {
+      EXPECT_FALSE(Store::Open(db, &error, false));
+      for (const char* said : {"write-ahead log", "is damaged at byte", "commit(s) after it", "behind what it committed",
+                               "go back in at the next start", "may be lost", "copied to"})
+        EXPECT_NE(error.find(said), std::string::npos) << said << " in: " << error;
+      EXPECT_TRUE(std::filesystem::exists(aside));
+      EXPECT_FALSE(Store::Open(db, &error, false)) << "refused while the copy is there";
+      EXPECT_NE(error.find(aside), std::string::npos) << error;
+      std::filesystem::rename(aside, dir.Sub("inspected"));
+    }
+    auto store = Store::Open(db, &error, false);
+    ASSERT_TRUE(store) << error;
+    const auto back = store->flow().ReadPrivateDay("20261214");
+    ASSERT_EQ(back.size(), static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i) EXPECT_EQ(back[static_cast<std::size_t>(i)].seq, i + 1);
+  }
+}
+
 // A full journal is retired when its rows go to the commit thread, which empties it once they
-// are committed; the other journal takes the writes meanwhile. Whether that commit succeeds or
-// fails, a death before the next commit loses no row: a start reads both journals.
+// are committed and copied out of the write-ahead log; the other journal takes the writes
+// meanwhile. Whether that commit succeeds or fails, a death before the next commit loses no row:
+// a start reads both journals.
 TEST_F(StoreTest, AFullJournalIsEmptiedOnTheCommitThreadAndNoRowIsLost) {
   for (const bool fail : {false, true}) {
     SCOPED_TRACE(fail ? "the commit that retires the journal fails" : "it succeeds");
@@ -697,9 +787,18 @@ TEST_F(StoreTest, AFullJournalIsEmptiedOnTheCommitThreadAndNoRowIsLost) {
         EXPECT_FALSE(store->CommitIfDue(true)) << "the failure is reported";
         exec("DROP TRIGGER refuse");
       }
-      EXPECT_EQ(std::filesystem::file_size(first) == 0, !fail) << "emptied only once its rows are committed";
+      EXPECT_GT(std::filesystem::file_size(first), 0u) << "kept until the database file holds its rows";
       EXPECT_GT(std::filesystem::file_size(second), 0u);
       sqlite3_close(other);
+      // Once the checkpointer (at idle priority) has copied the log, a later commit empties it.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (std::filesystem::file_size(first) > 0 && std::chrono::steady_clock::now() < until) {
+        batch(2);
+        EXPECT_TRUE(store->CommitIfDue(true));
+        store->flow().LastSeq();  // waits for the commit
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      EXPECT_EQ(std::filesystem::file_size(first), 0u) << "emptied once its rows are in the database file";
       batch(3);  // no commit: closing the database rolls the open transaction back
     }
     auto store = Store::Open(db, &error, false);
