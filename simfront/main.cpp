@@ -15,7 +15,7 @@
 //                  job and takes back the rows of a failed one (Store::Use, Store::Settle).
 //   checkpointer   1, Checkpointer (store/checkpointer.h), SCHED_IDLE, on a connection of its
 //                  own: copies the write-ahead log into the database when a commit nudges it
-//                  (1,000 pages); past 16,000 the committing thread finishes the copy itself,
+//                  (4 MiB of log); past 64 MiB the committing thread finishes the copy itself,
 //                  the two kept apart by Checkpointer::copying. Counts the commits a copy has
 //                  put into the database file (Checkpointer::copied).
 //

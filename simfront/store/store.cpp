@@ -77,10 +77,14 @@ constexpr std::int64_t kCommitAgeMs = 50;
 // (with SQLite's 2 MiB, a commit of a few thousand rows spilled pages to the log before it
 // ended and read back index pages from it).
 constexpr const char* kCacheSize = "PRAGMA cache_size=-32768";
-// Pages of the write-ahead log at which the checkpointer is asked (SQLite's own default), and at
-// which a commit finishes its copy (64 MiB of 4 KiB pages).
-constexpr int kCheckpointPages = 1000;
-constexpr int kCheckpointInCommitPages = 16 * kCheckpointPages;
+// Pages of a new database: the write-ahead log takes a page in two writes (its head, then the
+// page), so a group's rows, appended to the table, cost a quarter of the writes in pages four
+// times SQLite's 4 KiB. A database keeps the size it was created with.
+constexpr const char* kPageSize = "PRAGMA page_size=16384";
+// Bytes of the write-ahead log at which the checkpointer is asked (SQLite's own default of 1,000
+// pages of 4 KiB), and at which a commit finishes its copy.
+constexpr std::int64_t kCheckpointBytes = 1000 * 4096;
+constexpr std::int64_t kCheckpointInCommitBytes = 16 * kCheckpointBytes;
 
 }  // namespace
 
@@ -137,7 +141,7 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error, 
   // Only this process opens the database (the data folder is locked); it does so twice, for
   // serving and for the checkpointer, so the locking mode stays the shared one.
   const char* synchronous = power_safe ? "FULL" : "NORMAL";
-  if (!s->Exec("PRAGMA journal_mode=WAL") || !s->Exec((std::string("PRAGMA synchronous=") + synchronous).c_str()) ||
+  if (!s->Exec(kPageSize) || !s->Exec("PRAGMA journal_mode=WAL") || !s->Exec((std::string("PRAGMA synchronous=") + synchronous).c_str()) ||
       !s->Exec(kCacheSize)) {
     *error = s->error_;
     return nullptr;
@@ -153,6 +157,10 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error, 
   if (!s->Exec(kSchema) || !s->Exec(store_sql::kNoticeIndex.c_str())) {
     *error = s->error_;
     return nullptr;
+  }
+  {
+    Stmt page(s->Prepared("PRAGMA page_size"));
+    if (page.Row()) s->page_bytes_ = page.ColInt(0);
   }
   s->checkpointer_ = Checkpointer::Open(path, synchronous, error);
   if (!s->checkpointer_) return nullptr;
@@ -469,25 +477,26 @@ bool Store::Commit() {
 // at the next write. The wait and the rest are short: the thread has copied and synced the bulk.
 int Store::AfterCommit(void* store, sqlite3* db, const char* name, int pages) {
   auto* self = static_cast<Store*>(store);
-  self->log_pages_.store(pages, std::memory_order_relaxed);
+  const std::int64_t bytes = static_cast<std::int64_t>(pages) * self->page_bytes_;
+  self->log_bytes_.store(bytes, std::memory_order_relaxed);
   Checkpointer* checkpointer = self->checkpointer_.get();
   if (checkpointer == nullptr) return SQLITE_OK;
   checkpointer->Committed();
-  if (pages >= kCheckpointInCommitPages) {
+  if (bytes >= kCheckpointInCommitBytes) {
     std::lock_guard copy(checkpointer->copying());
     const std::uint64_t through = checkpointer->commits();
     int frames = -1, copied = -1;
     const bool ran = sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied) == SQLITE_OK;
     if (ran) ++self->checkpoints_in_commit_;
     checkpointer->Copied(through, ran, frames, copied);
-  } else if (pages >= kCheckpointPages) {
+  } else if (bytes >= kCheckpointBytes) {
     checkpointer->Nudge();
   }
   return SQLITE_OK;
 }
 
 Store::CheckpointCounts Store::checkpoints() const {
-  return {checkpointer_ ? checkpointer_->done() : 0, checkpoints_in_commit_, log_pages_};
+  return {checkpointer_ ? checkpointer_->done() : 0, checkpoints_in_commit_, log_bytes_};
 }
 
 std::optional<std::string> Store::GetMeta(const std::string& key) {

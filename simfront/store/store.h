@@ -95,7 +95,7 @@ class Store final : private Connection, private FlowRows::Batch {
   struct CheckpointCounts {
     std::uint64_t background = 0;
     std::uint64_t in_commit = 0;
-    int log_pages = 0;  // in the log after the last commit
+    std::int64_t log_bytes = 0;  // in the log after the last commit
   };
   CheckpointCounts checkpoints() const;
 
@@ -164,7 +164,8 @@ class Store final : private Connection, private FlowRows::Batch {
   std::unique_ptr<Checkpointer> checkpointer_;  // closed before db_
   // Written by whichever thread commits (the hook runs in the commit).
   std::atomic<std::uint64_t> checkpoints_in_commit_{0};
-  std::atomic<int> log_pages_{0};
+  std::atomic<std::int64_t> log_bytes_{0};
+  std::int64_t page_bytes_ = 4096;  // the database's page size
   std::unique_ptr<CommitThread> commit_thread_;  // stopped before db_ closes
   BackgroundCommit background_;
   std::uint64_t background_commits_ = 0;

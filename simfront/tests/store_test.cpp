@@ -817,21 +817,21 @@ TEST_F(StoreTest, TheLogIsCheckpointedOffTheCommitAndStartsAgain) {
   auto store = OpenStore();
   FlowRow big = Row(0);
   big.body.resize(3000, 'x');
-  // About 1,200 pages, in batches as the front commits them.
+  // About 5 MiB, in batches as the front commits them.
   for (int batch = 0; batch < 40; ++batch) {
     ASSERT_TRUE(store->Begin());
     for (int k = 0; k < 40; ++k) ASSERT_GT(store->flow().Append(big), 0);
     ASSERT_TRUE(store->Secure());
     ASSERT_TRUE(store->Commit());
   }
-  EXPECT_GT(store->checkpoints().log_pages, 1000);
+  EXPECT_GT(store->checkpoints().log_bytes, 4096 * 1000);
   // Each write outside a batch commits at once; the first after a full copy starts the log again.
   // The copy runs at idle priority: on a machine busy with other work it may wait for seconds.
-  for (int n = 0; n < 3000 && store->checkpoints().log_pages >= 100; ++n) {
+  for (int n = 0; n < 3000 && store->checkpoints().log_bytes >= 4096 * 100; ++n) {
     ASSERT_TRUE(store->SetMeta("n", std::to_string(n)));
     usleep(10000);
   }
-  EXPECT_LT(store->checkpoints().log_pages, 100) << "the log went on growing";
+  EXPECT_LT(store->checkpoints().log_bytes, 4096 * 100) << "the log went on growing";
   EXPECT_GE(store->checkpoints().background, 1u);
   EXPECT_EQ(store->checkpoints().in_commit, 0u);
   EXPECT_EQ(store->flow().ReadPrivateDay("20261214").size(), 1600u);
@@ -843,15 +843,15 @@ TEST_F(StoreTest, BackToBackCommitsKeepTheLogBounded) {
   auto store = OpenStore();
   FlowRow big = Row(0);
   big.body.resize(3000, 'x');
-  int most = 0;
-  for (int batch = 0; batch < 700; ++batch) {  // about 28,000 pages
+  std::int64_t most = 0;
+  for (int batch = 0; batch < 700; ++batch) {  // about 110 MiB
     ASSERT_TRUE(store->Begin());
     for (int k = 0; k < 40; ++k) ASSERT_GT(store->flow().Append(big), 0);
     ASSERT_TRUE(store->Secure());
     ASSERT_TRUE(store->Commit());
-    most = std::max(most, store->checkpoints().log_pages);
+    most = std::max(most, store->checkpoints().log_bytes);
   }
-  EXPECT_LT(most, 17000) << "the log went on growing";
+  EXPECT_LT(most, 4096 * 17000) << "the log went on growing";
   EXPECT_GE(store->checkpoints().in_commit, 1u);
 }
 
