@@ -20,13 +20,13 @@ bool FlowRows::Insert(const FlowRow& r, bool if_missing) {
 
 bool FlowRows::InsertWith(Connection::Statement insert, const FlowRow& r) {
   Stmt s(insert);
-  return s.Int(r.seq).Int(static_cast<int>(r.topic)).Text(r.broker).Text(r.investor).Text(r.trading_day)
-      .Int(r.type).Blob(r.body).Run();
+  return s.Int(r.seq).Int(static_cast<int>(r.topic)).TextKept(r.broker).TextKept(r.investor).TextKept(r.trading_day)
+      .Int(r.type).BlobKept(r.body).Run();
 }
 
 // Sequence numbers come from memory, not the database, so that rows whose commit is still to
 // come never share a number.
-std::int64_t FlowRows::Append(const FlowRow& row) {
+std::int64_t FlowRows::Append(const FlowRowView& row) {
   FlowRow r{last_seq_ + 1, row.topic, row.broker, row.investor, row.trading_day, row.type,
             PackFlowBody(row.type, row.body)};
   if (!batch_.InTransaction()) {

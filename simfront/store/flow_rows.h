@@ -31,9 +31,12 @@ class FlowRows {
 
   FlowRows(Connection& db, Batch& batch) : db_(db), batch_(batch) {}
 
-  // The new sequence number, 0 on failure. The row's seq is not read; its body is kept packed
-  // (flow_body.h) and read back as it was given.
-  std::int64_t Append(const FlowRow& row);
+  // The new sequence number, 0 on failure. Its body is kept packed (flow_body.h) and read back
+  // as it was given; a FlowRow's seq is not read.
+  std::int64_t Append(const FlowRowView& row);
+  std::int64_t Append(const FlowRow& row) {
+    return Append({row.topic, row.broker, row.investor, row.trading_day, row.type, row.body});
+  }
   // Rows of `topic` for `day` with seq > after (the first `limit` of them; 0: all); private rows
   // of the broker addressed to the investor or to all its investors.
   Rows<FlowRow> Read(Topic topic, const std::string& broker, const std::string& investor, const std::string& day,

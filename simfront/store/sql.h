@@ -43,6 +43,15 @@ class Stmt {
     sqlite3_bind_blob(s_, ++n_, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
     return *this;
   }
+  // Bound without a copy: `v` outlives this statement's use (its bindings are cleared with it).
+  Stmt& TextKept(const std::string& v) {
+    sqlite3_bind_text(s_, ++n_, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+    return *this;
+  }
+  Stmt& BlobKept(const std::string& v) {
+    sqlite3_bind_blob(s_, ++n_, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+    return *this;
+  }
   Stmt& Int(std::int64_t v) {
     sqlite3_bind_int64(s_, ++n_, v);
     return *this;

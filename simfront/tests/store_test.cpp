@@ -283,6 +283,11 @@ TEST_F(StoreTest, BodiesAreKeptPackedAndReadBackAsSent) {
   const std::string info = BodyOf(wire::MakeRspInfo(wire::kErrInstrumentNotFound));
   std::string marked = BodyOf(order);
   marked[0] = '\xFE';
+  std::string sparse(sizeof(CThostFtdcOrderField), 'Z');
+  for (std::size_t i = 1; i < sparse.size(); i += 2) sparse[i] = '\0';
+  std::string long_runs(sizeof(CThostFtdcOrderField), 'b');
+  std::fill_n(long_runs.begin(), 300, 'a');
+  std::fill_n(long_runs.begin() + 300, 400, '\0');
   const struct {
     const char* what;
     int type;
@@ -293,6 +298,8 @@ TEST_F(StoreTest, BodiesAreKeptPackedAndReadBackAsSent) {
       {"an error return, its error block first", wire::kOnErrRtnOrderInsert, info + BodyOf(refused), true},
       {"an all-zero structure", wire::kOnRtnOrder, BodyOf(CThostFtdcOrderField{}), true},
       {"a structure without zeros", wire::kOnRtnOrder, std::string(sizeof(CThostFtdcOrderField), 'Z'), false},
+      {"single zeros between its bytes", wire::kOnRtnOrder, sparse, false},
+      {"runs longer than a run's head can count", wire::kOnRtnOrder, long_runs, true},
       {"a structure that starts like a packed body", wire::kOnRtnOrder, marked, true},
       {"not its type's structure", wire::kOnRtnOrder, std::string(100, '\0'), false},
       {"a type of no known structure", 499, std::string(64, '\0'), false},
