@@ -10,8 +10,9 @@
 //                  copies of what it hashes; its completion runs on the loop, inside a batch, once
 //                  the pool's eventfd is readable. The connection's next frames wait for it.
 //   commit thread  1, CommitThread (store/commit_thread.h), SCHED_BATCH at nice 19: borrows the
-//                  serving connection for one group commit of journaled flow rows at a time, then
-//                  empties a retired journal. The loop's next use of the database waits for the
+//                  serving connection for one group commit of journaled flow rows at a time (an
+//                  investor's returns of the group in blocks, store/flow_rows.h), and empties a
+//                  retired journal whose rows the database file holds. The loop's next use of the database waits for the
 //                  job and takes back the rows of a failed one (Store::Use, Store::Settle).
 //   checkpointer   1, Checkpointer (store/checkpointer.h), SCHED_IDLE, on a connection of its
 //                  own: copies the write-ahead log into the database when a commit nudges it

@@ -124,6 +124,7 @@ class FlowSpool {
 // Record codec, shared with the tests. Records are checked with the IEEE CRC-32.
 std::uint32_t JournalCrc32(const char* p, std::size_t n);
 std::string EncodeFlowRecord(const FlowRow& row);
+void AppendFlowRecord(std::string& out, const FlowRow& row);
 // Decodes the records of `bytes` up to the first incomplete or damaged one.
 std::vector<FlowRow> DecodeFlowRecords(const std::string& bytes);
 // Decodes every whole record of `bytes`: up to the first bad byte, then whatever whole records

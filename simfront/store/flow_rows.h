@@ -2,6 +2,9 @@
 // database once their batch is sent, read back for replays and queries. A read sees every row
 // appended, whether inserted yet or not. Rows held here, in the journals and in the database
 // keep their bodies packed; reads give them back as sent.
+// The database keeps a row in `flow`, or, for an investor's own returns committed by the commit
+// thread, in a block of `flow_blocks` with that investor's other returns of the same commit: a
+// commit writes one database row a block, not one a return. Reads merge the two by sequence.
 #pragma once
 
 #include <cstddef>
@@ -53,6 +56,11 @@ class FlowRows {
 
   bool Insert(const FlowRow& row, bool if_missing);
   static bool InsertWith(Connection::Statement insert, const FlowRow& row);
+  // Inserts `rows` (in order): an investor's own returns in blocks with `block`, others with
+  // `insert`. Every row up to a block's last is in the database once this commits.
+  static bool InsertGrouped(Connection::Statement insert, Connection::Statement block, const std::vector<FlowRow>& rows);
+  // The highest sequence number kept in a block: every row up to it is in the database.
+  std::int64_t LastSeqInBlocks();
   // Puts the rows appended in this transaction, and journaled rows whose commit failed, into the
   // database; rows it cannot insert wait for the next call.
   void InsertPending();

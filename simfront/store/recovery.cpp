@@ -91,10 +91,14 @@ bool Store::RecoverJournal() {
   // A batch held by the spool was sent; the journal may hold it too (a row goes in once).
   const std::string& held = spool_->HeldAtOpen();
   const JournalScan spooled = ScanFlowRecords(held, [this](std::int64_t seq) { return spool_->HeldAtOpenHas(seq); });
+  // Every row up to the last one kept in a block is in the database (blocks are committed with
+  // every row before them); after it a row is put back once, as a row of its own.
+  const std::int64_t in_blocks = flow_.LastSeqInBlocks();
   if (!scans[0].rows.empty() || !scans[1].rows.empty() || !spooled.rows.empty()) {
     if (!Exec("BEGIN IMMEDIATE")) return false;
     for (const JournalScan* rows : {&scans[0], &scans[1], &spooled}) {
       for (const FlowRow& r : rows->rows) {
+        if (r.seq <= in_blocks) continue;
         if (!flow_.Insert(r, true)) {
           error_ = sqlite3_errmsg(db_);
           Exec("ROLLBACK");

@@ -19,6 +19,10 @@ namespace store_sql {
 
 inline constexpr const char* kInsertFlow =
     "INSERT INTO flow (seq, topic, broker, investor, trading_day, type, body) VALUES (?, ?, ?, ?, ?, ?, ?)";
+// An investor's returns committed together, as flow records (flow_journal.h), keyed by the
+// last one's sequence number (flow_rows.h).
+inline constexpr const char* kInsertFlowBlock =
+    "INSERT INTO flow_blocks (last_seq, first_seq, trading_day, broker, investor, records) VALUES (?, ?, ?, ?, ?, ?)";
 inline constexpr const char* kInsertFlowIfMissing =
     "INSERT OR IGNORE INTO flow (seq, topic, broker, investor, trading_day, type, body) VALUES (?, ?, ?, ?, ?, ?, ?)";
 

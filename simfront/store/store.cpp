@@ -45,6 +45,10 @@ CREATE TABLE IF NOT EXISTS flow (
   seq INTEGER PRIMARY KEY, topic INTEGER NOT NULL, broker TEXT NOT NULL,
   investor TEXT NOT NULL, trading_day TEXT NOT NULL, type INTEGER NOT NULL, body BLOB NOT NULL);
 CREATE INDEX IF NOT EXISTS flow_day ON flow (trading_day, topic, seq);
+CREATE TABLE IF NOT EXISTS flow_blocks (
+  last_seq INTEGER PRIMARY KEY, first_seq INTEGER NOT NULL, trading_day TEXT NOT NULL,
+  broker TEXT NOT NULL, investor TEXT NOT NULL, records BLOB NOT NULL);
+CREATE INDEX IF NOT EXISTS flow_blocks_investor ON flow_blocks (trading_day, broker, investor);
 CREATE INDEX IF NOT EXISTS flow_investor ON flow (trading_day, topic, broker, investor, seq);
 CREATE TABLE IF NOT EXISTS parked (
   kind TEXT NOT NULL, id TEXT NOT NULL, broker TEXT NOT NULL, investor TEXT NOT NULL,
@@ -407,6 +411,7 @@ void Store::CommitInBackground(FlowJournal* empty, FlowJournal* retiring) {
   background_.empty = empty;
   background_.retiring = retiring;
   background_.insert = Prepared(store_sql::kInsertFlow).stmt;
+  background_.insert_block = Prepared(store_sql::kInsertFlowBlock).stmt;
   background_.begun = SqlOpen();
   flow_.HandOver(&background_.inserted, &background_.rows);
   open_ = false;
@@ -417,11 +422,9 @@ void Store::CommitInBackground(FlowJournal* empty, FlowJournal* retiring) {
 // On the commit thread, alone on the connection.
 void Store::RunBackgroundCommit(sqlite3* db, BackgroundCommit* job) {
   auto exec = [&](const char* sql) { return ExecOn(db, sql, &job->error, &job->damaged); };
-  job->ok = (job->begun || exec("BEGIN IMMEDIATE")) && job->insert != nullptr;
-  for (const FlowRow& r : job->rows) {
-    if (!job->ok) break;
-    job->ok = FlowRows::InsertWith({job->insert, &job->error, &job->damaged}, r);
-  }
+  job->ok = (job->begun || exec("BEGIN IMMEDIATE")) && job->insert != nullptr && job->insert_block != nullptr;
+  job->ok = job->ok && FlowRows::InsertGrouped({job->insert, &job->error, &job->damaged},
+                                               {job->insert_block, &job->error, &job->damaged}, job->rows);
   job->ok = job->ok && exec("COMMIT");
   if (job->ok) {
     job->inserted.clear();  // freed here rather than on the loop

@@ -140,6 +140,7 @@ class Store final : private Connection, private FlowRows::Batch {
   // What a commit on the commit thread did; read by the loop after CommitThread::Wait.
   struct BackgroundCommit {
     sqlite3_stmt* insert = nullptr;
+    sqlite3_stmt* insert_block = nullptr;
     FlowJournal* empty = nullptr;     // a retired journal whose rows are in the database file
     FlowJournal* retiring = nullptr;  // a journal just retired, whose last rows are in this commit
     bool begun = false;             // the transaction is open (rows of reads inserted in it)

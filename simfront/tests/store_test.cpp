@@ -202,33 +202,107 @@ TEST_F(StoreTest, AnInvestorsFlowAndNoticesAreItsOwnAndItsBrokersInOrder) {
       {"9999", "100002", "20261214", Topic::kPrivate, kOrder, false},
       {"9999", "", "20261214", Topic::kPrivate, kOrder, true},
       {"9999", "100001", "20261214", Topic::kPrivate, kOrder, true},
+      {"8888", "100001", "20261214", Topic::kPrivate, kOrder, false},
+      {"9999", "100001", "20261211", Topic::kPrivate, kOrder, false},
   };
-  auto store = OpenStore();
-  std::vector<std::int64_t> mine, notices;
-  for (const auto& r : rows) {
-    FlowRow row = Row(0, r.topic);
-    row.broker = r.broker;
-    row.investor = r.investor;
-    row.trading_day = r.day;
-    row.type = r.type;
-    const std::int64_t seq = store->flow().Append(row);
-    ASSERT_GT(seq, 0);
-    if (r.mine) mine.push_back(seq);
-    if (r.mine && r.type == kNotice) notices.push_back(seq);
-  }
   auto seqs = [](const Rows<FlowRow>& v) {
     std::vector<std::int64_t> out;
     for (const FlowRow& r : v) out.push_back(r.seq);
     return out;
   };
-  EXPECT_EQ(seqs(store->flow().Read(Topic::kPrivate, "9999", "100001", "20261214", 0)), mine);
-  EXPECT_EQ(seqs(store->flow().ReadNotices("9999", "100001", "20261214")), notices);
-  EXPECT_EQ(seqs(store->flow().Read(Topic::kPrivate, "9999", "100001", "20261214", mine[1], 2)),
-            (std::vector<std::int64_t>{mine[2], mine[3]}));
-  const auto noticeRow = store->flow().ReadNotices("9999", "100001", "20261214");
-  ASSERT_FALSE(noticeRow.empty());
-  EXPECT_EQ(noticeRow[0].body, Row(0).body);
-  EXPECT_EQ(store->flow().ReadNotices("9999", "100003", "20261214").size(), 1u) << "the broker's notice only";
+  // Appended outside a batch, each row is kept on its own; a group on the commit thread keeps
+  // an investor's returns in blocks. Either way, and after a start that read the journal back.
+  for (const bool group : {false, true}) {
+    SCOPED_TRACE(group ? "committed as a group" : "each row on its own");
+    test::TempDir dir;
+    const std::string db = dir.Sub("front.db");
+    std::string error;
+    std::vector<std::int64_t> mine, notices, all;
+    {
+      auto store = Store::Open(db, &error, false);
+      ASSERT_TRUE(store) << error;
+      if (group) {
+        ASSERT_TRUE(store->Begin());
+      }
+      for (const auto& r : rows) {
+        FlowRow row = Row(0, r.topic);
+        row.broker = r.broker;
+        row.investor = r.investor;
+        row.trading_day = r.day;
+        row.type = r.type;
+        const std::int64_t seq = store->flow().Append(row);
+        ASSERT_GT(seq, 0);
+        if (r.mine) mine.push_back(seq);
+        if (r.mine && r.type == kNotice) notices.push_back(seq);
+        if (r.topic == Topic::kPrivate && std::string(r.day) == "20261214") all.push_back(seq);
+      }
+      if (group) {
+        ASSERT_TRUE(store->Secure());
+        ASSERT_TRUE(store->WriteSpooled());
+        ASSERT_TRUE(store->CommitIfDue(true));
+        EXPECT_EQ(store->background_commits(), 1u);
+      }
+    }
+    for (int start = 0; start < 2; ++start) {
+      SCOPED_TRACE(start == 0 ? "first start" : "second start");
+      auto store = Store::Open(db, &error, false);
+      ASSERT_TRUE(store) << error;
+      EXPECT_EQ(seqs(store->flow().Read(Topic::kPrivate, "9999", "100001", "20261214", 0)), mine);
+      EXPECT_EQ(seqs(store->flow().ReadNotices("9999", "100001", "20261214")), notices);
+      EXPECT_EQ(seqs(store->flow().Read(Topic::kPrivate, "9999", "100001", "20261214", mine[1], 2)),
+                (std::vector<std::int64_t>{mine[2], mine[3]}));
+      EXPECT_EQ(seqs(store->flow().ReadPrivateDay("20261214")), all);
+      EXPECT_EQ(store->flow().LastSeq(), static_cast<std::int64_t>(std::size(rows)));
+      const auto noticeRow = store->flow().ReadNotices("9999", "100001", "20261214");
+      ASSERT_FALSE(noticeRow.empty());
+      EXPECT_EQ(noticeRow[0].body, Row(0).body);
+      EXPECT_EQ(store->flow().ReadNotices("9999", "100003", "20261214").size(), 1u) << "the broker's notice only";
+    }
+  }
+}
+
+// An investor's many returns of one group fill several blocks: a replay pages through them in
+// order, each row once, and a block damaged in the database fails the read that meets it.
+TEST_F(StoreTest, ReturnsKeptInBlocksPageInOrderAndADamagedBlockFailsTheRead) {
+  const std::string db = dir_.Sub("front.db");
+  std::vector<std::int64_t> mine;
+  {
+    auto store = OpenStore();
+    ASSERT_TRUE(store->Begin());
+    for (int n = 0; n < 700; ++n) {
+      FlowRow r = Row(n);
+      if (n % 7 == 3) r.investor = "";  // to every investor of the broker: a row of its own
+      if (n % 5 == 1) r.investor = "100002";
+      const std::int64_t seq = store->flow().Append(r);
+      if (r.investor != "100002") mine.push_back(seq);
+    }
+    ASSERT_TRUE(store->Secure());
+    ASSERT_TRUE(store->WriteSpooled());
+    ASSERT_TRUE(store->CommitIfDue(true));
+    std::vector<std::int64_t> paged;
+    for (std::int64_t after = 0;;) {
+      const auto page = store->flow().Read(Topic::kPrivate, "9999", "100001", "20261214", after, 256);
+      ASSERT_TRUE(page.ok);
+      if (page.empty()) break;
+      EXPECT_LE(page.size(), 256u);
+      for (const FlowRow& r : page) {
+        paged.push_back(r.seq);
+        EXPECT_EQ(r.body, Row(static_cast<int>(r.seq - 1)).body) << r.seq;
+      }
+      after = page.back().seq;
+    }
+    EXPECT_EQ(paged, mine);
+  }
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(h, "UPDATE flow_blocks SET records = substr(records, 1, 50) || x'00' || substr(records, 52) "
+                            "WHERE investor = '100001' AND last_seq = (SELECT MAX(last_seq) FROM flow_blocks)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(h);
+  auto store = OpenStore();
+  EXPECT_FALSE(store->flow().Read(Topic::kPrivate, "9999", "100001", "20261214", 0).ok);
+  EXPECT_FALSE(store->flow().ReadPrivateDay("20261214").ok);
 }
 
 using test::ReadFile;
@@ -647,7 +721,10 @@ TEST_F(StoreTest, RowsOfACommitThatFailedOnItsThreadAreCommittedAgain) {
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(dir_.Sub("front.db").c_str(), &other), SQLITE_OK);
   auto exec = [&](const char* sql) { ASSERT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; };
+  // Refused whether it is kept as a row or in a block.
   exec("CREATE TRIGGER refuse BEFORE INSERT ON flow WHEN NEW.seq = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  exec("CREATE TRIGGER refuse_block BEFORE INSERT ON flow_blocks WHEN NEW.first_seq <= 2 AND NEW.last_seq >= 2 "
+       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
   ASSERT_TRUE(store->Begin());
   store->flow().Append(Row(0));
   store->flow().Append(Row(1));
@@ -661,6 +738,7 @@ TEST_F(StoreTest, RowsOfACommitThatFailedOnItsThreadAreCommittedAgain) {
   EXPECT_FALSE(store->CommitIfDue(true));
   EXPECT_NE(store->last_error().find("refused"), std::string::npos) << store->last_error();
   exec("DROP TRIGGER refuse");
+  exec("DROP TRIGGER refuse_block");
   sqlite3_close(other);
   ASSERT_TRUE(store->Begin());
   EXPECT_TRUE(store->CommitIfDue(true)) << store->last_error();
@@ -777,6 +855,7 @@ TEST_F(StoreTest, AFullJournalIsEmptiedOnTheCommitThreadAndNoRowIsLost) {
         ASSERT_TRUE(store->Begin());
         FlowRow r = Row(rows);
         r.type = type;
+        if (type == 99) r.investor = "";  // to every investor of the broker: a row of its own, which the trigger sees
         r.body.assign(64 << 10, static_cast<char>('a' + rows % 26));
         store->flow().Append(r);
         ++rows;
