@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -97,9 +98,11 @@ class KillRoundsTest : public FrontTest {
         if (f.info != nullptr) std::memcpy(info.ErrorMsg, f.info, wire::kInfoSize);
         body.insert(0, reinterpret_cast<const char*>(&info), sizeof(info));
       }
-      if (f.header.type == wire::kOnRtnOrder &&
-          reinterpret_cast<const CThostFtdcOrderField*>(f.body)->OrderStatus == THOST_FTDC_OST_Canceled)
-        --going[k];
+      // The structure sits in the read buffer without its alignment: its status is copied out.
+      char status = 0;
+      if (f.header.type == wire::kOnRtnOrder && f.body_size == sizeof(CThostFtdcOrderField))
+        std::memcpy(&status, f.body + offsetof(CThostFtdcOrderField, OrderStatus), 1);
+      if (status == THOST_FTDC_OST_Canceled) --going[k];
       const auto [it, fresh] = seen_.emplace(f.header.ref, body);
       if (!fresh) ADD_FAILURE() << "return " << f.header.ref << " received twice";
       send(k);
