@@ -12,8 +12,9 @@
 //   commit thread  1, CommitThread (store/commit_thread.h), SCHED_BATCH at nice 19: borrows the
 //                  serving connection for one group commit of journaled flow rows at a time (an
 //                  investor's returns of the group in blocks, store/flow_rows.h), and empties a
-//                  retired journal whose rows the database file holds. The loop's next use of the database waits for the
-//                  job and takes back the rows of a failed one (Store::Use, Store::Settle).
+//                  retired journal whose rows the database file holds. The loop's next use of
+//                  the database waits for the job and takes back the rows of a failed one
+//                  (Store::Use, Store::Settle).
 //   checkpointer   1, Checkpointer (store/checkpointer.h), SCHED_IDLE, on a connection of its
 //                  own: copies the write-ahead log into the database when a commit nudges it
 //                  (4 MiB of log); past 64 MiB the committing thread finishes the copy itself,
