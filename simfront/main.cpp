@@ -10,20 +10,23 @@
 //                  copies of what it hashes; its completion runs on the loop, inside a batch, once
 //                  the pool's eventfd is readable. The connection's next frames wait for it.
 //   commit thread  1, CommitThread (store/commit_thread.h), SCHED_BATCH at nice 19: borrows the
-//                  serving connection for one group commit of journaled flow rows at a time, then
-//                  empties a retired journal. The loop's next use of the database waits for the
-//                  job and takes back the rows of a failed one (Store::Use, Store::Settle).
+//                  serving connection for one group commit of journaled flow rows at a time (an
+//                  investor's returns of the group in blocks, store/flow_rows.h), and empties a
+//                  retired journal whose rows the database file holds. The loop's next use of
+//                  the database waits for the job and takes back the rows of a failed one
+//                  (Store::Use, Store::Settle).
 //   checkpointer   1, Checkpointer (store/checkpointer.h), SCHED_IDLE, on a connection of its
 //                  own: copies the write-ahead log into the database when a commit nudges it
-//                  (1,000 pages); past 16,000 the committing thread finishes the copy itself,
-//                  the two kept apart by Checkpointer::copying.
+//                  (4 MiB of log); past 64 MiB the committing thread finishes the copy itself,
+//                  the two kept apart by Checkpointer::copying. Counts the commits a copy has
+//                  put into the database file (Checkpointer::copied).
 //
 // A turn of the loop is one batch, and what a batch sends is durable before it is sent:
 //   1. Store::Begin opens the transaction, or goes on with the one the batches before left open.
 //   2. The batch's events (requests, hash completions, ctl commands, timers, the engine's tick)
 //      run. Answers and pushes are appended to the sessions' output and none is sent (a refused
 //      Hello aside, which changes nothing). The flows' returns (orders, trades, refusals,
-//      notices) are flow rows, numbered and encoded for the journal as they are appended
+//      notices) are flow rows, numbered, packed and encoded for the journal as they are appended
 //      (FlowRows::Append); other changes go into the transaction.
 //   3. Store::Secure (from EndBatch) makes the batch durable:
 //        --sync normal, flow rows only: their records are copied into the mapped spool, which the
@@ -33,13 +36,16 @@
 //      Secure failing, the connections with output are closed: nothing of the batch goes out.
 //   4. Every session the batch touched is flushed: the batch is sent, and only now.
 //   5. Store::WriteSpooled: a spooled batch is written to the journal and the spool is free.
-//   6. Store::CommitIfDue: when the loop is idle, or the transaction holds 2,048 rows or is 10 ms
+//   6. Store::CommitIfDue: when the loop is idle, or the transaction holds 8,192 rows or is 50 ms
 //      old, it is committed: on the commit thread when it holds journaled flow rows alone (the
 //      loop goes on), on the loop otherwise. Until then a read of the flow first inserts the
 //      rows into the open transaction, so it sees every row appended.
-// From step 3 on each row is in the spool, a journal or the database. A start puts the rows of
-// the journals and the spool that the database lacks back into it before anything is served, and
-// refuses a damaged file, saying what may be lost (store/recovery.cpp).
+// From step 3 on each row is in the spool or a journal until the database file holds it: a
+// journal is emptied only once its rows are committed and copied out of the write-ahead log,
+// where a damaged frame would lose them. A start puts the rows of the journals and the spool that
+// the database lacks back into it before anything is served, and refuses a damaged file (a
+// journal, the spool, a write-ahead log that lost commits), saying what may be lost
+// (store/recovery.cpp, store/wal_check.h).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>

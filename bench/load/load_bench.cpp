@@ -8,7 +8,8 @@
 // second, for the first returns of a lightly loaded front and whether any session starves: each
 // session's own 99th percentile (over one sample a second of the phase) against the median of
 // all returns and against the median of the sessions' own 99th percentiles, and each session's
-// count of slow returns against what chance alone gives the unluckiest of them.
+// count of slow returns against what chance alone gives the unluckiest of them. First, the floor
+// under one session's CPU per order: a bare epoll echo of the same bytes on the same CPUs.
 //
 // The sessions are raw protocol clients (sdk/tests/crowd.h) driven from one thread, as a front
 // sees them from as many separate machines: a thousand SDK instances would put two thousand
@@ -20,10 +21,19 @@
 //     N seconds of steady phase (default 40: 40 samples per session); FILE gets every sample of
 //     it as "session,sent_ms,us" (to see whether slow returns come together, i.e. the front
 //     stalled, or one session at a time); benchmark flags as usual
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -197,6 +207,92 @@ std::vector<double> MachinePauses(int cpu_a, int cpu_b, std::chrono::seconds spa
   return gaps[0];
 }
 
+// What the kernel alone costs one pipelining session's order, without the front: a thread on the
+// front's CPU serving one loopback connection as the front's loop does (epoll_wait, one recv, one
+// send), answering each request of an order's size with the bytes of its three returns. Its own
+// CPU per round trip is the floor under the front's CPU per order at one session.
+void EchoFloor(benchmark::State& state) {
+  int echo_cpu = -1, driver_cpu = -1;
+  orvex::bench::CpusFor(orvex::bench::Placement::kCrossCpu, &echo_cpu, &driver_cpu);
+  const CThostFtdcInputOrderField order{};
+  const CThostFtdcOrderField ret{};
+  std::string request, answer;
+  wire::AppendFrame(request, wire::kReqOrderInsert, 0, 1, 1, nullptr, &order, sizeof(order));
+  for (int k = 0; k < 3; ++k) wire::AppendFrame(answer, wire::kOnRtnOrder, wire::kPrivateTopic, 0, 1, nullptr, &ret, sizeof(ret));
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof(a);
+  if (::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || ::listen(listener, 1) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    state.SkipWithError("no loopback listener");
+    return;
+  }
+  std::atomic<double> echo_cpu_ms{0};
+  std::thread echo([&] {
+    orvex::bench::PinCallingThread(echo_cpu);
+    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    const int ep = ::epoll_create1(EPOLL_CLOEXEC);
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ::epoll_ctl(ep, EPOLL_CTL_ADD, fd, &ev);
+    std::vector<char> in(64 * 1024);
+    std::size_t pending = 0;
+    timespec t0{}, t1{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+    for (;;) {
+      if (::epoll_wait(ep, &ev, 1, 2) <= 0) continue;  // the front's loop waits 2 ms in a transaction
+      const ssize_t n = ::recv(fd, in.data(), in.size(), 0);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
+      if (n < 0) continue;
+      pending += static_cast<std::size_t>(n);
+      for (; pending >= request.size(); pending -= request.size())
+        if (::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(answer.size())) break;
+    }
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+    echo_cpu_ms = (t1.tv_sec - t0.tv_sec) * 1e3 + (t1.tv_nsec - t0.tv_nsec) / 1e6;
+    ::close(ep);
+    ::close(fd);
+  });
+  orvex::bench::PinnedThread pinned(driver_cpu);
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+  std::size_t round_trips = 0;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0) {
+    std::vector<char> back(answer.size());
+    for (auto _ : state) {
+      const auto t0 = Clock::now();
+      while (Clock::now() - t0 < kRun) {
+        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) break;
+        std::size_t got = 0;
+        while (got < back.size()) {
+          const ssize_t n = ::recv(fd, back.data() + got, back.size() - got, 0);
+          if (n <= 0) break;
+          got += static_cast<std::size_t>(n);
+        }
+        if (got < back.size()) break;
+        ++round_trips;
+      }
+      state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+  }
+  ::close(fd);
+  echo.join();
+  ::close(listener);
+  if (round_trips == 0) {
+    state.SkipWithError("no round trip");
+    return;
+  }
+  state.counters["echo_cpu_us_per_round_trip"] = echo_cpu_ms * 1000.0 / static_cast<double>(round_trips);
+  state.counters["round_trips_per_s"] = static_cast<double>(round_trips) / std::chrono::duration<double>(kRun).count();
+}
+BENCHMARK(EchoFloor)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // Arguments: number of sessions; 1 = a steady phase after the pipelined one.
 void ConcurrentSessions(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
@@ -253,8 +349,10 @@ void ConcurrentSessions(benchmark::State& state) {
     const bool probed = front_cpu >= 0 && driver_cpu >= 0 && front_cpu != driver_cpu;
     const std::vector<double> pauses = probed ? MachinePauses(front_cpu, driver_cpu, kProbe) : std::vector<double>{};
     const auto steady_start = Clock::now();
+    const double steady_cpu0 = front.CpuMs();
     orders.Steady(std::chrono::seconds(steady_seconds));
     orders.PumpFor(std::chrono::milliseconds(300));
+    const double steady_cpu1 = front.CpuMs();
     if (!steady_dump.empty()) orders.Dump(steady_dump, steady_start);
     const auto per = orders.Take();
     const std::vector<double> all = Flatten(per);
@@ -267,6 +365,9 @@ void ConcurrentSessions(benchmark::State& state) {
     }
     const double median = Percentile(all, 0.5);
     state.counters["steady_orders"] = static_cast<double>(all.size());
+    if (steady_cpu0 >= 0 && steady_cpu1 >= 0 && !all.empty())
+      state.counters["steady_front_cpu_us_per_order"] =
+          (steady_cpu1 - steady_cpu0) * 1000.0 / static_cast<double>(all.size());
     state.counters["steady_fewest_per_session"] = static_cast<double>(fewest);
     state.counters["steady_median_us"] = median;
     state.counters["steady_p99_us"] = Percentile(all, 0.99);
@@ -341,6 +442,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     auto get = [&](const std::string& k) { return counters_.count(k) ? counters_[k] : 0.0; };
     const double one = get("1/orders_per_s");
+    if (get("/echo_cpu_us_per_round_trip") > 0 && get("1/front_cpu_us_per_order") > 0)
+      std::printf("1 session: front CPU per order %.1f us; an epoll echo of the same bytes on the same CPUs, "
+                  "%.1f us per round trip (%.0f%% of it)\n",
+                  get("1/front_cpu_us_per_order"), get("/echo_cpu_us_per_round_trip"),
+                  100.0 * get("/echo_cpu_us_per_round_trip") / get("1/front_cpu_us_per_order"));
     if (one <= 0) return;
     for (const char* n : {"200", "1000"}) {
       const std::string m = n;
@@ -365,6 +471,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
                   get("1000/steady_orders"), get("1000/steady_fewest_per_session"), get("1000/steady_median_us"),
                   get("1000/steady_p99_us"), get("1000/worst_session_median_us"), get("1000/worst_session_p99_us"),
                   get("1000/worst_session_p99_us") / get("1000/steady_median_us"), get("1000/sessions_over_3x"));
+    if (get("1000/steady_front_cpu_us_per_order") > 0)
+      std::printf("1000 sessions, 1 order/s each: front CPU per order %.1f us\n",
+                  get("1000/steady_front_cpu_us_per_order"));
     if (get("1000/typical_session_p99_us") > 0)
       std::printf("1000 sessions, 1 order/s each: the median of the sessions' own p99s %.0f us; sessions whose own "
                   "p99 is over 3x that: %.0f\n",

@@ -147,27 +147,27 @@ void Front::Dispatch(Session& s, std::uint16_t type, char* body, Reply& r) {
 
 // ---- flows ------------------------------------------------------------------------------------
 
-bool Front::Subscribed(const Session& s, const FlowRow& row) const {
-  if (!s.logged_in || s.replay[static_cast<int>(row.topic)].pending) return false;
-  const auto resume = row.topic == Topic::kPrivate ? s.hello.private_resume : s.hello.public_resume;
+bool Front::Subscribed(const Session& s, Topic topic, const std::string& broker, const std::string& investor) const {
+  if (!s.logged_in || s.replay[static_cast<int>(topic)].pending) return false;
+  const auto resume = topic == Topic::kPrivate ? s.hello.private_resume : s.hello.public_resume;
   if (resume == THOST_TERT_NONE) return false;
-  if (row.topic == Topic::kPublic) return true;
-  return s.broker == row.broker && (row.investor.empty() || row.investor == s.investor);
+  if (topic == Topic::kPublic) return true;
+  return s.broker == broker && (investor.empty() || investor == s.investor);
 }
 
-void Front::SendPush(Session& s, const FlowRow& row) {
-  const std::uint16_t topic = row.topic == Topic::kPrivate ? wire::kPrivateTopic : wire::kPublicTopic;
-  const wire::MessageInfo* m = wire::FindMessage(static_cast<std::uint16_t>(row.type));
+void Front::SendPush(Session& s, Topic topic, int type, std::int64_t seq, std::string_view body) {
+  const std::uint16_t flow = topic == Topic::kPrivate ? wire::kPrivateTopic : wire::kPublicTopic;
+  const wire::MessageInfo* m = wire::FindMessage(static_cast<std::uint16_t>(type));
   // An error return is kept as its error block followed by its structure.
-  if (m != nullptr && m->kind == wire::Kind::kErrorReturn && row.body.size() > sizeof(CThostFtdcRspInfoField)) {
+  if (m != nullptr && m->kind == wire::Kind::kErrorReturn && body.size() > sizeof(CThostFtdcRspInfoField)) {
     CThostFtdcRspInfoField info;
-    std::memcpy(&info, row.body.data(), sizeof(info));
-    wire::AppendFrame(s.out, static_cast<std::uint16_t>(row.type), topic, 0, static_cast<std::uint32_t>(row.seq),
-                      &info, row.body.data() + sizeof(info), row.body.size() - sizeof(info));
+    std::memcpy(&info, body.data(), sizeof(info));
+    wire::AppendFrame(s.out, static_cast<std::uint16_t>(type), flow, 0, static_cast<std::uint32_t>(seq), &info,
+                      body.data() + sizeof(info), body.size() - sizeof(info));
     return;
   }
-  wire::AppendFrame(s.out, static_cast<std::uint16_t>(row.type), topic, 0, static_cast<std::uint32_t>(row.seq),
-                    nullptr, row.body.data(), row.body.size());
+  wire::AppendFrame(s.out, static_cast<std::uint16_t>(type), flow, 0, static_cast<std::uint32_t>(seq), nullptr,
+                    body.data(), body.size());
 }
 
 void Front::Replay(Session& s) {
@@ -232,19 +232,17 @@ bool Front::PieceRoom(const Session& s, std::size_t start) const {
 
 void Front::Publish(Topic topic, const std::string& broker, const std::string& investor, std::uint16_t type,
                     const void* body, std::size_t size, const CThostFtdcRspInfoField* info) {
-  FlowRow row;
-  row.topic = topic;
-  row.broker = broker;
-  row.investor = investor;
-  row.trading_day = trading_day();
-  row.type = type;
-  row.body.reserve((info != nullptr ? sizeof(*info) : 0) + size);
-  if (info != nullptr) row.body.assign(reinterpret_cast<const char*>(info), sizeof(*info));
-  row.body.append(static_cast<const char*>(body), size);
-  const FlowRow* stored = nullptr;
-  if (store_.flow().Append(std::move(row), &stored) == 0 || sessions_ == nullptr) return;
+  std::string joined;  // an error return: its error block, then its structure
+  std::string_view kept(static_cast<const char*>(body), size);
+  if (info != nullptr) {
+    joined.reserve(sizeof(*info) + size);
+    joined.assign(reinterpret_cast<const char*>(info), sizeof(*info)).append(kept);
+    kept = joined;
+  }
+  const std::int64_t seq = store_.flow().Append({topic, broker, investor, trading_day(), type, kept});
+  if (seq == 0 || sessions_ == nullptr) return;
   const auto push = [&](Session& s) {
-    if (Subscribed(s, *stored)) SendPush(s, *stored);
+    if (Subscribed(s, topic, broker, investor)) SendPush(s, topic, type, seq, kept);
   };
   // A row of one investor goes to that investor's sessions only: a return is not a look at
   // every connection.

@@ -117,9 +117,10 @@ class Front : public EngineSink {
  private:
   enum class Secret { kLogin, kFunds };
 
-  void SendPush(Session& s, const FlowRow& row);
+  void SendPush(Session& s, Topic topic, int type, std::int64_t seq, std::string_view body);
+  void SendPush(Session& s, const FlowRow& row) { SendPush(s, row.topic, row.type, row.seq, row.body); }
   void Replay(Session& s);
-  bool Subscribed(const Session& s, const FlowRow& row) const;
+  bool Subscribed(const Session& s, Topic topic, const std::string& broker, const std::string& investor) const;
   // A refusal of the session's request on its investor's private flow, with its error block.
   void PublishRefusal(const Session& s, std::uint16_t type, int error, const void* body, std::size_t size);
   // False (and the refusal answered) when the request names another investor than the session's.

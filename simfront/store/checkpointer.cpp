@@ -51,6 +51,13 @@ std::uint64_t Checkpointer::done() const {
   return done_;
 }
 
+void Checkpointer::Copied(std::uint64_t through, bool ran, int frames, int copied) {
+  if (!ran || frames < 0 || copied != frames) return;
+  std::uint64_t was = copied_.load(std::memory_order_acquire);
+  while (was < through && !copied_.compare_exchange_weak(was, through, std::memory_order_acq_rel)) {
+  }
+}
+
 // Passive: copies what no reader still needs and never makes the writer wait. A commit during
 // the copy leaves the rest for the next nudge; the log starts again only after a copy that no
 // commit overtook, which under steady traffic the commit's own copy provides (Store::AfterCommit).
@@ -68,7 +75,11 @@ void Checkpointer::Loop() {
     lock.unlock();
     {
       std::lock_guard copy(copying_);
-      sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      // The commits counted now are in the log this copy sees.
+      const std::uint64_t through = commits();
+      int frames = -1, copied = -1;
+      const bool ran = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied) == SQLITE_OK;
+      Copied(through, ran, frames, copied);
     }
     lock.lock();
     ++done_;

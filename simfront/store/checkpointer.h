@@ -5,6 +5,7 @@
 // connection.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -33,6 +34,16 @@ class Checkpointer {
   // Checkpoints that ran on the thread.
   std::uint64_t done() const;
 
+  // Commits of the serving connection so far (its commit hook counts them), and how many of the
+  // first of them are known to be in the database file: a copy found the whole log copied that
+  // held them. Until then the log holds the only copy of their pages.
+  void Committed() { commits_.fetch_add(1, std::memory_order_acq_rel); }
+  std::uint64_t commits() const { return commits_.load(std::memory_order_acquire); }
+  std::uint64_t copied() const { return copied_.load(std::memory_order_acquire); }
+  // After a copy on any connection: `through` commits were counted before it began, and the copy
+  // reported `copied` of the log's `frames` (false: it did not run).
+  void Copied(std::uint64_t through, bool ran, int frames, int copied);
+
  private:
   explicit Checkpointer(sqlite3* db);
   void Loop();
@@ -44,6 +55,8 @@ class Checkpointer {
   bool wanted_ = false;
   bool stop_ = false;
   std::uint64_t done_ = 0;
+  std::atomic<std::uint64_t> commits_{0};
+  std::atomic<std::uint64_t> copied_{0};
   std::thread thread_;
 };
 

@@ -90,8 +90,6 @@ constexpr std::uint32_t kMaxPayload = 1u << 20;
 
 std::uint32_t JournalCrc32(const char* p, std::size_t n) { return Crc32(p, n); }
 
-namespace {
-
 // Written in place at the end of `out`: rows are journaled on every order's way.
 void AppendFlowRecord(std::string& out, const FlowRow& row) {
   const std::size_t head = out.size();
@@ -107,8 +105,6 @@ void AppendFlowRecord(std::string& out, const FlowRow& row) {
   const std::uint32_t fields[2] = {static_cast<std::uint32_t>(len), Crc32(out.data() + head + kRecordHead, len)};
   std::memcpy(out.data() + head, fields, sizeof(fields));
 }
-
-}  // namespace
 
 std::string EncodeFlowRecord(const FlowRow& row) {
   std::string out;
@@ -227,6 +223,7 @@ bool FlowJournal::Write(bool sync) {
 bool FlowJournal::Clear() {
   if (::ftruncate(fd_, 0) != 0) return false;
   size_ = 0;
+  committed_by_ = 0;
   return true;
 }
 

@@ -50,9 +50,14 @@ class FlowJournal {
   void DropPending() { pending_.clear(); }
   bool Write(bool sync);
 
-  // Empties the file once the database holds every row of it.
+  // Empties the file once the database file holds every row of it: committed, and copied out of
+  // the write-ahead log (a damaged frame there would lose them, see wal_check.h).
   bool Clear();
   std::uint64_t size() const { return size_; }
+  // Every row in the file was committed by the store's commit numbered `commit` (Checkpointer's
+  // count); 0 while that is not known. Cleared with the file.
+  void AllCommittedBy(std::uint64_t commit) { committed_by_ = commit; }
+  std::uint64_t committed_by() const { return committed_by_; }
 
  private:
   FlowJournal(std::string path, int fd, std::uint64_t size) : path_(std::move(path)), fd_(fd), size_(size) {}
@@ -62,6 +67,7 @@ class FlowJournal {
   std::string pending_;
   std::int64_t pending_first_seq_ = 0;
   std::int64_t pending_last_seq_ = 0;
+  std::uint64_t committed_by_ = 0;
   bool broken_ = false;
 };
 
@@ -129,6 +135,7 @@ class FlowSpool {
 // Record codec, shared with the tests. Records are checked with the IEEE CRC-32.
 std::uint32_t JournalCrc32(const char* p, std::size_t n);
 std::string EncodeFlowRecord(const FlowRow& row);
+void AppendFlowRecord(std::string& out, const FlowRow& row);
 // Decodes the records of `bytes` up to the first incomplete or damaged one.
 std::vector<FlowRow> DecodeFlowRecords(const std::string& bytes);
 // Decodes every whole record of `bytes`: up to the first bad byte, then whatever whole records

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace orvex::sim {
 
@@ -16,6 +17,16 @@ struct FlowRow {
   std::string trading_day;
   int type = 0;  // wire push type
   std::string body;
+};
+
+// A row as it is appended: its fields where the caller has them.
+struct FlowRowView {
+  Topic topic;
+  const std::string& broker;
+  const std::string& investor;
+  const std::string& trading_day;
+  int type;
+  std::string_view body;
 };
 
 }  // namespace orvex::sim

@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <unordered_map>
 #include <utility>
 
+#include "simfront/store/flow_body.h"
+#include "simfront/store/flow_journal.h"
 #include "simfront/store/sql.h"
 
 namespace orvex::sim {
@@ -17,27 +21,68 @@ bool FlowRows::Insert(const FlowRow& r, bool if_missing) {
   return InsertWith(db_.Prepared(if_missing ? store_sql::kInsertFlowIfMissing : store_sql::kInsertFlow), r);
 }
 
+namespace {
+
+// Returns of one investor, the bulk of a flow; the trading notices keep an index of their own.
+bool InBlock(const FlowRow& r) {
+  return r.topic == Topic::kPrivate && !r.investor.empty() && r.type != wire::kOnRtnTradingNotice;
+}
+
+// Rows a block holds at most: a replay reads a chunk of rows at a time, and the blocks it
+// decodes for one are not much more than the chunk.
+constexpr std::size_t kBlockRows = 256;
+
+bool InsertBlock(Connection::Statement block, const std::vector<const FlowRow*>& rows, std::size_t from,
+                 std::size_t to, std::string& records) {
+  records.clear();
+  for (std::size_t i = from; i < to; ++i) AppendFlowRecord(records, *rows[i]);
+  const FlowRow& first = *rows[from];
+  Stmt s(block);
+  return s.Int(rows[to - 1]->seq).Int(first.seq).TextKept(first.trading_day).TextKept(first.broker)
+      .TextKept(first.investor).BlobKept(records).Run();
+}
+
+}  // namespace
+
+bool FlowRows::InsertGrouped(Connection::Statement insert, Connection::Statement block,
+                             const std::vector<FlowRow>& rows) {
+  std::unordered_map<std::string, std::vector<const FlowRow*>> of;
+  std::vector<const std::vector<const FlowRow*>*> order;  // the investors as they came
+  for (const FlowRow& r : rows) {
+    if (!InBlock(r)) {
+      if (!InsertWith(insert, r)) return false;
+      continue;
+    }
+    auto& mine = of[r.trading_day + '\n' + r.broker + '\n' + r.investor];
+    if (mine.empty()) order.push_back(&mine);
+    mine.push_back(&r);
+  }
+  std::string records;
+  for (const auto* mine : order)
+    for (std::size_t from = 0; from < mine->size(); from += kBlockRows)
+      if (!InsertBlock(block, *mine, from, std::min(mine->size(), from + kBlockRows), records)) return false;
+  return true;
+}
+
 bool FlowRows::InsertWith(Connection::Statement insert, const FlowRow& r) {
   Stmt s(insert);
-  return s.Int(r.seq).Int(static_cast<int>(r.topic)).Text(r.broker).Text(r.investor).Text(r.trading_day)
-      .Int(r.type).Blob(r.body).Run();
+  return s.Int(r.seq).Int(static_cast<int>(r.topic)).TextKept(r.broker).TextKept(r.investor).TextKept(r.trading_day)
+      .Int(r.type).BlobKept(r.body).Run();
 }
 
 // Sequence numbers come from memory, not the database, so that rows whose commit is still to
 // come never share a number.
-std::int64_t FlowRows::Append(FlowRow r, const FlowRow** stored) {
-  r.seq = last_seq_ + 1;
+std::int64_t FlowRows::Append(const FlowRowView& row) {
+  FlowRow r{last_seq_ + 1, row.topic, row.broker, row.investor, row.trading_day, row.type,
+            PackFlowBody(row.type, row.body)};
   if (!batch_.InTransaction()) {
     if (!Insert(r, false)) return 0;
-    inserted_ = std::move(r);
-    if (stored != nullptr) *stored = &inserted_;
-    return last_seq_ = inserted_.seq;
+    return last_seq_ = r.seq;
   }
   // In a batch the row goes to the journal now and to the database after the batch is sent.
   last_seq_ = r.seq;
   batch_.Journal(r);
   pending_rows_.push_back(std::move(r));
-  if (stored != nullptr) *stored = &pending_rows_.back();
   return last_seq_;
 }
 
@@ -83,6 +128,37 @@ void FlowRows::GiveBack(std::vector<FlowRow>& rows) {
 
 namespace {
 
+// The rows of the blocks `s` reads (their records first), with seq > after: the first `limit` of
+// them (0: all) when the blocks come in order. A block that does not decode whole fails the read.
+void ReadBlocks(Stmt& s, std::int64_t after, std::size_t limit, Rows<FlowRow>* out) {
+  while ((limit == 0 || out->size() < limit) && s.Row()) {
+    const std::string records = s.ColText(0);
+    JournalScan scan = ScanFlowRecords(records);
+    if (scan.bad_at != records.size()) out->ok = false;
+    scan.rows.resize(scan.rows.size() - scan.records_after);
+    for (FlowRow& r : scan.rows) {
+      if (r.seq <= after) continue;
+      r.body = UnpackFlowBody(r.type, std::move(r.body));
+      out->push_back(std::move(r));
+    }
+  }
+  out->ok = out->ok && s.Complete();
+  if (limit != 0 && out->size() > limit) out->resize(limit);
+}
+
+// Two reads in order of sequence, as one (its first `limit`, 0: all).
+Rows<FlowRow> Merged(Rows<FlowRow> a, Rows<FlowRow> b, std::size_t limit) {
+  if (b.empty() && b.ok) return a;
+  Rows<FlowRow> v;
+  v.ok = a.ok && b.ok;
+  v.reserve(a.size() + b.size());
+  std::merge(std::make_move_iterator(a.begin()), std::make_move_iterator(a.end()), std::make_move_iterator(b.begin()),
+             std::make_move_iterator(b.end()), std::back_inserter(v),
+             [](const FlowRow& x, const FlowRow& y) { return x.seq < y.seq; });
+  if (limit != 0 && v.size() > limit) v.resize(limit);
+  return v;
+}
+
 Rows<FlowRow> ReadRows(Stmt& s) {
   Rows<FlowRow> v;
   while (s.Row()) {
@@ -93,7 +169,7 @@ Rows<FlowRow> ReadRows(Stmt& s) {
     r.investor = s.ColText(3);
     r.trading_day = s.ColText(4);
     r.type = static_cast<int>(s.ColInt(5));
-    r.body = s.ColText(6);
+    r.body = UnpackFlowBody(r.type, s.ColText(6));
     v.push_back(std::move(r));
   }
   v.ok = s.Complete();
@@ -115,14 +191,24 @@ Rows<FlowRow> FlowRows::Read(Topic topic, const std::string& broker, const std::
     s.Text(day).Int(after).Int(most);
     return ReadRows(s);
   }
-  Stmt s(db_.Prepared("SELECT seq, topic, broker, investor, trading_day, type, body FROM flow INDEXED BY flow_investor "
-                  "WHERE trading_day = ?1 AND topic = 1 AND broker = ?2 AND investor = '' AND seq > ?3 "
-                  "UNION ALL "
-                  "SELECT seq, topic, broker, investor, trading_day, type, body FROM flow INDEXED BY flow_investor "
-                  "WHERE trading_day = ?1 AND topic = 1 AND broker = ?2 AND investor = ?4 AND ?4 <> '' AND seq > ?3 "
-                  "ORDER BY seq LIMIT ?5"));
-  s.Text(day).Text(broker).Int(after).Text(investor).Int(most);
-  return ReadRows(s);
+  Rows<FlowRow> rows;
+  {
+    Stmt s(db_.Prepared("SELECT seq, topic, broker, investor, trading_day, type, body FROM flow INDEXED BY flow_investor "
+                    "WHERE trading_day = ?1 AND topic = 1 AND broker = ?2 AND investor = '' AND seq > ?3 "
+                    "UNION ALL "
+                    "SELECT seq, topic, broker, investor, trading_day, type, body FROM flow INDEXED BY flow_investor "
+                    "WHERE trading_day = ?1 AND topic = 1 AND broker = ?2 AND investor = ?4 AND ?4 <> '' AND seq > ?3 "
+                    "ORDER BY seq LIMIT ?5"));
+    s.Text(day).Text(broker).Int(after).Text(investor).Int(most);
+    rows = ReadRows(s);
+  }
+  if (investor.empty()) return rows;
+  Rows<FlowRow> blocked;
+  Stmt b(db_.Prepared("SELECT records FROM flow_blocks INDEXED BY flow_blocks_investor "
+                      "WHERE trading_day = ?1 AND broker = ?2 AND investor = ?3 AND last_seq > ?4 ORDER BY last_seq"));
+  b.Text(day).Text(broker).Text(investor).Int(after);
+  ReadBlocks(b, after, limit, &blocked);
+  return Merged(std::move(rows), std::move(blocked), limit);
 }
 
 Rows<FlowRow> FlowRows::ReadNotices(const std::string& broker, const std::string& investor, const std::string& day) {
@@ -146,16 +232,26 @@ Rows<FlowRow> FlowRows::ReadPrivateDay(const std::string& day) {
     r.investor = s.ColText(2);
     r.trading_day = day;
     r.type = static_cast<int>(s.ColInt(3));
-    r.body = s.ColText(4);
+    r.body = UnpackFlowBody(r.type, s.ColText(4));
     v.push_back(std::move(r));
   }
   v.ok = s.Complete();
-  return v;
+  Rows<FlowRow> blocked;
+  Stmt b(db_.Prepared("SELECT records FROM flow_blocks INDEXED BY flow_blocks_investor WHERE trading_day = ?"));
+  b.Text(day);
+  ReadBlocks(b, 0, 0, &blocked);
+  std::sort(blocked.begin(), blocked.end(), [](const FlowRow& x, const FlowRow& y) { return x.seq < y.seq; });
+  return Merged(std::move(v), std::move(blocked), 0);
 }
 
 std::int64_t FlowRows::LastSeq() {
   InsertPending();
   Stmt s(db_.Prepared("SELECT COALESCE(MAX(seq), 0) FROM flow"));
+  return std::max(s.Row() ? s.ColInt(0) : 0, LastSeqInBlocks());
+}
+
+std::int64_t FlowRows::LastSeqInBlocks() {
+  Stmt s(db_.Prepared("SELECT COALESCE(MAX(last_seq), 0) FROM flow_blocks"));
   return s.Row() ? s.ColInt(0) : 0;
 }
 

@@ -1,6 +1,10 @@
 // The flows' rows: numbered from memory, appended by the store's batches, inserted into the
 // database once their batch is sent, read back for replays and queries. A read sees every row
-// appended, whether inserted yet or not.
+// appended, whether inserted yet or not. Rows held here, in the journals and in the database
+// keep their bodies packed; reads give them back as sent.
+// The database keeps a row in `flow`, or, for an investor's own returns committed by the commit
+// thread, in a block of `flow_blocks` with that investor's other returns of the same commit: a
+// commit writes one database row a block, not one a return. Reads merge the two by sequence.
 #pragma once
 
 #include <cstddef>
@@ -30,9 +34,12 @@ class FlowRows {
 
   FlowRows(Connection& db, Batch& batch) : db_(db), batch_(batch) {}
 
-  // The new sequence number, 0 on failure; `stored`, if given, is pointed at the row as kept
-  // (valid until the next append).
-  std::int64_t Append(FlowRow row, const FlowRow** stored = nullptr);
+  // The new sequence number, 0 on failure. Its body is kept packed (flow_body.h) and read back
+  // as it was given; a FlowRow's seq is not read.
+  std::int64_t Append(const FlowRowView& row);
+  std::int64_t Append(const FlowRow& row) {
+    return Append({row.topic, row.broker, row.investor, row.trading_day, row.type, row.body});
+  }
   // Rows of `topic` for `day` with seq > after (the first `limit` of them; 0: all); private rows
   // of the broker addressed to the investor or to all its investors.
   Rows<FlowRow> Read(Topic topic, const std::string& broker, const std::string& investor, const std::string& day,
@@ -49,6 +56,11 @@ class FlowRows {
 
   bool Insert(const FlowRow& row, bool if_missing);
   static bool InsertWith(Connection::Statement insert, const FlowRow& row);
+  // Inserts `rows` (in order): an investor's own returns in blocks with `block`, others with
+  // `insert`. Every row up to a block's last is in the database once this commits.
+  static bool InsertGrouped(Connection::Statement insert, Connection::Statement block, const std::vector<FlowRow>& rows);
+  // The highest sequence number kept in a block: every row up to it is in the database.
+  std::int64_t LastSeqInBlocks();
   // Puts the rows appended in this transaction, and journaled rows whose commit failed, into the
   // database; rows it cannot insert wait for the next call.
   void InsertPending();
@@ -74,7 +86,6 @@ class FlowRows {
   std::int64_t last_seq_ = 0;
   std::int64_t inserts_in_batch_ = 0;
   std::vector<FlowRow> pending_rows_;  // appended in this transaction, not yet inserted
-  FlowRow inserted_;                   // the last row appended outside a transaction
   std::vector<FlowRow> txn_rows_;      // inserted in the open transaction
   std::vector<FlowRow> unsaved_rows_;  // journaled, their insert or commit failed: inserted again
 };

@@ -95,10 +95,14 @@ bool Store::RecoverJournal() {
   const JournalScan spooled =
       !wrong.empty() ? ScanFlowRecords(spool_->held_run())
                      : ScanFlowRecords(held, [this](std::int64_t seq) { return spool_->HeldAtOpenHas(seq); });
+  // Every row up to the last one kept in a block is in the database (blocks are committed with
+  // every row before them); after it a row is put back once, as a row of its own.
+  const std::int64_t in_blocks = flow_.LastSeqInBlocks();
   if (!scans[0].rows.empty() || !scans[1].rows.empty() || !spooled.rows.empty()) {
     if (!Exec("BEGIN IMMEDIATE")) return false;
     for (const JournalScan* rows : {&scans[0], &scans[1], &spooled}) {
       for (const FlowRow& r : rows->rows) {
+        if (r.seq <= in_blocks) continue;
         if (!flow_.Insert(r, true)) {
           error_ = sqlite3_errmsg(db_);
           Exec("ROLLBACK");
@@ -136,9 +140,20 @@ bool Store::RecoverJournal() {
     return false;
   }
   flow_.Recovered();
-  if (!journal_->Clear() || !retired_->Clear()) {
-    error_ = "cannot empty the flow journal";
-    return false;
+  // The rows put back are in the write-ahead log: the files that held them are emptied once the
+  // database file holds them too, else the journals keep them, the spool's batch with them.
+  if (CopyLog()) {
+    if (!journal_->Clear() || !retired_->Clear()) {
+      error_ = "cannot empty the flow journal";
+      return false;
+    }
+  } else {
+    for (const FlowRow& r : spooled.rows) journal_->Add(r);
+    if (journal_->has_pending() && !journal_->Write(power_safe_)) {
+      error_ = "cannot write the flow journal: " + std::string(std::strerror(errno));
+      return false;
+    }
+    if (retired_->size() > 0) retired_->AllCommittedBy(checkpointer_->commits());
   }
   spool_->Release();
   // Under --sync full no batch is ever held: a spool lost there loses nothing.

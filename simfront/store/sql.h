@@ -19,6 +19,10 @@ namespace store_sql {
 
 inline constexpr const char* kInsertFlow =
     "INSERT INTO flow (seq, topic, broker, investor, trading_day, type, body) VALUES (?, ?, ?, ?, ?, ?, ?)";
+// An investor's returns committed together, as flow records (flow_journal.h), keyed by the
+// last one's sequence number (flow_rows.h).
+inline constexpr const char* kInsertFlowBlock =
+    "INSERT INTO flow_blocks (last_seq, first_seq, trading_day, broker, investor, records) VALUES (?, ?, ?, ?, ?, ?)";
 inline constexpr const char* kInsertFlowIfMissing =
     "INSERT OR IGNORE INTO flow (seq, topic, broker, investor, trading_day, type, body) VALUES (?, ?, ?, ?, ?, ?, ?)";
 
@@ -41,6 +45,15 @@ class Stmt {
   }
   Stmt& Blob(const std::string& v) {
     sqlite3_bind_blob(s_, ++n_, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  // Bound without a copy: `v` outlives this statement's use (its bindings are cleared with it).
+  Stmt& TextKept(const std::string& v) {
+    sqlite3_bind_text(s_, ++n_, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+    return *this;
+  }
+  Stmt& BlobKept(const std::string& v) {
+    sqlite3_bind_blob(s_, ++n_, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
     return *this;
   }
   Stmt& Int(std::int64_t v) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "sdk/protocol/wire.h"
@@ -44,6 +45,10 @@ CREATE TABLE IF NOT EXISTS flow (
   seq INTEGER PRIMARY KEY, topic INTEGER NOT NULL, broker TEXT NOT NULL,
   investor TEXT NOT NULL, trading_day TEXT NOT NULL, type INTEGER NOT NULL, body BLOB NOT NULL);
 CREATE INDEX IF NOT EXISTS flow_day ON flow (trading_day, topic, seq);
+CREATE TABLE IF NOT EXISTS flow_blocks (
+  last_seq INTEGER PRIMARY KEY, first_seq INTEGER NOT NULL, trading_day TEXT NOT NULL,
+  broker TEXT NOT NULL, investor TEXT NOT NULL, records BLOB NOT NULL);
+CREATE INDEX IF NOT EXISTS flow_blocks_investor ON flow_blocks (trading_day, broker, investor);
 CREATE INDEX IF NOT EXISTS flow_investor ON flow (trading_day, topic, broker, investor, seq);
 CREATE TABLE IF NOT EXISTS parked (
   kind TEXT NOT NULL, id TEXT NOT NULL, broker TEXT NOT NULL, investor TEXT NOT NULL,
@@ -65,15 +70,25 @@ CREATE TABLE IF NOT EXISTS instrument_status (
 // unsaved. Emptying it takes milliseconds (the file's blocks are freed).
 constexpr std::uint64_t kJournalClearBytes = 16u << 20;
 // Journal-secured rows are committed in groups: when the loop is idle, or at these bounds. A
-// group's pages are written on the commit thread, but the loop waits for it when it next needs
-// the database, and on a front pinned to one CPU the two take turns: the age bound keeps each
-// group small (at 1,000 orders a second, groups of 200 ms took 1.5-6 ms).
-constexpr std::size_t kRowsPerCommit = 2048;
-constexpr std::int64_t kCommitAgeMs = 10;
-// Pages of the write-ahead log at which the checkpointer is asked (SQLite's own default), and at
-// which a commit finishes its copy (64 MiB of 4 KiB pages).
-constexpr int kCheckpointPages = 1000;
-constexpr int kCheckpointInCommitPages = 16 * kCheckpointPages;
+// group writes each page it touched once, and an investor's rows share few pages of the
+// investor index, so larger groups write fewer pages a row (with 1,000 investors, groups of
+// 10 ms touched about a page of that index for every row). But the loop waits for the group's
+// job when it next needs the database, and on a front pinned to one CPU the two take turns: the
+// age bound keeps that wait short (at 1,000 orders a second, groups of 200 ms took 1.5-6 ms).
+constexpr std::size_t kRowsPerCommit = 8192;
+constexpr std::int64_t kCommitAgeMs = 50;
+// The serving connection's page cache: the pages a group touches stay in it between commits
+// (with SQLite's 2 MiB, a commit of a few thousand rows spilled pages to the log before it
+// ended and read back index pages from it).
+constexpr const char* kCacheSize = "PRAGMA cache_size=-32768";
+// Pages of a new database: the write-ahead log takes a page in two writes (its head, then the
+// page), so a group's rows, appended to the table, cost a quarter of the writes in pages four
+// times SQLite's 4 KiB. A database keeps the size it was created with.
+constexpr const char* kPageSize = "PRAGMA page_size=16384";
+// Bytes of the write-ahead log at which the checkpointer is asked (SQLite's own default of 1,000
+// pages of 4 KiB), and at which a commit finishes its copy.
+constexpr std::int64_t kCheckpointBytes = 1000 * 4096;
+constexpr std::int64_t kCheckpointInCommitBytes = 16 * kCheckpointBytes;
 
 }  // namespace
 
@@ -101,8 +116,24 @@ Connection::Statement Store::Prepared(const char* sql) {
 using store_sql::Stmt;
 
 std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error, bool power_safe) {
+  // No allocation statistics: they take a global lock on every allocation. Refused once SQLite
+  // is in use in this process, which costs only speed.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  // The write-ahead log is read before SQLite does: it would take the log up to the damage as all
+  // there is, and write over the rest.
+  const std::string wal = path + "-wal", wal_aside = wal + ".damaged";
+  struct stat st {};
+  if (::stat(wal_aside.c_str(), &st) == 0) {
+    *error = wal_aside + " holds a copy of a damaged write-ahead log (see the log of the start that found it): "
+             "inspect it, then move it away to start";
+    return nullptr;
+  }
+  const WalScan wal_scan = ScanWriteAheadLog(wal);
+  if (wal_scan.damaged() && !CopyFile(wal, wal_aside, error)) return nullptr;
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+  // The loop and the commit thread use the connection in turn, never at once (Store::Use waits
+  // for the thread's job, and CommitThread orders what each wrote): no lock of its own.
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     *error = db ? sqlite3_errmsg(db) : "cannot open database";
     sqlite3_close(db);
@@ -114,7 +145,8 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error, 
   // Only this process opens the database (the data folder is locked); it does so twice, for
   // serving and for the checkpointer, so the locking mode stays the shared one.
   const char* synchronous = power_safe ? "FULL" : "NORMAL";
-  if (!s->Exec("PRAGMA journal_mode=WAL") || !s->Exec((std::string("PRAGMA synchronous=") + synchronous).c_str())) {
+  if (!s->Exec(kPageSize) || !s->Exec("PRAGMA journal_mode=WAL") || !s->Exec((std::string("PRAGMA synchronous=") + synchronous).c_str()) ||
+      !s->Exec(kCacheSize)) {
     *error = s->error_;
     return nullptr;
   }
@@ -130,6 +162,10 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error, 
     *error = s->error_;
     return nullptr;
   }
+  {
+    Stmt page(s->Prepared("PRAGMA page_size"));
+    if (page.Row()) s->page_bytes_ = page.ColInt(0);
+  }
   s->checkpointer_ = Checkpointer::Open(path, synchronous, error);
   if (!s->checkpointer_) return nullptr;
   sqlite3_wal_hook(db, &Store::AfterCommit, s.get());
@@ -137,6 +173,10 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error, 
   if (!s->journal_) return nullptr;
   s->retired_ = FlowJournal::Open(path + ".flow.2", error);
   if (!s->retired_) return nullptr;
+  if (wal_scan.damaged()) {
+    *error = s->BehindItsLog(wal_scan, wal, wal_aside);
+    return nullptr;  // closing copies what SQLite kept of the log into the database and removes it
+  }
   const std::string spool = path + ".flow.spool";
   if (!s->SpoolCanSay(spool)) {
     *error = "flow journal: " + s->error_;
@@ -156,6 +196,45 @@ Store::~Store() {
   checkpointer_.reset();  // first: the serving connection, closed last, copies what is left
   for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
   sqlite3_close(db_);
+}
+
+bool Store::CopyFile(const std::string& from, const std::string& to, std::string* error) {
+  std::error_code ec;
+  if (std::filesystem::copy_file(from, to, ec)) return true;
+  *error = "cannot keep a copy of the damaged write-ahead log " + from + " at " + to + ": " + ec.message();
+  return false;
+}
+
+// The log lost commits: the flow rows of theirs that the journals keep (they keep every row until
+// the database file holds it) go back in at a start after this one; anything else they changed
+// is gone.
+std::string Store::BehindItsLog(const WalScan& scan, const std::string& wal, const std::string& aside) {
+  const std::int64_t last = flow_.LastSeq();
+  std::int64_t first_kept = 0, last_kept = 0;
+  for (FlowJournal* journal : {journal_.get(), retired_.get()}) {
+    for (const FlowRow& r : journal->ReadAll().rows) {
+      if (r.seq <= last) continue;
+      first_kept = first_kept == 0 ? r.seq : std::min(first_kept, r.seq);
+      last_kept = std::max(last_kept, r.seq);
+    }
+  }
+  std::string why = wal + " (the database's write-ahead log) is damaged at byte " + std::to_string(scan.bad_at) +
+                    " with " + std::to_string(scan.commits_after) +
+                    " commit(s) after it: the database is behind what it committed (its flow rows end at " +
+                    std::to_string(last) + "). ";
+  if (last_kept == 0)
+    why += "The flow journals hold no row after it: flow rows after " + std::to_string(last) + " may be lost. ";
+  else if (first_kept > last + 1)
+    why += "The flow journals hold rows " + std::to_string(first_kept) + " to " + std::to_string(last_kept) +
+           ", which go back in at the next start; flow rows after " + std::to_string(last) + " and before " +
+           std::to_string(first_kept) + " may be lost. ";
+  else
+    why += "Flow rows " + std::to_string(last + 1) + " to " + std::to_string(last_kept) +
+           " are in the flow journals and go back in at the next start. ";
+  return why +
+         "Other changes in those commits (accounts, passwords, deposits, confirmations, parked orders, a "
+         "settlement) may be lost. The log was copied to " +
+         aside + " for inspection; the front starts once it is moved away.";
 }
 
 bool Store::QuickCheck(std::string* problems) {
@@ -233,7 +312,10 @@ void Store::Use() {
 void Store::Settle() {
   if (!commit_thread_ || !commit_thread_->busy()) return;
   commit_thread_->Wait();
-  if (background_.ok) return;
+  if (background_.ok) {
+    if (background_.retiring != nullptr) background_.retiring->AllCommittedBy(checkpointer_->commits());
+    return;
+  }
   flow_.GiveBack(background_.inserted);
   flow_.GiveBack(background_.rows);
   error_ = background_.error;
@@ -291,26 +373,45 @@ bool Store::CommitIfDue(bool idle) {
   if (!InTransaction()) return !std::exchange(background_failed_, false);
   if (!idle && flow_.in_batch() < kRowsPerCommit && NowMs() - began_ms_ < kCommitAgeMs)
     return !std::exchange(background_failed_, false);
-  // Flow rows secured by the journal alone go to the commit thread, with the journal to empty
-  // after them when it is full and the other one empty. Rows of a failed commit, a batch the
-  // spool still holds, or a full journal without an empty one to take over are committed here.
+  // Flow rows secured by the journal alone go to the commit thread. A full journal is retired
+  // with the group holding its last rows when the other one is empty; the other one, once its
+  // rows are copied into the database file, is emptied by the job. Rows of a failed commit, or a
+  // batch the spool still holds, are committed here.
   Settle();
   const bool journaled = OtherChanges() == 0 && flow_.all_saved() && !spool_->held() && !journal_->has_pending();
-  const bool full = journal_->size() > kJournalClearBytes;
-  if (journaled && (!full || retired_->size() == 0)) {
-    if (full) std::swap(journal_, retired_);
-    CommitInBackground(full ? retired_.get() : nullptr);
-    return !std::exchange(background_failed_, false);
+  if (!journaled) {
+    const bool earlier = !std::exchange(background_failed_, false);
+    return Commit() && earlier;
   }
-  const bool earlier = !std::exchange(background_failed_, false);
-  return Commit() && earlier;
+  const bool retire = journal_->size() > kJournalClearBytes && retired_->size() == 0;
+  if (retire) {
+    std::swap(journal_, retired_);
+    retired_->AllCommittedBy(0);  // once this group is
+  }
+  CommitInBackground(!retire && Copied(*retired_) ? retired_.get() : nullptr, retire ? retired_.get() : nullptr);
+  return !std::exchange(background_failed_, false);
 }
 
-void Store::CommitInBackground(FlowJournal* empty_after) {
+bool Store::CopyLog() {
+  std::lock_guard copy(checkpointer_->copying());
+  const std::uint64_t through = checkpointer_->commits();
+  int frames = -1, copied = -1;
+  const bool ran = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied) == SQLITE_OK;
+  checkpointer_->Copied(through, ran, frames, copied);
+  return ran && frames >= 0 && copied == frames;
+}
+
+bool Store::Copied(const FlowJournal& journal) const {
+  return journal.size() > 0 && journal.committed_by() != 0 && checkpointer_->copied() >= journal.committed_by();
+}
+
+void Store::CommitInBackground(FlowJournal* empty, FlowJournal* retiring) {
   begin_wanted_ = false;  // the job begins it
   background_ = BackgroundCommit{};
-  background_.empty_after = empty_after;
+  background_.empty = empty;
+  background_.retiring = retiring;
   background_.insert = Prepared(store_sql::kInsertFlow).stmt;
+  background_.insert_block = Prepared(store_sql::kInsertFlowBlock).stmt;
   background_.begun = SqlOpen();
   flow_.HandOver(&background_.inserted, &background_.rows);
   open_ = false;
@@ -321,18 +422,16 @@ void Store::CommitInBackground(FlowJournal* empty_after) {
 // On the commit thread, alone on the connection.
 void Store::RunBackgroundCommit(sqlite3* db, BackgroundCommit* job) {
   auto exec = [&](const char* sql) { return ExecOn(db, sql, &job->error, &job->damaged); };
-  job->ok = (job->begun || exec("BEGIN IMMEDIATE")) && job->insert != nullptr;
-  for (const FlowRow& r : job->rows) {
-    if (!job->ok) break;
-    job->ok = FlowRows::InsertWith({job->insert, &job->error, &job->damaged}, r);
-  }
+  job->ok = (job->begun || exec("BEGIN IMMEDIATE")) && job->insert != nullptr && job->insert_block != nullptr;
+  job->ok = job->ok && FlowRows::InsertGrouped({job->insert, &job->error, &job->damaged},
+                                               {job->insert_block, &job->error, &job->damaged}, job->rows);
   job->ok = job->ok && exec("COMMIT");
   if (job->ok) {
     job->inserted.clear();  // freed here rather than on the loop
     job->rows.clear();
-    // Every row of the retired journal is committed; the loop writes the other one. Left full
-    // when this fails, it is emptied by the next commit on the loop.
-    if (job->empty_after != nullptr) job->empty_after->Clear();
+    // The retired journal's rows are in the database file; the loop writes the other one. Left
+    // full when this fails, it is emptied by a later commit.
+    if (job->empty != nullptr) job->empty->Clear();
     return;
   }
   if (sqlite3_get_autocommit(db) == 0) {
@@ -351,10 +450,17 @@ bool Store::Commit() {
   if (!SqlOpen() || Exec("COMMIT")) {
     open_ = false;
     flow_.Committed();
-    // The database now holds every journaled and spooled row.
-    if (flow_.all_saved() && journal_->size() > kJournalClearBytes) journal_->Clear();
-    if (flow_.all_saved() && retired_->size() > 0) retired_->Clear();
-    if (flow_.all_saved()) spool_->Release();
+    // Every journaled and spooled row is committed: a full journal is retired, and the retired
+    // one emptied once the database file holds its rows.
+    if (flow_.all_saved()) {
+      if (journal_->size() > kJournalClearBytes && retired_->size() == 0) {
+        std::swap(journal_, retired_);
+        retired_->AllCommittedBy(checkpointer_->commits());
+      }
+      if (retired_->size() > 0 && retired_->committed_by() == 0) retired_->AllCommittedBy(checkpointer_->commits());
+      if (Copied(*retired_)) retired_->Clear();
+      spool_->Release();
+    }
     return true;
   }
   const std::string why = error_;
@@ -374,19 +480,26 @@ bool Store::Commit() {
 // at the next write. The wait and the rest are short: the thread has copied and synced the bulk.
 int Store::AfterCommit(void* store, sqlite3* db, const char* name, int pages) {
   auto* self = static_cast<Store*>(store);
-  self->log_pages_.store(pages, std::memory_order_relaxed);
-  if (pages >= kCheckpointInCommitPages && self->checkpointer_) {
-    std::lock_guard copy(self->checkpointer_->copying());
-    if (sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK)
-      ++self->checkpoints_in_commit_;
-  } else if (pages >= kCheckpointPages && self->checkpointer_) {
-    self->checkpointer_->Nudge();
+  const std::int64_t bytes = static_cast<std::int64_t>(pages) * self->page_bytes_;
+  self->log_bytes_.store(bytes, std::memory_order_relaxed);
+  Checkpointer* checkpointer = self->checkpointer_.get();
+  if (checkpointer == nullptr) return SQLITE_OK;
+  checkpointer->Committed();
+  if (bytes >= kCheckpointInCommitBytes) {
+    std::lock_guard copy(checkpointer->copying());
+    const std::uint64_t through = checkpointer->commits();
+    int frames = -1, copied = -1;
+    const bool ran = sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied) == SQLITE_OK;
+    if (ran) ++self->checkpoints_in_commit_;
+    checkpointer->Copied(through, ran, frames, copied);
+  } else if (bytes >= kCheckpointBytes) {
+    checkpointer->Nudge();
   }
   return SQLITE_OK;
 }
 
 Store::CheckpointCounts Store::checkpoints() const {
-  return {checkpointer_ ? checkpointer_->done() : 0, checkpoints_in_commit_, log_pages_};
+  return {checkpointer_ ? checkpointer_->done() : 0, checkpoints_in_commit_, log_bytes_};
 }
 
 std::optional<std::string> Store::GetMeta(const std::string& key) {

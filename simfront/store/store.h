@@ -26,6 +26,7 @@
 #include "simfront/store/flow_journal.h"
 #include "simfront/store/flow_row.h"
 #include "simfront/store/flow_rows.h"
+#include "simfront/store/wal_check.h"
 
 struct sqlite3;
 
@@ -94,7 +95,7 @@ class Store final : private Connection, private FlowRows::Batch {
   struct CheckpointCounts {
     std::uint64_t background = 0;
     std::uint64_t in_commit = 0;
-    int log_pages = 0;  // in the log after the last commit
+    std::int64_t log_bytes = 0;  // in the log after the last commit
   };
   CheckpointCounts checkpoints() const;
 
@@ -113,6 +114,9 @@ class Store final : private Connection, private FlowRows::Batch {
   void Settle() override;
 
   static bool ExecOn(sqlite3* db, const char* sql, std::string* error, bool* damaged);
+  static bool CopyFile(const std::string& from, const std::string& to, std::string* error);
+  // Why the start is refused when the write-ahead log lost commits, with what may be lost.
+  std::string BehindItsLog(const WalScan& scan, const std::string& wal, const std::string& aside);
   // SQLite's quick check; false with its findings, or the error that stopped it.
   bool QuickCheck(std::string* problems);
   bool RecoverJournal();
@@ -124,13 +128,21 @@ class Store final : private Connection, private FlowRows::Batch {
   bool BeginSql();
   bool SqlOpen() const;
   std::int64_t OtherChanges() const;
-  // Hands the open transaction and its rows to the commit thread, which empties `empty_after`
-  // (if given) once they are committed.
-  void CommitInBackground(FlowJournal* empty_after);
+  // Hands the open transaction and its rows to the commit thread, which empties `empty` (if
+  // given, a journal whose rows are in the database file) once they are committed; `retiring`,
+  // a journal whose last rows are in this group, is known to be all committed after it.
+  void CommitInBackground(FlowJournal* empty, FlowJournal* retiring);
+  // The journal holds rows, all of them committed and copied out of the write-ahead log.
+  bool Copied(const FlowJournal& journal) const;
+  // Copies the whole write-ahead log into the database file, here and now; false when some of
+  // it is left.
+  bool CopyLog();
   // What a commit on the commit thread did; read by the loop after CommitThread::Wait.
   struct BackgroundCommit {
     sqlite3_stmt* insert = nullptr;
-    FlowJournal* empty_after = nullptr;  // a retired journal, whose rows are all in this commit
+    sqlite3_stmt* insert_block = nullptr;
+    FlowJournal* empty = nullptr;     // a retired journal whose rows are in the database file
+    FlowJournal* retiring = nullptr;  // a journal just retired, whose last rows are in this commit
     bool begun = false;             // the transaction is open (rows of reads inserted in it)
     std::vector<FlowRow> inserted;  // already in it
     std::vector<FlowRow> rows;      // to insert
@@ -153,7 +165,8 @@ class Store final : private Connection, private FlowRows::Batch {
   std::unique_ptr<Checkpointer> checkpointer_;  // closed before db_
   // Written by whichever thread commits (the hook runs in the commit).
   std::atomic<std::uint64_t> checkpoints_in_commit_{0};
-  std::atomic<int> log_pages_{0};
+  std::atomic<std::int64_t> log_bytes_{0};
+  std::int64_t page_bytes_ = 4096;  // the database's page size
   std::unique_ptr<CommitThread> commit_thread_;  // stopped before db_ closes
   BackgroundCommit background_;
   std::uint64_t background_commits_ = 0;

@@ -3,17 +3,22 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
+#include "sdk/protocol/errors.h"
 #include "sdk/protocol/wire.h"
 #include "sdk/tests/temp_dir.h"
+#include "simfront/store/flow_body.h"
 #include "simfront/store/flow_journal.h"
 #include "simfront/store/store.h"
 
@@ -197,33 +202,107 @@ TEST_F(StoreTest, AnInvestorsFlowAndNoticesAreItsOwnAndItsBrokersInOrder) {
       {"9999", "100002", "20261214", Topic::kPrivate, kOrder, false},
       {"9999", "", "20261214", Topic::kPrivate, kOrder, true},
       {"9999", "100001", "20261214", Topic::kPrivate, kOrder, true},
+      {"8888", "100001", "20261214", Topic::kPrivate, kOrder, false},
+      {"9999", "100001", "20261211", Topic::kPrivate, kOrder, false},
   };
-  auto store = OpenStore();
-  std::vector<std::int64_t> mine, notices;
-  for (const auto& r : rows) {
-    FlowRow row = Row(0, r.topic);
-    row.broker = r.broker;
-    row.investor = r.investor;
-    row.trading_day = r.day;
-    row.type = r.type;
-    const std::int64_t seq = store->flow().Append(row);
-    ASSERT_GT(seq, 0);
-    if (r.mine) mine.push_back(seq);
-    if (r.mine && r.type == kNotice) notices.push_back(seq);
-  }
   auto seqs = [](const Rows<FlowRow>& v) {
     std::vector<std::int64_t> out;
     for (const FlowRow& r : v) out.push_back(r.seq);
     return out;
   };
-  EXPECT_EQ(seqs(store->flow().Read(Topic::kPrivate, "9999", "100001", "20261214", 0)), mine);
-  EXPECT_EQ(seqs(store->flow().ReadNotices("9999", "100001", "20261214")), notices);
-  EXPECT_EQ(seqs(store->flow().Read(Topic::kPrivate, "9999", "100001", "20261214", mine[1], 2)),
-            (std::vector<std::int64_t>{mine[2], mine[3]}));
-  const auto noticeRow = store->flow().ReadNotices("9999", "100001", "20261214");
-  ASSERT_FALSE(noticeRow.empty());
-  EXPECT_EQ(noticeRow[0].body, Row(0).body);
-  EXPECT_EQ(store->flow().ReadNotices("9999", "100003", "20261214").size(), 1u) << "the broker's notice only";
+  // Appended outside a batch, each row is kept on its own; a group on the commit thread keeps
+  // an investor's returns in blocks. Either way, and after a start that read the journal back.
+  for (const bool group : {false, true}) {
+    SCOPED_TRACE(group ? "committed as a group" : "each row on its own");
+    test::TempDir dir;
+    const std::string db = dir.Sub("front.db");
+    std::string error;
+    std::vector<std::int64_t> mine, notices, all;
+    {
+      auto store = Store::Open(db, &error, false);
+      ASSERT_TRUE(store) << error;
+      if (group) {
+        ASSERT_TRUE(store->Begin());
+      }
+      for (const auto& r : rows) {
+        FlowRow row = Row(0, r.topic);
+        row.broker = r.broker;
+        row.investor = r.investor;
+        row.trading_day = r.day;
+        row.type = r.type;
+        const std::int64_t seq = store->flow().Append(row);
+        ASSERT_GT(seq, 0);
+        if (r.mine) mine.push_back(seq);
+        if (r.mine && r.type == kNotice) notices.push_back(seq);
+        if (r.topic == Topic::kPrivate && std::string(r.day) == "20261214") all.push_back(seq);
+      }
+      if (group) {
+        ASSERT_TRUE(store->Secure());
+        ASSERT_TRUE(store->WriteSpooled());
+        ASSERT_TRUE(store->CommitIfDue(true));
+        EXPECT_EQ(store->background_commits(), 1u);
+      }
+    }
+    for (int start = 0; start < 2; ++start) {
+      SCOPED_TRACE(start == 0 ? "first start" : "second start");
+      auto store = Store::Open(db, &error, false);
+      ASSERT_TRUE(store) << error;
+      EXPECT_EQ(seqs(store->flow().Read(Topic::kPrivate, "9999", "100001", "20261214", 0)), mine);
+      EXPECT_EQ(seqs(store->flow().ReadNotices("9999", "100001", "20261214")), notices);
+      EXPECT_EQ(seqs(store->flow().Read(Topic::kPrivate, "9999", "100001", "20261214", mine[1], 2)),
+                (std::vector<std::int64_t>{mine[2], mine[3]}));
+      EXPECT_EQ(seqs(store->flow().ReadPrivateDay("20261214")), all);
+      EXPECT_EQ(store->flow().LastSeq(), static_cast<std::int64_t>(std::size(rows)));
+      const auto noticeRow = store->flow().ReadNotices("9999", "100001", "20261214");
+      ASSERT_FALSE(noticeRow.empty());
+      EXPECT_EQ(noticeRow[0].body, Row(0).body);
+      EXPECT_EQ(store->flow().ReadNotices("9999", "100003", "20261214").size(), 1u) << "the broker's notice only";
+    }
+  }
+}
+
+// An investor's many returns of one group fill several blocks: a replay pages through them in
+// order, each row once, and a block damaged in the database fails the read that meets it.
+TEST_F(StoreTest, ReturnsKeptInBlocksPageInOrderAndADamagedBlockFailsTheRead) {
+  const std::string db = dir_.Sub("front.db");
+  std::vector<std::int64_t> mine;
+  {
+    auto store = OpenStore();
+    ASSERT_TRUE(store->Begin());
+    for (int n = 0; n < 700; ++n) {
+      FlowRow r = Row(n);
+      if (n % 7 == 3) r.investor = "";  // to every investor of the broker: a row of its own
+      if (n % 5 == 1) r.investor = "100002";
+      const std::int64_t seq = store->flow().Append(r);
+      if (r.investor != "100002") mine.push_back(seq);
+    }
+    ASSERT_TRUE(store->Secure());
+    ASSERT_TRUE(store->WriteSpooled());
+    ASSERT_TRUE(store->CommitIfDue(true));
+    std::vector<std::int64_t> paged;
+    for (std::int64_t after = 0;;) {
+      const auto page = store->flow().Read(Topic::kPrivate, "9999", "100001", "20261214", after, 256);
+      ASSERT_TRUE(page.ok);
+      if (page.empty()) break;
+      EXPECT_LE(page.size(), 256u);
+      for (const FlowRow& r : page) {
+        paged.push_back(r.seq);
+        EXPECT_EQ(r.body, Row(static_cast<int>(r.seq - 1)).body) << r.seq;
+      }
+      after = page.back().seq;
+    }
+    EXPECT_EQ(paged, mine);
+  }
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(h, "UPDATE flow_blocks SET records = substr(records, 1, 50) || x'00' || substr(records, 52) "
+                            "WHERE investor = '100001' AND last_seq = (SELECT MAX(last_seq) FROM flow_blocks)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(h);
+  auto store = OpenStore();
+  EXPECT_FALSE(store->flow().Read(Topic::kPrivate, "9999", "100001", "20261214", 0).ok);
+  EXPECT_FALSE(store->flow().ReadPrivateDay("20261214").ok);
 }
 
 using test::ReadFile;
@@ -238,6 +317,156 @@ std::vector<std::int64_t> PrivateSeqs(Store& store) {
   std::vector<std::int64_t> seqs;
   for (const FlowRow& r : store.flow().ReadPrivateDay("20261214")) seqs.push_back(r.seq);
   return seqs;
+}
+
+// The length of each body as the database keeps it, by sequence number.
+std::vector<std::int64_t> KeptBodyLengths(const std::string& db) {
+  sqlite3* h = nullptr;
+  std::vector<std::int64_t> lengths;
+  if (sqlite3_open(db.c_str(), &h) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT length(body) FROM flow ORDER BY seq", -1, &st, nullptr);
+    while (st != nullptr && sqlite3_step(st) == SQLITE_ROW) lengths.push_back(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(h);
+  return lengths;
+}
+
+template <class T>
+std::string BodyOf(const T& t) {
+  return std::string(reinterpret_cast<const char*>(&t), sizeof(t));
+}
+
+// Returns are kept packed and read back as they were sent: from the open batch, from the
+// database, and from the journal after a death before the commit. A body that packing would not
+// shorten, or that is not its type's structure, is kept as it is; so are rows kept before bodies
+// were packed, even one that starts like a packed body.
+TEST_F(StoreTest, BodiesAreKeptPackedAndReadBackAsSent) {
+  CThostFtdcOrderField order{};
+  wire::SetText(order.BrokerID, "9999");
+  wire::SetText(order.InvestorID, "100001");
+  wire::SetText(order.OrderRef, "           7");
+  wire::SetText(order.StatusMsg, "rest");
+  order.LimitPrice = 3512.5;
+  order.VolumeTotalOriginal = 3;
+  order.OrderStatus = THOST_FTDC_OST_NoTradeQueueing;
+  CThostFtdcInputOrderField refused{};
+  wire::SetText(refused.InstrumentID, "rb2610");
+  refused.VolumeTotalOriginal = 1;
+  const std::string info = BodyOf(wire::MakeRspInfo(wire::kErrInstrumentNotFound));
+  std::string marked = BodyOf(order);
+  marked[0] = '\xFE';
+  std::string sparse(sizeof(CThostFtdcOrderField), 'Z');
+  for (std::size_t i = 1; i < sparse.size(); i += 2) sparse[i] = '\0';
+  std::string long_runs(sizeof(CThostFtdcOrderField), 'b');
+  std::fill_n(long_runs.begin(), 300, 'a');
+  std::fill_n(long_runs.begin() + 300, 400, '\0');
+  const struct {
+    const char* what;
+    int type;
+    std::string body;
+    bool packed;
+  } cases[] = {
+      {"an order return", wire::kOnRtnOrder, BodyOf(order), true},
+      {"an error return, its error block first", wire::kOnErrRtnOrderInsert, info + BodyOf(refused), true},
+      {"an all-zero structure", wire::kOnRtnOrder, BodyOf(CThostFtdcOrderField{}), true},
+      {"a structure without zeros", wire::kOnRtnOrder, std::string(sizeof(CThostFtdcOrderField), 'Z'), false},
+      {"single zeros between its bytes", wire::kOnRtnOrder, sparse, false},
+      {"runs longer than a run's head can count", wire::kOnRtnOrder, long_runs, true},
+      {"a structure that starts like a packed body", wire::kOnRtnOrder, marked, true},
+      {"not its type's structure", wire::kOnRtnOrder, std::string(100, '\0'), false},
+      {"a type of no known structure", 499, std::string(64, '\0'), false},
+  };
+  std::vector<FlowRow> rows;
+  for (const auto& c : cases) {
+    rows.push_back(Row(0));
+    rows.back().type = c.type;
+    rows.back().body = c.body;
+    rows.back().seq = static_cast<std::int64_t>(rows.size());
+  }
+  const auto expect_rows = [&](const Rows<FlowRow>& back, const char* where) {
+    SCOPED_TRACE(where);
+    ASSERT_EQ(back.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      SCOPED_TRACE(cases[i].what);
+      ExpectSameRow(back[i], rows[i]);
+    }
+  };
+  const std::string db = dir_.Sub("front.db");
+  {
+    auto store = OpenStore();
+    ASSERT_TRUE(store->Begin());
+    for (const FlowRow& r : rows) store->flow().Append(r);
+    ASSERT_TRUE(store->Secure());
+    expect_rows(store->flow().ReadPrivateDay("20261214"), "the open batch");
+    ASSERT_TRUE(store->Commit());
+    expect_rows(store->flow().Read(Topic::kPrivate, "9999", "100001", "20261214", 0), "committed");
+    // Died before the commit: the journal puts these back.
+    ASSERT_TRUE(store->Begin());
+    for (FlowRow r : rows) store->flow().Append(r);
+    ASSERT_TRUE(store->Secure());
+    ASSERT_TRUE(store->WriteSpooled());
+  }
+  {
+    auto store = OpenStore();
+    const auto back = store->flow().ReadPrivateDay("20261214");
+    ASSERT_EQ(back.size(), 2 * rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      SCOPED_TRACE(cases[i].what);
+      FlowRow again = rows[i];
+      again.seq += static_cast<std::int64_t>(rows.size());
+      ExpectSameRow(back[rows.size() + i], again);
+    }
+  }
+  const std::vector<std::int64_t> kept = KeptBodyLengths(db);
+  ASSERT_EQ(kept.size(), 2 * rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const auto sent = static_cast<std::int64_t>(rows[i].body.size());
+    EXPECT_EQ(kept[i] < sent, cases[i].packed) << kept[i] << " of " << sent;
+    EXPECT_EQ(kept[rows.size() + i], kept[i]);
+  }
+  // A row of a front that kept bodies as sent: the one that starts like a packed body too.
+  {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(h, "INSERT INTO flow VALUES (100, 1, '9999', '100001', '20261214', ?, ?)", -1, &st,
+                                 nullptr),
+              SQLITE_OK);
+    sqlite3_bind_int(st, 1, wire::kOnRtnOrder);
+    sqlite3_bind_blob(st, 2, marked.data(), static_cast<int>(marked.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+  }
+  auto store = OpenStore();
+  const auto back = store->flow().Read(Topic::kPrivate, "9999", "100001", "20261214", 99);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].body, marked);
+}
+
+// A kept body that does not fill its structure exactly (damaged, or cut short) is never unpacked
+// past the structure: it is given back as it is kept.
+TEST(FlowBodies, APackedBodyThatDoesNotFillItsStructureIsGivenBackAsKept) {
+  const std::size_t size = FlowBodySize(wire::kOnRtnOrder);
+  ASSERT_EQ(size, sizeof(CThostFtdcOrderField));
+  const std::string packed = PackFlowBody(wire::kOnRtnOrder, std::string(size, '\0'));
+  ASSERT_LT(packed.size(), size);
+  ASSERT_EQ(UnpackFlowBody(wire::kOnRtnOrder, packed), std::string(size, '\0'));
+  const struct {
+    const char* what;
+    std::string kept;
+  } cases[] = {
+      {"cut short", packed.substr(0, packed.size() - 1)},
+      {"a run too many", packed + "\x80"},
+      {"bytes past the end", packed + std::string("\x03" "abcd")},
+      {"a run of bytes that the body does not hold", std::string("\xFE\x7F" "ab")},
+      {"only the mark", std::string("\xFE")},
+      {"bytes past the structure", std::string("\xFE") + std::string(6, '\xFF') + '\x7F' + std::string(128, 'a')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UnpackFlowBody(wire::kOnRtnOrder, c.kept), c.kept) << c.what;
 }
 
 // Where a secured batch is when the front dies before its commit, and that a start puts it back
@@ -536,7 +765,10 @@ TEST_F(StoreTest, RowsOfACommitThatFailedOnItsThreadAreCommittedAgain) {
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(dir_.Sub("front.db").c_str(), &other), SQLITE_OK);
   auto exec = [&](const char* sql) { ASSERT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; };
+  // Refused whether it is kept as a row or in a block.
   exec("CREATE TRIGGER refuse BEFORE INSERT ON flow WHEN NEW.seq = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  exec("CREATE TRIGGER refuse_block BEFORE INSERT ON flow_blocks WHEN NEW.first_seq <= 2 AND NEW.last_seq >= 2 "
+       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
   ASSERT_TRUE(store->Begin());
   store->flow().Append(Row(0));
   store->flow().Append(Row(1));
@@ -550,6 +782,7 @@ TEST_F(StoreTest, RowsOfACommitThatFailedOnItsThreadAreCommittedAgain) {
   EXPECT_FALSE(store->CommitIfDue(true));
   EXPECT_NE(store->last_error().find("refused"), std::string::npos) << store->last_error();
   exec("DROP TRIGGER refuse");
+  exec("DROP TRIGGER refuse_block");
   sqlite3_close(other);
   ASSERT_TRUE(store->Begin());
   EXPECT_TRUE(store->CommitIfDue(true)) << store->last_error();
@@ -558,9 +791,96 @@ TEST_F(StoreTest, RowsOfACommitThatFailedOnItsThreadAreCommittedAgain) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(rows[static_cast<std::size_t>(i)].seq, i + 1);
 }
 
+// The state a kill -9 leaves in `db` after `groups` group commits of 64 KiB rows on the commit
+// thread, past the journal's 16 MiB, while a reader keeps the checkpoint from copying any of
+// them into the database file: the write-ahead log holds the only copy of their pages. The rows
+// appended, in order.
+int KilledWithCommitsInTheLog(const std::string& db, int groups) {
+  const pid_t child = fork();
+  if (child == 0) {
+    std::string error;
+    auto store = Store::Open(db, &error, false);
+    int rows = 0;
+    auto group = [&] {
+      for (int k = 0; k < 8; ++k) {
+        if (!store->Begin()) _exit(3);
+        FlowRow r = Row(rows++);
+        r.body.assign(64 << 10, static_cast<char>('a' + rows % 26));
+        store->flow().Append(r);
+        if (!store->Secure() || !store->WriteSpooled()) _exit(4);
+      }
+      if (!store->CommitIfDue(true)) _exit(5);
+    };
+    if (!store) _exit(2);
+    group();
+    store->flow().LastSeq();  // the first group is committed
+    sqlite3* reader = nullptr;
+    sqlite3_open(db.c_str(), &reader);
+    if (sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM flow", nullptr, nullptr, nullptr) != SQLITE_OK) _exit(6);
+    for (int g = 1; g < groups; ++g) group();
+    store->flow().LastSeq();
+    _exit(0);  // nothing closed, as after a kill -9
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  return groups * 8;
+}
+
+// A frame of the write-ahead log that the database file does not hold yet is damaged: SQLite
+// would take the log up to it as all there is. The start says the database is behind, with what
+// may be lost, keeps a copy of the log and refuses until the copy is moved away; then the flow
+// rows come back from the journals, which kept them though one was full and retired. A log cut
+// short in its last frame (the front died writing it) is not damage.
+TEST_F(StoreTest, ADamagedLogFrameNotYetCopiedIsToldAndItsRowsComeBack) {
+  const struct {
+    const char* what;
+    bool cut;  // the last frame cut short, else a byte of a frame in the middle flipped
+    bool refused;
+  } cases[] = {
+      {"a frame in the middle damaged", false, true},
+      {"the last frame cut short", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    const std::string db = dir.Sub("front.db"), wal = db + "-wal", aside = wal + ".damaged";
+    const int rows = KilledWithCommitsInTheLog(db, 40);
+    EXPECT_GT(std::filesystem::file_size(db + ".flow.2"), 0u) << "a journal was retired";
+    const std::string log = ReadFile(wal);
+    ASSERT_GT(log.size(), 32u);
+    const std::size_t page = static_cast<unsigned char>(log[10]) << 8 | static_cast<unsigned char>(log[11]);
+    const std::size_t frames = (log.size() - 32) / (24 + page);
+    ASSERT_GT(frames, 100u);
+    if (c.cut) {
+      std::filesystem::resize_file(wal, 32 + (frames - 1) * (24 + page) + 100);
+    } else {
+      const std::size_t at = 32 + frames / 2 * (24 + page) + 24 + 1000;  // in the middle frame's page
+      Overwrite(wal, at, std::string(1, static_cast<char>(log[at] ^ 0x10)));
+    }
+    std::string error;
+    if (c.refused) {
+      EXPECT_FALSE(Store::Open(db, &error, false));
+      for (const char* said : {"write-ahead log", "is damaged at byte", "commit(s) after it", "behind what it committed",
+                               "go back in at the next start", "may be lost", "copied to"})
+        EXPECT_NE(error.find(said), std::string::npos) << said << " in: " << error;
+      EXPECT_TRUE(std::filesystem::exists(aside));
+      EXPECT_FALSE(Store::Open(db, &error, false)) << "refused while the copy is there";
+      EXPECT_NE(error.find(aside), std::string::npos) << error;
+      std::filesystem::rename(aside, dir.Sub("inspected"));
+    }
+    auto store = Store::Open(db, &error, false);
+    ASSERT_TRUE(store) << error;
+    const auto back = store->flow().ReadPrivateDay("20261214");
+    ASSERT_EQ(back.size(), static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i) EXPECT_EQ(back[static_cast<std::size_t>(i)].seq, i + 1);
+  }
+}
+
 // A full journal is retired when its rows go to the commit thread, which empties it once they
-// are committed; the other journal takes the writes meanwhile. Whether that commit succeeds or
-// fails, a death before the next commit loses no row: a start reads both journals.
+// are committed and copied out of the write-ahead log; the other journal takes the writes
+// meanwhile. Whether that commit succeeds or fails, a death before the next commit loses no row:
+// a start reads both journals.
 TEST_F(StoreTest, AFullJournalIsEmptiedOnTheCommitThreadAndNoRowIsLost) {
   for (const bool fail : {false, true}) {
     SCOPED_TRACE(fail ? "the commit that retires the journal fails" : "it succeeds");
@@ -579,6 +899,7 @@ TEST_F(StoreTest, AFullJournalIsEmptiedOnTheCommitThreadAndNoRowIsLost) {
         ASSERT_TRUE(store->Begin());
         FlowRow r = Row(rows);
         r.type = type;
+        if (type == 99) r.investor = "";  // to every investor of the broker: a row of its own, which the trigger sees
         r.body.assign(64 << 10, static_cast<char>('a' + rows % 26));
         store->flow().Append(r);
         ++rows;
@@ -596,9 +917,18 @@ TEST_F(StoreTest, AFullJournalIsEmptiedOnTheCommitThreadAndNoRowIsLost) {
         EXPECT_FALSE(store->CommitIfDue(true)) << "the failure is reported";
         exec("DROP TRIGGER refuse");
       }
-      EXPECT_EQ(std::filesystem::file_size(first) == 0, !fail) << "emptied only once its rows are committed";
+      EXPECT_GT(std::filesystem::file_size(first), 0u) << "kept until the database file holds its rows";
       EXPECT_GT(std::filesystem::file_size(second), 0u);
       sqlite3_close(other);
+      // Once the checkpointer (at idle priority) has copied the log, a later commit empties it.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (std::filesystem::file_size(first) > 0 && std::chrono::steady_clock::now() < until) {
+        batch(2);
+        EXPECT_TRUE(store->CommitIfDue(true));
+        store->flow().LastSeq();  // waits for the commit
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      EXPECT_EQ(std::filesystem::file_size(first), 0u) << "emptied once its rows are in the database file";
       batch(3);  // no commit: closing the database rolls the open transaction back
     }
     auto store = Store::Open(db, &error, false);
@@ -617,21 +947,21 @@ TEST_F(StoreTest, TheLogIsCheckpointedOffTheCommitAndStartsAgain) {
   auto store = OpenStore();
   FlowRow big = Row(0);
   big.body.resize(3000, 'x');
-  // About 1,200 pages, in batches as the front commits them.
+  // About 5 MiB, in batches as the front commits them.
   for (int batch = 0; batch < 40; ++batch) {
     ASSERT_TRUE(store->Begin());
     for (int k = 0; k < 40; ++k) ASSERT_GT(store->flow().Append(big), 0);
     ASSERT_TRUE(store->Secure());
     ASSERT_TRUE(store->Commit());
   }
-  EXPECT_GT(store->checkpoints().log_pages, 1000);
+  EXPECT_GT(store->checkpoints().log_bytes, 4096 * 1000);
   // Each write outside a batch commits at once; the first after a full copy starts the log again.
   // The copy runs at idle priority: on a machine busy with other work it may wait for seconds.
-  for (int n = 0; n < 3000 && store->checkpoints().log_pages >= 100; ++n) {
+  for (int n = 0; n < 3000 && store->checkpoints().log_bytes >= 4096 * 100; ++n) {
     ASSERT_TRUE(store->SetMeta("n", std::to_string(n)));
     usleep(10000);
   }
-  EXPECT_LT(store->checkpoints().log_pages, 100) << "the log went on growing";
+  EXPECT_LT(store->checkpoints().log_bytes, 4096 * 100) << "the log went on growing";
   EXPECT_GE(store->checkpoints().background, 1u);
   EXPECT_EQ(store->checkpoints().in_commit, 0u);
   EXPECT_EQ(store->flow().ReadPrivateDay("20261214").size(), 1600u);
@@ -643,15 +973,15 @@ TEST_F(StoreTest, BackToBackCommitsKeepTheLogBounded) {
   auto store = OpenStore();
   FlowRow big = Row(0);
   big.body.resize(3000, 'x');
-  int most = 0;
-  for (int batch = 0; batch < 700; ++batch) {  // about 28,000 pages
+  std::int64_t most = 0;
+  for (int batch = 0; batch < 700; ++batch) {  // about 110 MiB
     ASSERT_TRUE(store->Begin());
     for (int k = 0; k < 40; ++k) ASSERT_GT(store->flow().Append(big), 0);
     ASSERT_TRUE(store->Secure());
     ASSERT_TRUE(store->Commit());
-    most = std::max(most, store->checkpoints().log_pages);
+    most = std::max(most, store->checkpoints().log_bytes);
   }
-  EXPECT_LT(most, 17000) << "the log went on growing";
+  EXPECT_LT(most, 4096 * 17000) << "the log went on growing";
   EXPECT_GE(store->checkpoints().in_commit, 1u);
 }
 
