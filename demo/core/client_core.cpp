@@ -16,8 +16,9 @@ std::atomic<ClientCore*> gActiveCore{nullptr};
 
 // ---- MarketPoller ---------------------------------------------------------------------------
 
-MarketPoller::MarketPoller(LibraryWrapper& lib, RequestLane& lane, SessionState& state)
-    : lib_(lib), lane_(lane), state_(state) {}
+MarketPoller::MarketPoller(LibraryWrapper& lib, RequestLane& lane, SessionState& state,
+                           std::function<bool(Refresh)> waiting, int pauseMs)
+    : lib_(lib), lane_(lane), state_(state), waiting_(std::move(waiting)), pauseMs_(pauseMs) {}
 
 void MarketPoller::Start() {
   if (running_.exchange(true)) return;
@@ -45,8 +46,8 @@ bool MarketPoller::Wait(int ms) {
 }
 
 // Sends one step through the lane and waits for it, giving up the wait when stopped.
-bool MarketPoller::RunStep(LaneStep step) {
-  std::future<std::int32_t> done = lane_.Run(std::move(step));
+bool MarketPoller::RunStep(LaneStep step, bool urgent) {
+  std::future<std::int32_t> done = lane_.Run(std::move(step), urgent);
   while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
     std::lock_guard lock(mutex_);
     if (stop_) return false;
@@ -55,15 +56,22 @@ bool MarketPoller::RunStep(LaneStep step) {
 }
 
 void MarketPoller::Loop() {
-  for (;;) {
+  const auto round = [this] {
     const std::string instrument = state_.CurrentInstrument();
-    if (instrument.empty()) break;
-    if (!Wait(kPauseMs) ||
-        !RunStep({"查询行情", [this, instrument] { return lib_.ReqQryDepthMarketData(instrument); }})) {
-      break;
+    if (instrument.empty() || !Wait(pauseMs_) ||
+        !RunStep({"查询行情", [this, instrument] { return lib_.ReqQryDepthMarketData(instrument); }}, true)) {
+      return false;
     }
-    if (!Wait(kPauseMs) || !RunStep({"查询资金", [this] { return lib_.ReqQryTradingAccount(); }})) break;
-    if (!Wait(kPauseMs) || !RunStep({"查询持仓", [this] { return lib_.ReqQryInvestorPosition(""); }})) break;
+    const std::pair<Refresh, LaneStep> rest[] = {
+        {Refresh::Account, {"查询资金", [this] { return lib_.ReqQryTradingAccount(); }}},
+        {Refresh::Positions, {"查询持仓", [this] { return lib_.ReqQryInvestorPosition(""); }}}};
+    for (const auto& [kind, step] : rest) {
+      if (waiting_ && waiting_(kind)) continue;
+      if (!Wait(pauseMs_) || !RunStep(step)) return false;
+    }
+    return true;
+  };
+  while (round()) {
   }
   running_.store(false);
 }
@@ -168,7 +176,7 @@ ClientCore::ClientCore(std::unique_ptr<LibraryWrapper> lib, ClientView& view, Se
       names_(*lib_),
       lane_([this](const std::string& name, std::int32_t result) { ReportNotSent(name, result); }),
       dispatcher_(*lib_, lane_, state_, names_, queue_, *router_, lists_),
-      poller_(*lib_, lane_, state_),
+      poller_(*lib_, lane_, state_, [this](Refresh kind) { return desk_.RefreshWaiting(kind); }),
       messages_(lists_.messages),
       desk_(InstrumentDesk::Deps{*lib_, *this, clock_, queue_, state_, lists_, names_, refs_, settings, messages_}) {
   gActiveCore.store(this);

@@ -51,11 +51,17 @@
 namespace orvex::client {
 
 // Repeats the market data, account and position queries with 200 ms pauses while a current
-// instrument is set; each round goes through the request lane and waits for it.
+// instrument is set; each round goes through the request lane and waits for it. On a busy day
+// the desk's refreshes keep the lane full, so the market query (answered at once, never paced
+// by the library) goes ahead of waiting queries, and the account or positions query is left
+// out of a round while the desk has a refresh of its kind waiting: that one goes later and
+// answers as fresh.
 class MarketPoller {
  public:
   static constexpr int kPauseMs = 200;
-  MarketPoller(LibraryWrapper& lib, RequestLane& lane, SessionState& state);
+  // `waiting`: whether a refresh of a kind waits on the lane (asked from the poller's thread).
+  MarketPoller(LibraryWrapper& lib, RequestLane& lane, SessionState& state, std::function<bool(Refresh)> waiting,
+               int pauseMs = kPauseMs);
   ~MarketPoller() { Stop(); }
   MarketPoller(const MarketPoller&) = delete;
   MarketPoller& operator=(const MarketPoller&) = delete;
@@ -67,11 +73,13 @@ class MarketPoller {
  private:
   void Loop();
   bool Wait(int ms);
-  bool RunStep(LaneStep step);
+  bool RunStep(LaneStep step, bool urgent = false);
 
   LibraryWrapper& lib_;
   RequestLane& lane_;
   SessionState& state_;
+  std::function<bool(Refresh)> waiting_;
+  const int pauseMs_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stop_ = false;

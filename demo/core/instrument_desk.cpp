@@ -1,6 +1,8 @@
 #include "demo/core/instrument_desk.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "ThostFtdcUserApiDataType.h"
 #include "demo/core/gbk.h"
@@ -108,12 +110,16 @@ void InstrumentDesk::Ask(Refresh kind) {
     waiting.store(false);
     return;
   }
-  // From the moment it is sent, a new reason to refresh asks again.
-  steps.front().call = [&waiting, call = std::move(steps.front().call)] {
-    waiting.store(false);
+  // From the moment it is sent, a new reason to refresh asks again. The lane calls a step
+  // again while the SDK turns it away as busy: only the first call frees the kind, or a retry
+  // of this job would free the next one's and let a burst pile refreshes up behind each other.
+  steps.front().call = [&waiting, first = std::make_shared<bool>(true), call = std::move(steps.front().call)] {
+    if (std::exchange(*first, false)) waiting.store(false);
     return call();
   };
-  sink_.Post(std::move(steps), false);
+  // The close limits (answered at once, never paced by the library) are what a trader closing
+  // waits for: they go ahead of the money and positions, whose queries the library paces.
+  sink_.Post(std::move(steps), kind == Refresh::CloseLimits);
 }
 
 void InstrumentDesk::AskForList(const std::string& name, int list, std::function<std::int32_t(LibraryWrapper&)> call) {
@@ -491,6 +497,9 @@ void InstrumentDesk::LoggedOut() {
   resolvePending_ = false;
   reversals_.clear();
   sent_.clear();
+  // The refreshes that waited were dropped with the session's other requests; left set, their
+  // kinds would never be asked again in the next session.
+  for (std::atomic<bool>& waiting : waitingRefresh_) waiting.store(false);
   Changed();
 }
 

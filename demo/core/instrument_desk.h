@@ -149,6 +149,8 @@ class InstrumentDesk {
   // A trading tab came into view, or its 刷新 was pressed.
   void PageShown(DeskPage page);
   void Ask(Refresh kind);
+  // Whether a refresh of `kind` waits on the lane, not yet sent; any thread.
+  bool RefreshWaiting(Refresh kind) const { return waitingRefresh_[static_cast<std::size_t>(kind)].load(); }
   // A query whose answers fill `list`; the status line says so when none came.
   void AskForList(const std::string& name, int list, std::function<std::int32_t(LibraryWrapper&)> call);
 

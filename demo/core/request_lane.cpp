@@ -31,10 +31,10 @@ void RequestLane::Post(std::vector<LaneStep> steps, bool urgent, int delayMs) {
           urgent);
 }
 
-std::future<std::int32_t> RequestLane::Run(LaneStep step) {
+std::future<std::int32_t> RequestLane::Run(LaneStep step, bool urgent) {
   auto done = std::make_shared<std::promise<std::int32_t>>();
   std::future<std::int32_t> result = done->get_future();
-  Enqueue(Job{{std::move(step)}, std::chrono::steady_clock::now(), done}, false);
+  Enqueue(Job{{std::move(step)}, std::chrono::steady_clock::now(), done}, urgent);
   return result;
 }
 

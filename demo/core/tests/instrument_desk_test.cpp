@@ -21,14 +21,19 @@ using test::Set;
 class RecordingSink : public RequestSink {
  public:
   void Post(std::vector<LaneStep> steps, bool urgent) override { jobs.push_back({std::move(steps), urgent}); }
-  // Runs every waiting job, urgent ones first, as the lane would.
+  // Runs every waiting job, urgent ones first, as the lane would: a step turned away as busy
+  // (-2, -3) is called again, after `whileRetrying`.
   void RunAll() {
     while (!jobs.empty()) {
       auto at = std::find_if(jobs.begin(), jobs.end(), [](const Job& j) { return j.urgent; });
       if (at == jobs.end()) at = jobs.begin();
       Job job = std::move(*at);
       jobs.erase(at);
-      for (LaneStep& step : job.steps) step.call();
+      for (LaneStep& step : job.steps) {
+        for (std::int32_t r = step.call(); r == -2 || r == -3; r = step.call()) {
+          if (whileRetrying) whileRetrying();
+        }
+      }
     }
   }
   struct Job {
@@ -36,6 +41,7 @@ class RecordingSink : public RequestSink {
     bool urgent;
   };
   std::vector<Job> jobs;
+  std::function<void()> whileRetrying;
 };
 
 // Time by hand.
@@ -255,6 +261,32 @@ TEST_F(DeskTest, ARefreshWaitsOnceAndIsAskedAgainAfterItWent) {
   desk_->TradeArrived(TradeOf("SA701"));
   EXPECT_EQ(sink_.jobs.size(), 3u);  // close limits, account, positions
   EXPECT_EQ(Sent().size(), 4u);
+  desk_->TradeArrived(TradeOf("SA701"));
+  EXPECT_EQ(Sent(), Then(kCloseLimits, {"ReqQryTradingAccount", "ReqQryInvestorPosition "}));
+}
+
+// While the SDK turns a refresh away as busy, the lane asks again; trades arriving meanwhile
+// ask for one more refresh, not one more for each attempt (a burst piled them up behind each
+// other, and the market and positions waited behind the pile).
+TEST_F(DeskTest, ARefreshTurnedAwayAsBusyStillWaitsOnce) {
+  Started();
+  fake_.Library().results[ORVEX_SLOT_REQ_QRY_MAX_ORDER_VOLUME] = {-2, -3, -2};
+  sink_.whileRetrying = [&] { desk_->TradeArrived(TradeOf("SA701")); };
+  desk_->TradeArrived(TradeOf("SA701"));
+  const std::string busy = kCloseLimits.front();
+  // The close limits go ahead of the paced money and positions queries.
+  EXPECT_EQ(Sent(), Then({busy, busy, busy},
+                         Then(kCloseLimits, Then(kCloseLimits, {"ReqQryTradingAccount", "ReqQryInvestorPosition "}))));
+}
+
+// A logout drops what waited on the lane, refreshes too: the next session still refreshes.
+TEST_F(DeskTest, RefreshesDroppedAtALogoutAreAskedInTheNextSession) {
+  Started();
+  desk_->TradeArrived(TradeOf("SA701"));
+  desk_->LoggedOut();
+  sink_.jobs.clear();  // the lane dropped them
+  LogIn();
+  Sent();
   desk_->TradeArrived(TradeOf("SA701"));
   EXPECT_EQ(Sent(), Then(kCloseLimits, {"ReqQryTradingAccount", "ReqQryInvestorPosition "}));
 }

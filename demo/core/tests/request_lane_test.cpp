@@ -1,4 +1,5 @@
-// The serial request path: busy answers are retried, refusals reported, orders go first.
+// The serial request path: busy answers are retried, refusals reported, orders go first; and
+// the market poller that runs its rounds through it.
 #include "demo/core/request_lane.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "demo/core/client_core.h"
+#include "demo/core/tests/fake_service.h"
 
 namespace orvex::client {
 namespace {
@@ -119,6 +123,30 @@ TEST(RequestLane, DroppedJobsNeverRunAndTheLaneGoesOn) {
   EXPECT_EQ(lane.Run({"logout", note("logout")}).get(), 0);
   std::this_thread::sleep_for(100ms);  // "later" would have been due
   EXPECT_EQ(log.Order(), (std::vector<std::string>{"a1", "logout"}));
+}
+
+// Each round asks for the market; the account or positions only while the desk has no
+// refresh of that kind waiting, which would answer as fresh.
+TEST(MarketPoller, LeavesOutWhatTheDeskAsksForAnyway) {
+  test::FakeService fake;
+  LibraryWrapper lib(fake.Object());
+  RequestLane lane(nullptr, Fast());
+  SessionState state;
+  state.SetCurrentInstrument("SA701");
+  std::atomic<bool> accountWaits = true;
+  MarketPoller poller(lib, lane, state, [&](Refresh kind) { return kind == Refresh::Account && accountWaits; }, 1);
+  poller.Start();
+  const auto waitFor = [&](const std::string& call, std::size_t n) {
+    for (int i = 0; i < 2500 && fake.Library().Count(call) < n; ++i) std::this_thread::sleep_for(2ms);
+    return fake.Library().Count(call) >= n;
+  };
+  ASSERT_TRUE(waitFor("ReqQryDepthMarketData SA701", 3));
+  EXPECT_EQ(fake.Library().Count("ReqQryTradingAccount"), 0u);
+  EXPECT_GE(fake.Library().Count("ReqQryInvestorPosition"), 2u);
+  accountWaits = false;
+  EXPECT_TRUE(waitFor("ReqQryTradingAccount", 1));
+  poller.Stop();
+  EXPECT_FALSE(poller.Running());
 }
 
 }  // namespace
