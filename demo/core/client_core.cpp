@@ -132,6 +132,7 @@ class ClientCore::Router : public ClientView {
     desk_.TradeArrived(trade);
     window_.TradeArrived(trade);
   }
+  void RefusedRecordArrived(const RefusedRecord& record) override { desk_.RefusedRecordArrived(record); }
   void OrderArrived(const CThostFtdcOrderField& order) override {
     desk_.OrderArrived(order);
     window_.OrderArrived(order);

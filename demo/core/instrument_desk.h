@@ -22,6 +22,7 @@
 
 #include "ThostFtdcUserApiStruct.h"
 #include "demo/core/cached_files.h"
+#include "demo/core/client_view.h"
 #include "demo/core/event_queue.h"
 #include "demo/core/library_wrapper.h"
 #include "demo/core/list_models.h"
@@ -73,6 +74,9 @@ class InstrumentDesk {
   static constexpr int kSurveyPauseMs = 30;
   // After a login, when the statement's confirmation has had time to be answered.
   static constexpr int kStatementHintMs = 6000;
+  // Longest wait of a refusal's error report for the record the library raises right after it
+  // (none comes when the SDK gave no record): then the refusal is matched by its kind.
+  static constexpr int kRecordWaitMs = 100;
 
   struct Deps {
     LibraryWrapper& lib;
@@ -136,8 +140,10 @@ class InstrumentDesk {
   // A trade or order return (the lists hold it already).
   void TradeArrived(const CThostFtdcTradeField& trade);
   void OrderArrived(const CThostFtdcOrderField& order);
-  // An order or cancel request refused (`code`: the notification's).
+  // The error report of a refused request (`code`: the notification's). An order's or a
+  // cancel's waits up to kRecordWaitMs for the refused record that names its request.
   void RequestRefused(std::int32_t code, const std::string& text);
+  void RefusedRecordArrived(const RefusedRecord& record);
 
   // ---- the session ----
   void LoggedIn(const CThostFtdcRspUserLoginField& login);
@@ -185,11 +191,17 @@ class InstrumentDesk {
     int opened = 0;
     std::string sysKey;  // exchange and number of the close, once the front numbered it
   };
-  // An order or cancel sent and not yet answered: a refusal is the oldest one's.
+  // An order or cancel sent and not yet answered.
   struct Sent {
     std::string ref;  // empty for a cancel
     std::string what;
     bool cancel = false;
+    CancelTicket ticket;  // a cancel's
+  };
+  // An error report waiting for its refused record.
+  struct Report {
+    std::int32_t code = 0;
+    std::string text;
   };
 
   void FirstActivation();
@@ -209,6 +221,11 @@ class InstrumentDesk {
   void FinishWait(const Quote& quote);
   std::optional<Quote> Known(const std::string& instrument) const;
   std::string SendTicket(const Ticket& ticket);
+  void FlushReport();
+  void Refused(const Report& report, const RefusedRecord* record);
+  void OrderRefused(std::int32_t code, const RefusedRecord& record, int number, const std::string& reason);
+  void CancelRefused(const RefusedRecord& record, int number, const std::string& reason);
+  void RefusedByKind(const Report& report, bool cancel, int number, const std::string& reason);
 
   LibraryWrapper& lib_;
   RequestSink& sink_;
@@ -249,6 +266,16 @@ class InstrumentDesk {
 
   std::map<std::string, Reversal> reversals_;  // by the close's order reference
   std::deque<Sent> sent_;
+  // Refusals, tied by reference: the day's own orders (reference → how the trader reads it),
+  // the orders whose refusal was shown (its other report, or the flow's replay at a login, says
+  // nothing new), and for each cancelled order the refusals of its cancels still to be heard
+  // twice (the answer and the error return both report one).
+  std::optional<Report> report_;
+  std::uint64_t reportGeneration_ = 0;
+  std::string refusalsDay_;
+  std::map<std::string, std::string> ownOrders_;
+  std::set<std::string> refusedOrders_;
+  std::map<std::string, int> cancelEchoes_;
 };
 
 }  // namespace orvex::client

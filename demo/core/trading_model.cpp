@@ -426,6 +426,44 @@ std::string Describe(const Ticket& t) {
   return text;
 }
 
+namespace {
+
+template <class OrderFields>
+Ticket TicketOfFields(const OrderFields& o) {
+  Ticket t;
+  switch (o.ContingentCondition) {
+    case THOST_FTDC_CC_Immediately:
+      t.kind = Ticket::Kind::Limit;
+      break;
+    case THOST_FTDC_CC_Touch:
+      t.kind = Ticket::Kind::StopLoss;
+      break;
+    case THOST_FTDC_CC_TouchProfit:
+      t.kind = Ticket::Kind::TakeProfit;
+      break;
+    default:
+      t.kind = Ticket::Kind::Conditional;
+  }
+  t.instrument = FieldText(o.InstrumentID);
+  t.exchange = FieldText(o.ExchangeID);
+  t.side = o.Direction == THOST_FTDC_D_Buy ? Side::Buy : Side::Sell;
+  const char offset = o.CombOffsetFlag[0];
+  t.offset = offset == THOST_FTDC_OF_Open        ? Offset::Open
+             : offset == THOST_FTDC_OF_CloseToday ? Offset::CloseToday
+                                                  : Offset::Close;
+  t.price = o.LimitPrice;
+  t.volume = o.VolumeTotalOriginal;
+  t.immediate = o.TimeCondition == THOST_FTDC_TC_IOC;
+  t.condition = o.ContingentCondition;
+  t.stopPrice = o.StopPrice;
+  return t;
+}
+
+}  // namespace
+
+Ticket TicketOf(const CThostFtdcInputOrderField& o) { return TicketOfFields(o); }
+Ticket TicketOf(const CThostFtdcErrorConditionalOrderField& o) { return TicketOfFields(o); }
+
 std::int32_t Send(LibraryWrapper& lib, const Ticket& t, const std::string& ref) {
   const int direction = DirectionCode(t.side);
   const int offset = OffsetCode(t.offset);

@@ -264,6 +264,9 @@ inline constexpr int kRefSuffix = 8888;
 std::string TicketName(const Ticket& t);
 // A ticket as the trader reads it: "rb2701 卖平今 2手 @3539".
 std::string Describe(const Ticket& t);
+// An order read back as the ticket it was sent for (to name an order the front refused).
+Ticket TicketOf(const CThostFtdcInputOrderField& order);
+Ticket TicketOf(const CThostFtdcErrorConditionalOrderField& order);
 // Sends one ticket with its order reference.
 std::int32_t Send(LibraryWrapper& lib, const Ticket& t, const std::string& orderRef);
 std::int32_t Send(LibraryWrapper& lib, const CancelTicket& t);

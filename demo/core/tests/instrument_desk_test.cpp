@@ -401,8 +401,9 @@ TEST_F(DeskTest, AReversalOpensOnlyWhatItsCloseFilled) {
   EXPECT_NE(messages_.Unseen()[0].text.find("1 手未成交"), std::string::npos) << messages_.Unseen()[0].text;
 }
 
-// The front answers in order: a refusal belongs to the oldest order not yet answered, and says
-// which it was until the trader has seen it. The copy pushed to every session only joins the list.
+// Without the refused record (an SDK that gave none), the front's order of answers has to do:
+// a refusal belongs to the oldest order not yet answered, and says which it was until the
+// trader has seen it. The copy pushed to every session only joins the list.
 TEST_F(DeskTest, ARefusalNamesItsOrderAndStaysUntilSeen) {
   Started();
   Ticket first{Ticket::Kind::Limit, "rb2701", "", Side::Sell, Offset::CloseToday, 3539, 2};
@@ -410,7 +411,9 @@ TEST_F(DeskTest, ARefusalNamesItsOrderAndStaysUntilSeen) {
   desk_->Execute(Decision{{first, second}, std::nullopt});
   Sent();
   desk_->RequestRefused(NOTIFY_ORDER_INSERT, "报单录入错误：50 原因：平今仓位不足");
+  EXPECT_TRUE(messages_.Unseen().empty());  // its record may still come
   desk_->RequestRefused(NOTIFY_ORDER_INSERT_ERROR, "报单录入错误通知错误：50 原因：平今仓位不足");
+  clock_.Advance(InstrumentDesk::kRecordWaitMs);
   ASSERT_EQ(messages_.Unseen().size(), 1u);
   const Message& m = messages_.Unseen()[0];
   EXPECT_EQ(m.code, 50);
@@ -425,8 +428,110 @@ TEST_F(DeskTest, ARefusalNamesItsOrderAndStaysUntilSeen) {
   desk_->Cancel({CancelTicket{"CZCE", "1001", 0}});
   Sent();
   desk_->RequestRefused(NOTIFY_ORDER_ACTION, "报单操作请求响应错误：26 原因：报单已全成交或已撤销，不能再撤");
+  clock_.Advance(InstrumentDesk::kRecordWaitMs);
   ASSERT_EQ(messages_.Unseen().size(), 1u);
   EXPECT_NE(messages_.Unseen()[0].text.find("撤单被拒：CZCE 1001"), std::string::npos) << messages_.Unseen()[0].text;
+}
+
+RefusedRecord RefusedOrder(const std::string& ref, const char* description = "SA701 买开仓 1手 @1301") {
+  return {NOTIFY_REFUSED_ORDER, 50, ref, "SA701", "CZCE", "", 0, description, ""};
+}
+RefusedRecord RefusedCancel(std::int32_t code, const char* sysId) {
+  return {code, 26, "", "SA701", "CZCE", sysId, 7, "", ""};
+}
+const char* const kOrderReport = "报单录入错误：50 原因：平今仓位不足";
+const char* const kOrderErrorReturn = "报单录入错误通知错误：50 原因：平今仓位不足";
+const char* const kCancelReport = "报单操作请求响应错误：26 原因：报单已全成交或已撤销，不能再撤";
+const char* const kCancelErrorReturn = "报单操作错误回报错误：26 原因：报单已全成交或已撤销，不能再撤";
+
+// The refused record after each report ties the refusal to its request by reference, whatever
+// else is in flight; each refusal is one entry, though the front both answers it and pushes it.
+TEST_F(DeskTest, ARefusalIsTiedToItsRequestByTheRecordThatFollows) {
+  struct Case {
+    const char* what;
+    // The desk's two orders (rb2701 卖平今 2手 @3539, SA701 买开仓 1手 @1301) are out; their
+    // references, and the cancels of CZCE 1001 and 1002 are out too.
+    std::function<void(DeskRig&, const std::string& first, const std::string& second)> happen;
+    std::vector<std::string> banner;  // the refusals the trader is shown, oldest first
+    int listed;                       // entries in the day's list
+  };
+  const auto refuse = [](DeskRig& t, std::int32_t code, const char* text, const RefusedRecord& record) {
+    t.desk_->RequestRefused(code, text);
+    t.desk_->RefusedRecordArrived(record);
+  };
+  const Case cases[] = {
+      {"the later order refused: named by its reference, once",
+       [&](DeskRig& t, const std::string&, const std::string& second) {
+         refuse(t, NOTIFY_ORDER_INSERT, kOrderReport, RefusedOrder(second));
+         refuse(t, NOTIFY_ORDER_INSERT_ERROR, kOrderErrorReturn, RefusedOrder(second));
+       },
+       {"报单被拒：SA701 买开仓 1手 @1301 —— 平今仓位不足"},
+       1},
+      {"the error return before the answer",
+       [&](DeskRig& t, const std::string& first, const std::string&) {
+         refuse(t, NOTIFY_ORDER_INSERT_ERROR, kOrderErrorReturn, RefusedOrder(first));
+         refuse(t, NOTIFY_ORDER_INSERT, kOrderReport, RefusedOrder(first));
+       },
+       {"报单被拒：rb2701 卖平今 2手 @3539 —— 平今仓位不足"},
+       1},
+      {"an order the front took, refused when it triggers (the error return only)",
+       [&](DeskRig& t, const std::string&, const std::string& second) {
+         CThostFtdcOrderField o{};
+         Set(o.InstrumentID, "SA701");
+         Set(o.OrderRef, second);
+         o.FrontID = 1;
+         o.SessionID = 7;
+         o.OrderStatus = THOST_FTDC_OST_NotTouched;
+         t.desk_->OrderArrived(o);
+         refuse(t, NOTIFY_ORDER_INSERT_ERROR, kOrderErrorReturn, RefusedOrder(second));
+       },
+       {"报单被拒：SA701 买开仓 1手 @1301 —— 平今仓位不足"},
+       1},
+      {"a conditional order refused when it triggered: its own record, no report",
+       [&](DeskRig& t, const std::string& first, const std::string&) {
+         RefusedRecord r = RefusedOrder(first);
+         r.code = NOTIFY_CONDITIONAL_ORDER_ERROR;
+         r.reason = "CTP:平仓量超过持仓量";
+         t.desk_->RefusedRecordArrived(r);
+       },
+       {"触发后被拒：rb2701 卖平今 2手 @3539 —— CTP:平仓量超过持仓量"},
+       1},
+      {"another session's refusal: listed once, also when the login replays it",
+       [&](DeskRig& t, const std::string&, const std::string&) {
+         refuse(t, NOTIFY_ORDER_INSERT_ERROR, kOrderErrorReturn, RefusedOrder("77", "SA705 卖开仓 3手 @1299"));
+         refuse(t, NOTIFY_ORDER_INSERT_ERROR, kOrderErrorReturn, RefusedOrder("77", "SA705 卖开仓 3手 @1299"));
+       },
+       {},
+       1},
+      {"the later cancel refused: named by its order's number, once",
+       [&](DeskRig& t, const std::string&, const std::string&) {
+         refuse(t, NOTIFY_ORDER_ACTION, kCancelReport, RefusedCancel(NOTIFY_REFUSED_ACTION, "1002"));
+         refuse(t, NOTIFY_ORDER_ACTION_ERROR, kCancelErrorReturn, RefusedCancel(NOTIFY_REFUSED_ACTION_RETURN, "1002"));
+       },
+       {"撤单被拒：CZCE 1002 —— 报单已全成交或已撤销，不能再撤"},
+       1},
+      {"a report whose record never comes: the oldest of its kind, after the wait",
+       [&](DeskRig& t, const std::string&, const std::string&) {
+         t.desk_->RequestRefused(NOTIFY_ORDER_INSERT, kOrderReport);
+         t.clock_.Advance(InstrumentDesk::kRecordWaitMs);
+       },
+       {"报单被拒：rb2701 卖平今 2手 @3539 —— 平今仓位不足"},
+       1},
+  };
+  for (const Case& c : cases) {
+    DeskRig t;
+    t.Started();
+    t.desk_->Execute(Decision{{Ticket{Ticket::Kind::Limit, "rb2701", "", Side::Sell, Offset::CloseToday, 3539, 2},
+                               Ticket{Ticket::Kind::Limit, "SA701", "", Side::Buy, Offset::Open, 1301, 1}},
+                              std::nullopt});
+    t.desk_->Cancel({CancelTicket{"CZCE", "1001", 0}, CancelTicket{"CZCE", "1002", 0}});
+    t.Sent();
+    c.happen(t, t.fake_.Library().orders.at(0).orderRef, t.fake_.Library().orders.at(1).orderRef);
+    std::vector<std::string> banner;
+    for (const Message& m : t.messages_.Unseen()) banner.push_back(m.text);
+    EXPECT_EQ(banner, c.banner) << c.what;
+    EXPECT_EQ(t.lists_.messages.Count(), c.listed) << c.what;
+  }
 }
 
 // What the board shows while the connection is not live is greyed; the indicator follows it.
