@@ -180,6 +180,7 @@ ClientCore::ClientCore(std::unique_ptr<LibraryWrapper> lib, ClientView& view, Se
       poller_(*lib_, lane_, state_, [this](Refresh kind) { return desk_.RefreshWaiting(kind); }),
       messages_(lists_.messages),
       desk_(InstrumentDesk::Deps{*lib_, *this, clock_, queue_, state_, lists_, names_, refs_, settings, messages_}) {
+  desk_.stopPolling = [this] { poller_.Stop(); };
   gActiveCore.store(this);
   if (auto install = lib_->MessageHandlerExport()) install(&ClientCore::OnLibraryMessage);
 }
@@ -196,10 +197,6 @@ ClientCore::~ClientCore() {
 std::int32_t ClientCore::Initialize(const std::string& flowDir, const std::string& dataDir, bool recordFiles,
                                     bool tradeLog) {
   return lib_->Initialize(flowDir, dataDir, &ClientCore::OnNotification, recordFiles ? 1 : 0, 0, tradeLog ? 1 : 0);
-}
-
-void ClientCore::Query(std::string name, std::function<std::int32_t(LibraryWrapper&)> call, int pauseAfterMs) {
-  lane_.Post(LaneStep{std::move(name), [this, call = std::move(call)] { return call(*lib_); }, pauseAfterMs});
 }
 
 void ClientCore::Order(std::string name, std::function<std::int32_t(LibraryWrapper&)> call, int pauseAfterMs) {

@@ -121,8 +121,7 @@ class ClientCore : private RequestSink {
   InstrumentDesk& Desk() { return desk_; }
   MessageLog& Messages() { return messages_; }
 
-  // Posts one request on the lane (orders and cancels as urgent).
-  void Query(std::string name, std::function<std::int32_t(LibraryWrapper&)> call, int pauseAfterMs = 0);
+  // Posts one request on the lane ahead of waiting queries (the login window's login).
   void Order(std::string name, std::function<std::int32_t(LibraryWrapper&)> call, int pauseAfterMs = 0);
 
   // Entry points the library calls (any thread).
@@ -133,6 +132,7 @@ class ClientCore : private RequestSink {
   // The dispatcher's view: contract records to the desk, the rest to the window.
   class Router;
   void Post(std::vector<LaneStep> steps, bool urgent) override { lane_.Post(std::move(steps), urgent); }
+  void DropWaiting() override { lane_.DropWaiting(); }
   void ReportNotSent(const std::string& name, std::int32_t result);
 
   ClientView& view_;

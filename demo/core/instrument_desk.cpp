@@ -769,14 +769,18 @@ bool InstrumentDesk::ExecuteReverse(const Decision& decision) {
   return true;
 }
 
-void InstrumentDesk::Cancel(const std::vector<CancelTicket>& tickets, std::vector<LaneStep> after) {
+void InstrumentDesk::Cancel(const std::vector<CancelTicket>& tickets, std::optional<int> relist) {
+  if (tickets.empty()) return;
   std::vector<LaneStep> steps;
   for (const CancelTicket& ticket : tickets) {
     sent_.push_back({"", ticket.first + " " + ticket.second, true, ticket});
     steps.push_back(Step("撤单", [ticket](LibraryWrapper& l) { return Send(l, ticket); }, kPauseMs));
   }
-  for (LaneStep& step : after) steps.push_back(std::move(step));
-  if (!steps.empty()) sink_.Post(std::move(steps), true);
+  if (relist) {
+    steps.push_back(ClearStep(*relist));
+    steps.push_back(Step("查询报单", [](LibraryWrapper& l) { return l.ReqQryOrder("", "", "", ""); }));
+  }
+  sink_.Post(std::move(steps), true);
 }
 
 }  // namespace orvex::client

@@ -48,6 +48,8 @@ class RequestSink {
  public:
   virtual ~RequestSink() = default;
   virtual void Post(std::vector<LaneStep> steps, bool urgent) = 0;
+  // Drops what waits, and the rest of the running job: the session is ending.
+  virtual void DropWaiting() = 0;
 };
 
 // The kinds of refresh of which at most one waits at a time.
@@ -59,6 +61,15 @@ enum class DeskPage { Positions, Details, Pending, Conditional, Parked, Settleme
 
 // Where the connection stands, as the indicator shows it.
 enum class Link { LoggedOut, Live, Reconnecting };
+
+// The queries of the configuration page's buttons.
+enum class ConfigQuery { Exchanges, BrokerParams, BrokerAlgos, TradingCodes, AgentAccount };
+
+// Deleting a parked order: what the trader is asked, and the order.
+struct ParkedRemoval {
+  std::string parkedOrderId;
+  std::string question;
+};
 
 class InstrumentDesk {
  public:
@@ -100,6 +111,7 @@ class InstrumentDesk {
   std::function<void(const Refusal&)> refused;               // a decision that sends nothing
   std::function<void(const std::string&)> status;            // the status line
   std::function<void()> startPolling;                        // the current contract is known
+  std::function<void()> stopPolling;                         // the session is ending
   std::function<void()> statementUnconfirmed;                // a login whose statement waits
 
   // ---- the current contract ----
@@ -160,6 +172,33 @@ class InstrumentDesk {
   // A query whose answers fill `list`; the status line says so when none came.
   void AskForList(const std::string& name, int list, std::function<std::int32_t(LibraryWrapper&)> call);
 
+  // ---- the pages' buttons (desk_pages.cpp): what each sends ----
+  // 交易配置: the list takes the query's columns, then the query goes out.
+  void AskConfig(ConfigQuery query);
+  // 修改资金密码 with the old and new passwords typed; 修改账户密码 from the login password, which
+  // becomes the new one once the front accepts it.
+  void ChangeAccountPassword(const std::string& oldPassword, const std::string& newPassword);
+  void ChangeLoginPassword(const std::string& newPassword);
+  std::string LoginPassword() const { return state_.Password(); }
+  // 取文件交易日结算单: the statement of the day typed, from the library's files (or the text
+  // that says there is none); nothing, and the status line says why, when no day is typed.
+  std::optional<std::string> StatementOfDay(const std::string& dayText);
+  // 请求接口结算单: the statement from the front, confirmed with its own ID once it is in.
+  void AskStatement();
+  // The statement asked for the trader to read first; confirmed by ConfirmStatement.
+  void AskStatementToReview();
+  // 结算单确认: the day's statement (ID 0); its confirmation shows in the configuration list.
+  void ConfirmStatement();
+  // The statement the trader read in its window, by its ID.
+  void ConfirmReviewed(int settlementId);
+  // 删除预埋单 of a row: nothing without an ID.
+  std::optional<ParkedRemoval> RemovalOf(const ParkedRecord& row) const;
+  void RemoveParked(const ParkedRemoval& removal);
+  // 退出登录: polling stops and what waits is dropped (sent after the logout it would only be
+  // refused). True when the logout went to the front, whose answer ends the session; false
+  // when there is no front to answer and the session ended at once.
+  bool Logout();
+
   // ---- waiting for a contract's market ----
   // The market of `instrument`: at once for the current contract when it has a book, otherwise
   // once its market data arrived (an empty quote after kQuoteWaitMs). Served in order.
@@ -172,14 +211,14 @@ class InstrumentDesk {
   bool Execute(const Decision& decision);
   // 反手: sends the close tickets now; each fill of a close opens as many lots the other way.
   bool ExecuteReverse(const Decision& decision);
-  // Cancels, each with the pause the screens keep, then `after` (the list asked again).
-  void Cancel(const std::vector<CancelTicket>& tickets, std::vector<LaneStep> after = {});
+  // Cancels, each with the pause the screens keep; then empties `relist` (an orders list) and
+  // asks for the orders again.
+  void Cancel(const std::vector<CancelTicket>& tickets, std::optional<int> relist = std::nullopt);
+
+ private:
   // Steps that act on the window thread or a list, for jobs that also query.
   LaneStep Step(std::string name, std::function<std::int32_t(LibraryWrapper&)> call, int pauseAfterMs = 0);
   LaneStep ClearStep(int list);
-  void Post(std::vector<LaneStep> steps, bool urgent = false) { sink_.Post(std::move(steps), urgent); }
-
- private:
   struct Wait {
     std::string instrument;
     std::function<void(const Quote&)> then;

@@ -9,9 +9,6 @@
 #include "demo/core/library_wrapper.h"
 
 namespace orvex::client {
-namespace {
-
-constexpr double kZero = 1e-7;
 
 std::string_view Trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
@@ -19,6 +16,10 @@ std::string_view Trimmed(std::string_view text) {
   const auto last = text.find_last_not_of(" \t");
   return text.substr(first, last - first + 1);
 }
+
+namespace {
+
+constexpr double kZero = 1e-7;
 
 // CTP has no price at 0 (nothing traded yet, an empty side of the book) or at its "absent" mark.
 std::optional<double> Present(double v) {

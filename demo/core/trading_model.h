@@ -109,6 +109,9 @@ struct Decision {
 
 // ---- reading the boxes ----
 
+// A typed text without the blanks around it.
+std::string_view Trimmed(std::string_view text);
+
 // A price as typed: a finite decimal, nothing else.
 std::optional<double> ReadPrice(const std::string& text);
 // A volume as typed: a whole number above 0.

@@ -36,12 +36,17 @@ class RecordingSink : public RequestSink {
       }
     }
   }
+  void DropWaiting() override {
+    jobs.clear();
+    ++drops;
+  }
   struct Job {
     std::vector<LaneStep> steps;
     bool urgent;
   };
   std::vector<Job> jobs;
   std::function<void()> whileRetrying;
+  int drops = 0;
 };
 
 // Time by hand.
@@ -244,6 +249,54 @@ TEST_F(DeskTest, EventsAndTheRequestsTheySend) {
          t.desk_->WhenQuote("SA701", [](const Quote&) {});
        },
        {}},
+      {"全部撤单: each cancel, then the list again", true,
+       [](DeskRig& t) {
+         t.desk_->Cancel({CancelTicket{"CZCE", "1001", 0}, CancelTicket{"SA701", "3421501", 7}}, kPendingList);
+       },
+       {"ReqOrderAction CZCE,1001,0", "ReqOrderAction SA701,3421501,7", "ReqQryOrder ,,,"}},
+      {"取交易所信息", true, [](DeskRig& t) { t.desk_->AskConfig(ConfigQuery::Exchanges); }, {"ReqQryExchange "}},
+      {"经纪交易参数", true, [](DeskRig& t) { t.desk_->AskConfig(ConfigQuery::BrokerParams); },
+       {"ReqQryBrokerTradingParams"}},
+      {"经纪交易算法", true, [](DeskRig& t) { t.desk_->AskConfig(ConfigQuery::BrokerAlgos); },
+       {"ReqQryBrokerTradingAlgos "}},
+      {"取交易编码", true, [](DeskRig& t) { t.desk_->AskConfig(ConfigQuery::TradingCodes); }, {"ReqQryTradingCode 0,0"}},
+      {"取账户行情", true, [](DeskRig& t) { t.desk_->AskConfig(ConfigQuery::AgentAccount); },
+       {"ReqQrySecAgentTradingAccount"}},
+      {"修改资金密码 with the passwords typed", true,
+       [](DeskRig& t) { t.desk_->ChangeAccountPassword("fund-old", "fund-new"); },
+       {"ReqTradingAccountPasswordUpdate fund-old,fund-new"}},
+      {"修改账户密码 from the login password", true,
+       [](DeskRig& t) {
+         t.state_.SetPassword("login-1");
+         t.desk_->ChangeLoginPassword("login-2");
+       },
+       {"ReqUserPasswordUpdate login-1,login-2"}},
+      {"请求接口结算单", true, [](DeskRig& t) { t.desk_->AskStatement(); }, {"ReqQrySettlementInfo"}},
+      {"结算单确认: the day's statement", true, [](DeskRig& t) { t.desk_->ConfirmStatement(); },
+       {"ReqSettlementInfoConfirm 0"}},
+      {"the statement read in its window, by its ID", true, [](DeskRig& t) { t.desk_->ConfirmReviewed(7); },
+       {"ReqSettlementInfoConfirm 7"}},
+      {"删除预埋单, then the list again", true,
+       [](DeskRig& t) {
+         ParkedRecord row;
+         Set(row.parked.InstrumentID, "SA701");
+         Set(row.parked.ParkedOrderID, "       12");
+         t.desk_->RemoveParked(*t.desk_->RemovalOf(row));
+       },
+       {"ReqRemoveParkedOrder        12", "ReqQryParkedOrder "}},
+      {"退出登录: what waited is dropped, the logout goes", true,
+       [](DeskRig& t) {
+         t.state_.frontReady = true;
+         t.desk_->TradeArrived(TradeOf("SA701"));
+         EXPECT_TRUE(t.desk_->Logout());
+       },
+       {"ReqUserLogout"}},
+      {"退出登录 without a front: nothing to send", true,
+       [](DeskRig& t) {
+         t.state_.frontReady = false;
+         EXPECT_FALSE(t.desk_->Logout());
+       },
+       {}},
   };
   for (const Case& c : cases) {
     DeskRig t;
@@ -251,6 +304,48 @@ TEST_F(DeskTest, EventsAndTheRequestsTheySend) {
     c.happen(t);
     EXPECT_EQ(t.Sent(), c.sent) << c.event;
   }
+}
+
+// What the pages' buttons decide beyond the request: the list's columns, the texts shown, the
+// settings kept, and the end of a session.
+TEST_F(DeskTest, ThePagesButtonsShowAndKeepWhatTheyAskFor) {
+  Started();
+  desk_->AskConfig(ConfigQuery::BrokerAlgos);
+  EXPECT_EQ(lists_.output.Kind(), OutputKind::BrokerAlgos);
+  desk_->AskConfig(ConfigQuery::AgentAccount);  // answered in the account panel
+  EXPECT_EQ(lists_.output.Kind(), OutputKind::BrokerAlgos);
+  desk_->ConfirmStatement();
+  EXPECT_EQ(lists_.output.Kind(), OutputKind::Confirmation);
+
+  desk_->ChangeLoginPassword("login-2");
+  EXPECT_EQ(state_.TakePendingPassword(), "login-2");  // the kept one changes once the front agrees
+
+  fake_.Library().statements["20261211"] = Utf8ToGbk("结算单 20261211");
+  std::vector<std::string> said;
+  desk_->status = [&](const std::string& text) { said.push_back(text); };
+  EXPECT_EQ(desk_->StatementOfDay(" 20261211 "), "结算单 20261211");
+  EXPECT_EQ(settings_.Read(setting::kSettlementDay), "20261211");
+  EXPECT_EQ(desk_->StatementOfDay("20261210"), "没有找到指定交易日的结算单信息！");
+  EXPECT_EQ(desk_->StatementOfDay(" "), std::nullopt);
+  EXPECT_EQ(said, (std::vector<std::string>{"请输入要查看的结算单交易日"}));
+  EXPECT_EQ(fake_.Library().Count("File_GetSettlementText"), 2u);  // not without a day
+  EXPECT_EQ(settings_.Read(setting::kSettlementDay), "20261210");
+
+  ParkedRecord unnumbered;
+  EXPECT_FALSE(desk_->RemovalOf(unnumbered));
+  ParkedRecord row;
+  Set(row.parked.InstrumentID, "SA701");
+  Set(row.parked.ParkedOrderID, "12");
+  EXPECT_EQ(desk_->RemovalOf(row)->question, "是否立即删除预埋单？\r\nSA701 预埋单 12");
+
+  // Without a front to answer the logout, the session ends at once.
+  int stops = 0;
+  desk_->stopPolling = [&] { ++stops; };
+  state_.frontReady = false;
+  EXPECT_FALSE(desk_->Logout());
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(sink_.drops, 1);
+  EXPECT_EQ(desk_->LinkState(), Link::LoggedOut);
 }
 
 // A refresh waiting on the lane takes in every reason to refresh; once sent, the next reason
