@@ -203,9 +203,11 @@ void ClientCore::Order(std::string name, std::function<std::int32_t(LibraryWrapp
   lane_.Post(LaneStep{std::move(name), [this, call = std::move(call)] { return call(*lib_); }, pauseAfterMs}, true);
 }
 
+// Kept in the message list too: the status line is overwritten by the next return.
 void ClientCore::ReportNotSent(const std::string& name, std::int32_t result) {
-  queue_.Push([&view = view_, text = "请求未发送：" + name + "（返回值 " + std::to_string(result) + "）"] {
-    view.ShowStatus(text);
+  queue_.Push([this, name, result, text = "请求未发送：" + name + "（返回值 " + std::to_string(result) + "）"] {
+    messages_.Post(name, 0, text, MessageKind::Note);
+    view_.ShowStatus(text);
   });
 }
 

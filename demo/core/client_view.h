@@ -49,7 +49,7 @@ class ClientView {
   // Lot rows of the details list arrived (the lists themselves are updated before this).
   virtual void DetailsArrived() = 0;
   // A trade return (today's trades list already holds it).
-  virtual void TradeArrived(const CThostFtdcTradeField& trade) = 0;
+  virtual void TradeArrived(const CThostFtdcTradeField& /*trade*/) {}
   // The refused request that follows the error report of a refused order or cancel.
   virtual void RefusedRecordArrived(const RefusedRecord& /*record*/) {}
   // An order return (the order lists already hold it).

@@ -253,6 +253,7 @@ bool InstrumentDesk::IsOwn(const CThostFtdcOrderField& order) const {
 
 // A trade changes what may be closed, the money and the positions: each is asked again, once.
 void InstrumentDesk::TradeArrived(const CThostFtdcTradeField& trade) {
+  if (status) status(TradeText(trade));
   if (!activated_) return;
   if (FieldText(trade.InstrumentID) == currentId_) Ask(Refresh::CloseLimits);
   Ask(Refresh::Account);
@@ -282,6 +283,15 @@ void InstrumentDesk::OrderArrived(const CThostFtdcOrderField& order) {
   if (own) {
     auto answered = std::find_if(sent_.begin(), sent_.end(), [&](const Sent& s) { return !s.cancel && s.ref == ref; });
     if (answered != sent_.end()) sent_.erase(answered);
+    if (status) status(OrderReturnText(order));
+    // An exchange that refuses an order says so in its return: as prominent as the front's refusal.
+    if (order.OrderSubmitStatus == THOST_FTDC_OSS_InsertRejected && refusedOrders_.insert(ref).second) {
+      const auto named = ownOrders_.find(ref);
+      messages_.Post("报单", 0,
+                     "报单被拒：" + (named != ownOrders_.end() ? named->second : Describe(TicketOf(order))) + " —— " +
+                         FieldText(order.StatusMsg),
+                     MessageKind::Refusal);
+    }
   }
   if (own) {
     if (auto it = reversals_.find(ref); it != reversals_.end()) {
@@ -726,18 +736,15 @@ std::string InstrumentDesk::SendTicket(const Ticket& ticket) {
     sent_.push_back({ref, what, false, {}});
     ownOrders_[ref] = what;
   }
-  sink_.Post({LaneStep{TicketName(ticket),
-                       [this, ticket, ref, what] {
-                         const std::int32_t r = Send(lib_, ticket, ref);
-                         if (r != 0) {
-                           queue_.Push([this, ref, what, r] {
-                             std::erase_if(sent_, [&](const Sent& s) { return !s.cancel && s.ref == ref; });
-                             reversals_.erase(ref);
-                             messages_.Post("报单", 0, "报单未发出：" + what + "（返回值 " + std::to_string(r) + "）",
-                                            MessageKind::Refusal);
-                           });
-                         }
-                         return r;
+  // Only the final result counts: one turned away by the rate limit is sent again by the lane.
+  sink_.Post({LaneStep{TicketName(ticket), [this, ticket, ref] { return Send(lib_, ticket, ref); }, 0,
+                       [this, ref, what](std::int32_t r) {
+                         queue_.Push([this, ref, what, r] {
+                           std::erase_if(sent_, [&](const Sent& s) { return !s.cancel && s.ref == ref; });
+                           reversals_.erase(ref);
+                           messages_.Post("报单", 0, "报单未发出：" + what + "（返回值 " + std::to_string(r) + "）",
+                                          MessageKind::Refusal);
+                         });
                        }}},
              true);
   return ref;
@@ -773,8 +780,21 @@ void InstrumentDesk::Cancel(const std::vector<CancelTicket>& tickets, std::optio
   if (tickets.empty()) return;
   std::vector<LaneStep> steps;
   for (const CancelTicket& ticket : tickets) {
-    sent_.push_back({"", ticket.first + " " + ticket.second, true, ticket});
-    steps.push_back(Step("撤单", [ticket](LibraryWrapper& l) { return Send(l, ticket); }, kPauseMs));
+    const std::string what = ticket.first + " " + ticket.second;
+    sent_.push_back({"", what, true, ticket});
+    LaneStep step = Step("撤单", [ticket](LibraryWrapper& l) { return Send(l, ticket); }, kPauseMs);
+    // A cancel that never went out leaves the order working: the trader must know.
+    step.failed = [this, ticket, what](std::int32_t r) {
+      queue_.Push([this, ticket, what, r] {
+        auto it = std::find_if(sent_.begin(), sent_.end(), [&](const Sent& s) {
+          return s.cancel && s.ticket.first == ticket.first && s.ticket.second == ticket.second;
+        });
+        if (it != sent_.end()) sent_.erase(it);
+        messages_.Post("撤单", 0, "撤单未发出：" + what + "（返回值 " + std::to_string(r) + "），报单仍在委托中",
+                       MessageKind::Refusal);
+      });
+    };
+    steps.push_back(std::move(step));
   }
   if (relist) {
     steps.push_back(ClearStep(*relist));

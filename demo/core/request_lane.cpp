@@ -113,7 +113,11 @@ void RequestLane::Loop() {
       }
       result = Send(step, generation);
       if (result == kCancelled) break;
-      if (result != 0 && report_) report_(step.name, result);
+      if (result != 0 && step.failed) {
+        step.failed(result);
+      } else if (result != 0 && report_) {
+        report_(step.name, result);
+      }
       if (step.pauseAfterMs > 0 && !Pause(step.pauseAfterMs, generation)) {
         result = result == 0 ? kCancelled : result;
         break;

@@ -29,6 +29,9 @@ struct LaneStep {
   std::string name;                // for the failure report
   std::function<std::int32_t()> call;
   int pauseAfterMs = 0;
+  // Told the final result of a step that was not sent, in place of the lane's report (on the
+  // lane thread); busy results the lane still retries never reach it.
+  std::function<void(std::int32_t)> failed = {};
 };
 
 struct LaneSettings {

@@ -464,6 +464,52 @@ Ticket TicketOfFields(const OrderFields& o) {
 
 Ticket TicketOf(const CThostFtdcInputOrderField& o) { return TicketOfFields(o); }
 Ticket TicketOf(const CThostFtdcErrorConditionalOrderField& o) { return TicketOfFields(o); }
+Ticket TicketOf(const CThostFtdcOrderField& o) { return TicketOfFields(o); }
+
+// ---- telling the trader ----
+
+std::string OrderReturnText(const CThostFtdcOrderField& o) {
+  const std::string lots = std::to_string(o.VolumeTraded) + "/" + std::to_string(o.VolumeTotalOriginal);
+  const std::string message = FieldText(o.StatusMsg);
+  std::string state;
+  switch (o.OrderStatus) {
+    case THOST_FTDC_OST_AllTraded:
+      state = "全部成交";
+      break;
+    case THOST_FTDC_OST_PartTradedQueueing:
+      state = "部分成交 " + lots;
+      break;
+    case THOST_FTDC_OST_PartTradedNotQueueing:
+      state = "部分成交 " + lots + "，其余已撤";
+      break;
+    case THOST_FTDC_OST_NoTradeQueueing:
+      state = "已挂单，未成交";
+      break;
+    case THOST_FTDC_OST_NoTradeNotQueueing:
+      state = "未成交，已撤";
+      break;
+    case THOST_FTDC_OST_Canceled:
+      state = o.VolumeTraded > 0 ? "已撤单（成交 " + lots + "）" : "已撤单";
+      // The front's reason, when it cancelled the order itself.
+      if (!message.empty() && message.find("撤单") == std::string::npos) state += "：" + message;
+      break;
+    case THOST_FTDC_OST_NotTouched:
+      state = "等待触发";
+      break;
+    case THOST_FTDC_OST_Touched:
+      state = "已触发";
+      break;
+    default:
+      state = message.empty() ? "已提交" : message;
+  }
+  return "报单 " + Describe(TicketOf(o)) + "：" + state;
+}
+
+std::string TradeText(const CThostFtdcTradeField& t) {
+  return "成交：" + FieldText(t.InstrumentID) + " " + (t.Direction == THOST_FTDC_D_Buy ? "买" : "卖") +
+         (t.OffsetFlag == THOST_FTDC_OF_Open ? "开" : "平") + " " + std::to_string(t.Volume) + "手 @" +
+         PlainNumber(t.Price) + "  " + FieldText(t.TradeTime);
+}
 
 std::int32_t Send(LibraryWrapper& lib, const Ticket& t, const std::string& ref) {
   const int direction = DirectionCode(t.side);

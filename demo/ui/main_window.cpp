@@ -391,12 +391,6 @@ void MainWindow::LoggedOut() {
 
 void MainWindow::DetailsArrived() { tabs_->Details()->DetailsArrived(); }
 
-void MainWindow::TradeArrived(const CThostFtdcTradeField& t) {
-  status_->setText(Q("成交：" + FieldText(t.InstrumentID) + " " + (t.Direction == '0' ? "买" : "卖") +
-                     (t.OffsetFlag == '0' ? "开" : "平") + " " + std::to_string(t.Volume) + "手 @" +
-                     PlainNumber(t.Price) + "  " + FieldText(t.TradeTime)));
-}
-
 void MainWindow::ShowSettlement(const std::string& text, int settlementId) {
   tabs_->Settlement()->ShowSettlement(Q(text));
   if (!std::exchange(reviewPending_, false) || core_->State().settlementConfirmed.load()) return;

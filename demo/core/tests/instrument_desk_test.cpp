@@ -30,9 +30,11 @@ class RecordingSink : public RequestSink {
       Job job = std::move(*at);
       jobs.erase(at);
       for (LaneStep& step : job.steps) {
-        for (std::int32_t r = step.call(); r == -2 || r == -3; r = step.call()) {
+        std::int32_t r = step.call();
+        for (; r == -2 || r == -3; r = step.call()) {
           if (whileRetrying) whileRetrying();
         }
+        if (r != 0 && step.failed) step.failed(r);
       }
     }
   }
@@ -627,6 +629,58 @@ TEST_F(DeskTest, ARefusalIsTiedToItsRequestByTheRecordThatFollows) {
     EXPECT_EQ(banner, c.banner) << c.what;
     EXPECT_EQ(t.lists_.messages.Count(), c.listed) << c.what;
   }
+}
+
+// What was not sent is said where it stays: an order only when the lane gave up on it (one the
+// rate limit turned away goes on the next attempt), a cancel that never went out too, since
+// its order is still working.
+TEST_F(DeskTest, OnlyRequestsThatNeverWentOutAreToldAsNotSent) {
+  Started();
+  const Ticket buy{Ticket::Kind::Limit, "SA701", "", Side::Buy, Offset::Open, 1301, 1};
+  fake_.Library().results[ORVEX_SLOT_REQ_ORDER_INSERT] = {-3, -3};
+  desk_->Execute(Decision{{buy}, std::nullopt});
+  Sent();
+  EXPECT_EQ(fake_.Library().orders.size(), 3u);
+  EXPECT_EQ(lists_.messages.Count(), 0);
+  fake_.Library().results[ORVEX_SLOT_REQ_ORDER_INSERT] = {-1};
+  fake_.Library().results[ORVEX_SLOT_REQ_ORDER_ACTION] = {-1};
+  desk_->Execute(Decision{{buy}, std::nullopt});
+  desk_->Cancel({CancelTicket{"CZCE", "1001", 0}});
+  Sent();
+  std::vector<std::string> told;
+  for (const Message& m : messages_.Unseen()) told.push_back(m.text);
+  EXPECT_EQ(told, (std::vector<std::string>{"报单未发出：SA701 买开仓 1手 @1301（返回值 -1）",
+                                            "撤单未发出：CZCE 1001（返回值 -1），报单仍在委托中"}));
+}
+
+// The status line follows the trader's own orders, not every order of the account.
+TEST_F(DeskTest, TheStatusLineFollowsOwnOrderReturns) {
+  Started();
+  std::vector<std::string> said;
+  desk_->status = [&](const std::string& text) { said.push_back(text); };
+  CThostFtdcOrderField o{};
+  Set(o.InstrumentID, "SA701");
+  o.Direction = THOST_FTDC_D_Buy;
+  o.CombOffsetFlag[0] = THOST_FTDC_OF_Open;
+  o.LimitPrice = 1301;
+  o.VolumeTotalOriginal = 1;
+  o.ContingentCondition = THOST_FTDC_CC_Immediately;
+  o.OrderStatus = THOST_FTDC_OST_NoTradeQueueing;
+  o.FrontID = 1;
+  o.SessionID = 7;
+  desk_->OrderArrived(o);
+  o.SessionID = 8;  // another session's
+  desk_->OrderArrived(o);
+  EXPECT_EQ(said, (std::vector<std::string>{"报单 SA701 买开仓 1手 @1301：已挂单，未成交"}));
+  // An exchange's refusal in an order return reaches the banner, once.
+  o.SessionID = 7;
+  o.OrderStatus = THOST_FTDC_OST_Canceled;
+  o.OrderSubmitStatus = THOST_FTDC_OSS_InsertRejected;
+  Set(o.StatusMsg, "价格超出涨跌停板");
+  desk_->OrderArrived(o);
+  desk_->OrderArrived(o);
+  ASSERT_EQ(messages_.Unseen().size(), 1u);
+  EXPECT_EQ(messages_.Unseen()[0].text, "报单被拒：SA701 买开仓 1手 @1301 —— 价格超出涨跌停板");
 }
 
 // What the board shows while the connection is not live is greyed; the indicator follows it.

@@ -77,6 +77,27 @@ TEST(RequestLane, RefusalsAreReportedOnceAndBusyGivesUpInTheEnd) {
   EXPECT_EQ(reports.seen[1], std::make_pair(std::string("always busy"), -2));
 }
 
+// A step that tells its own failure hears the final result only, and the lane reports nothing.
+TEST(RequestLane, AStepsOwnFailureHandlerHearsTheFinalResultOnly) {
+  Reports reports;
+  RequestLane lane(reports.Fn(), Fast());
+  std::vector<std::int32_t> answers = {-3, -3, 0, -1};
+  std::atomic<int> calls = 0;
+  std::mutex mutex;
+  std::vector<std::int32_t> failures;
+  const auto step = [&] {
+    return LaneStep{"order", [&] { return answers[static_cast<std::size_t>(calls++)]; }, 0, [&](std::int32_t r) {
+                      std::lock_guard lock(mutex);
+                      failures.push_back(r);
+                    }};
+  };
+  EXPECT_EQ(lane.Run(step()).get(), 0);  // turned away by the rate limit twice, then sent
+  EXPECT_EQ(lane.Run(step()).get(), -1);
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(failures, (std::vector<std::int32_t>{-1}));
+  EXPECT_TRUE(reports.seen.empty());
+}
+
 TEST(RequestLane, StepsRunInOrderWithTheirPausesAndUrgentJobsFirst) {
   RequestLane lane(nullptr, Fast());
   StepLog log;
