@@ -265,9 +265,10 @@ void Dispatcher::Order(const Notification& n) {
   const auto order = Unpack<CThostFtdcOrderField>(n.data);
   auto p =
       Prepare(OrdersTable(kTodayOrdersList), OrderRecord{order, names_.OfInstrument(FieldText(order.InstrumentID))});
-  queue_.Push([&lists = lists_, &view = view_, p = std::move(p)] {
+  // An answer to the trader's query is no news: only returns move the session on.
+  queue_.Push([&lists = lists_, &view = view_, p = std::move(p), live = n.code == NOTIFY_RTN_ORDER] {
     PutOrder(lists, p);
-    view.OrderArrived(p.record.order);
+    if (live) view.OrderArrived(p.record.order);
   });
 }
 
@@ -275,10 +276,10 @@ void Dispatcher::Trade(const Notification& n) {
   const auto trade = Unpack<CThostFtdcTradeField>(n.data);
   auto p =
       Prepare(TradesTable(kTodayTradesList), TradeRecord{trade, names_.OfInstrument(FieldText(trade.InstrumentID))});
-  queue_.Push([&lists = lists_, &view = view_, p = std::move(p)]() mutable {
+  queue_.Push([&lists = lists_, &view = view_, p = std::move(p), live = n.code == NOTIFY_RTN_TRADE]() mutable {
     const CThostFtdcTradeField trade = p.record.trade;
     lists.todayTrades.Put(std::move(p));
-    view.TradeArrived(trade);
+    if (live) view.TradeArrived(trade);
   });
 }
 

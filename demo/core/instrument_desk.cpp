@@ -265,6 +265,7 @@ void InstrumentDesk::TradeArrived(const CThostFtdcTradeField& trade) {
     Reversal& r = it->second;
     const bool mine = r.sysKey.empty() ? it->first == FieldText(trade.OrderRef) : r.sysKey == key;
     if (!mine) continue;
+    if (!r.fills.insert(FieldText(trade.TradeID) + " " + trade.Direction).second) return;
     const int lots = std::min(trade.Volume, r.closeVolume - r.opened);
     if (lots > 0) {
       Ticket open = r.open;
@@ -770,7 +771,7 @@ bool InstrumentDesk::ExecuteReverse(const Decision& decision) {
   for (const Ticket& close : decision.tickets) {
     if (close.offset == Offset::Open) continue;
     const std::string ref = SendTicket(close);
-    reversals_[ref] = Reversal{*open, close.volume, 0, ""};
+    reversals_[ref] = Reversal{*open, close.volume, 0, "", {}};
   }
   if (status) status("反手：平仓已发出，按平仓成交的手数开反向仓");
   return true;

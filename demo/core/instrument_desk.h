@@ -229,6 +229,7 @@ class InstrumentDesk {
     int closeVolume = 0;  // lots the close may still fill
     int opened = 0;
     std::string sysKey;  // exchange and number of the close, once the front numbered it
+    std::set<std::string> fills;  // of the close, each counted once (a login replays the day's)
   };
   // An order or cancel sent and not yet answered.
   struct Sent {

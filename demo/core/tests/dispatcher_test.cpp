@@ -236,9 +236,16 @@ TEST_F(DispatcherTest, RecordsGoToTheirLists) {
   detail.Volume = 1;
   CThostFtdcTradeField trade{};
   Set(trade.InstrumentID, "SA609");
+  // Another order and trade, answered to a query: listed, and no news for the session.
+  CThostFtdcOrderField queriedOrder = order;
+  Set(queriedOrder.OrderSysID, "2");
+  CThostFtdcTradeField queriedTrade = trade;
+  Set(queriedTrade.TradeID, "2");
   const std::vector<Case> cases = {
       {NOTIFY_RTN_ORDER, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, order); }, {201, 103}, {"order"}},
       {NOTIFY_RTN_TRADE, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, trade); }, {202}, {"trade"}},
+      {NOTIFY_QRY_ORDER, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, queriedOrder); }, {201, 103}, {}},
+      {NOTIFY_QRY_TRADE, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, queriedTrade); }, {202}, {}},
       {NOTIFY_QRY_POSITION, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, position); }, {101}, {}},
       {NOTIFY_QRY_POSITION_DETAIL,
        [&](DispatcherTest& t, int c) { t.NotifyRecord(c, detail); },

@@ -477,9 +477,13 @@ TEST_F(DeskTest, AReversalOpensOnlyWhatItsCloseFilled) {
   Sent();
   EXPECT_EQ(fake_.Library().orders.size(), 1u);
 
-  // Two lots fill: two lots open, at the close's price. Another order's fill opens nothing.
+  // Two lots fill: two lots open, at the close's price. Another order's fill opens nothing,
+  // nor does the same fill again (a login's replay of the day).
   desk_->TradeArrived(TradeOf("SA701", "999", 1, "2002"));
-  desk_->TradeArrived(TradeOf("SA701", ref.c_str(), 2, "1001"));
+  CThostFtdcTradeField fill = TradeOf("SA701", ref.c_str(), 2, "1001");
+  Set(fill.TradeID, "77");
+  desk_->TradeArrived(fill);
+  desk_->TradeArrived(fill);
   Sent();
   ASSERT_EQ(fake_.Library().orders.size(), 2u);
   EXPECT_EQ(fake_.Library().orders[1].offset, THOST_FTDC_OF_Open);
