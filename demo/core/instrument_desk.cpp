@@ -433,8 +433,9 @@ void InstrumentDesk::OrderRefused(std::int32_t code, const RefusedRecord& r, int
   if (IsAnswer(code)) {
     messages_.Post("报单", number, lead + "：" + r.description + " —— " + reason, MessageKind::Refusal);
   } else {
+    const std::string what = code == NOTIFY_CONDITIONAL_ORDER_ERROR ? "条件单触发后被拒" : "报单被拒";
     messages_.Post("报单", number,
-                   "其他会话或此前的报单" + lead + "：" + r.description + "（报单引用 " + r.orderRef + "）—— " + reason,
+                   "其他会话或此前的" + what + "：" + r.description + "（报单引用 " + r.orderRef + "）—— " + reason,
                    MessageKind::Note);
   }
 }

@@ -633,6 +633,12 @@ TEST_F(DeskTest, ARefusalIsTiedToItsRequestByTheRecordThatFollows) {
     EXPECT_EQ(banner, c.banner) << c.what;
     EXPECT_EQ(t.lists_.messages.Count(), c.listed) << c.what;
   }
+  DeskRig t;
+  t.Started();
+  refuse(t, NOTIFY_ORDER_INSERT_ERROR, kOrderErrorReturn, RefusedOrder("77", "SA705 卖开仓 3手 @1299"));
+  ASSERT_EQ(t.lists_.messages.Count(), 1);
+  EXPECT_EQ(t.lists_.messages.Records().front().text,
+            "其他会话或此前的报单被拒：SA705 卖开仓 3手 @1299（报单引用 77）—— 平今仓位不足");
 }
 
 // What was not sent is said where it stays: an order only when the lane gave up on it (one the
