@@ -396,7 +396,7 @@ TEST_F(TradingE2E, ParkedOrderIsListedAndDeleted) {
   ClickRow(kParkedList, 1);
   ASSERT_TRUE(Click(&W(), "按钮_删除预埋单"));
   // The front keeps a deleted parked order, marked deleted ('3').
-  EXPECT_TRUE(WaitFor([this] { return Cell(kParkedList, 1, 10) == "51"; }));
+  EXPECT_TRUE(WaitFor([this] { return Cell(kParkedList, 1, 10) == "已删除(3)"; })) << Cell(kParkedList, 1, 10);
 }
 
 TEST_F(TradingE2E, StatementFromTheFrontIsStoredAndReadBackFromTheFile) {
