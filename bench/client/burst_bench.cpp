@@ -5,8 +5,10 @@
 // Measured, each run:
 //  - the longest stall of the window thread's event loop from the first order of the burst
 //    until its last trade is on screen (a 1 ms timer's longest gap);
-//  - the time from the last trade's arrival to fresh board figures: 平多/平空 and the
-//    positions list showing the lots the burst left;
+//  - the time from the last trade's arrival to fresh figures: 平多/平空 and the positions list
+//    showing the lots the burst left, the money showing the commission the front has booked;
+//  - the time from the last trade until the request lane first has nothing waiting (until
+//    then the market polling queues behind the burst's refreshes);
 //  - the error boxes the client opened meanwhile.
 //
 //   QT_QPA_PLATFORM=offscreen orvex_client_burst_bench [--runs N] [--pace-ms MS] [--wait-s S]
@@ -21,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -60,6 +64,19 @@ class OtherSession {
       if (paceMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(paceMs));
     }
   }
+  // The commission the front has booked once every fill of the burst is in: the money the
+  // client must end up showing. Negative when the front did not say.
+  double BookedCommission() {
+    if (!client_.spi().WaitCount("OnRtnTrade", 2 * kPairs, std::chrono::seconds(120))) return -1;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+      CThostFtdcQryTradingAccountField q{};
+      auto a = client_.Call([&](CThostFtdcTraderApi* api, int id) { return api->ReqQryTradingAccount(&q, id); },
+                            "OnRspQryTradingAccount");
+      if (a && !a->empty()) return a->front().As<CThostFtdcTradingAccountField>().Commission;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // turned away by the SDK's rate limit
+    }
+    return -1;
+  }
 
  private:
   void Send(const std::string& instrument, const std::string& exchange, char direction, bool open, double price) {
@@ -95,6 +112,8 @@ struct Run {
   long long burstMs = 0;
   long long freshMs = -1;  // from the last trade on screen to fresh figures
   long long positionsMs = -1;
+  long long moneyMs = -1;
+  long long idleMs = -1;  // until the request lane first has nothing waiting
   std::size_t boxes = 0;
 };
 
@@ -132,7 +151,10 @@ Run OneRun(int paceMs, int waitS) {
 
   QElapsedTimer clock;
   clock.start();
-  long long lastTick = 0, tradesAt = -1, freshAt = -1, positionsAt = -1;
+  long long lastTick = 0, tradesAt = -1, freshAt = -1, positionsAt = -1, idleAt = -1;
+  // The money the client showed, each time it changed: (time, commission).
+  std::vector<std::pair<long long, double>> money{{0, w.Core().Desk().Account().Commission}};
+  std::atomic<double> booked{-2};  // -2 until the other session knows
   QTimer ticker;
   ticker.setInterval(1);
   QObject::connect(&ticker, &QTimer::timeout, [&] {
@@ -140,7 +162,10 @@ Run OneRun(int paceMs, int waitS) {
     if (tradesAt < 0) run.stallMs = std::max(run.stallMs, now - lastTick);
     lastTick = now;
     if (tradesAt < 0 && w.Core().Lists().todayTrades.Count() >= tradesBefore + 2 * kPairs) tradesAt = now;
+    const double commission = w.Core().Desk().Account().Commission;
+    if (commission != money.back().second) money.emplace_back(now, commission);
     if (tradesAt < 0) return;
+    if (idleAt < 0 && w.Core().Lane().Idle()) idleAt = now;
     const BoardFigures board = w.Quote()->Figures();
     if (freshAt < 0 && board.trading[3].value == "≤2" && board.trading[4].value == "≤2") freshAt = now;
     const auto& positions = w.Core().Lists().positions.Records();
@@ -149,16 +174,37 @@ Run OneRun(int paceMs, int waitS) {
     }
   });
   ticker.start();
-  std::thread burst([&] { other.Burst(code, exchange, last, paceMs); });
+  std::thread burst([&] {
+    other.Burst(code, exchange, last, paceMs);
+    booked = other.BookedCommission();
+  });
+  // The money is fresh from the first change after the last trade that shows what was booked
+  // (or at the last trade, when it showed it already).
+  const auto moneyAt = [&]() -> long long {
+    if (tradesAt < 0 || booked.load() < 0) return -1;
+    const auto shows = [&](double c) { return std::abs(c - booked.load()) < 0.005; };
+    long long at = -1;
+    for (const auto& [t, c] : money) {
+      if (!shows(c)) {
+        at = -1;
+      } else if (at < 0) {
+        at = std::max(t, tradesAt);
+      }
+    }
+    return at;
+  };
   drive::WaitFor([&] { return tradesAt >= 0; }, 600000);
-  const bool done =
-      drive::WaitFor([&] { return tradesAt >= 0 && freshAt >= 0 && positionsAt >= 0; }, waitS * 1000);
+  const bool done = drive::WaitFor(
+      [&] { return tradesAt >= 0 && freshAt >= 0 && positionsAt >= 0 && idleAt >= 0 && moneyAt() >= 0; },
+      waitS * 1000);
   burst.join();
   ticker.stop();
   run.ok = done;
   run.burstMs = tradesAt;
   run.freshMs = freshAt < 0 ? -1 : freshAt - tradesAt;
   run.positionsMs = positionsAt < 0 ? -1 : positionsAt - tradesAt;
+  run.moneyMs = moneyAt() < 0 ? -1 : moneyAt() - tradesAt;
+  run.idleMs = idleAt < 0 ? -1 : idleAt - tradesAt;
   run.boxes = client.Prompts().informs.size() - boxesBefore;
   return run;
 }
@@ -175,12 +221,12 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName("orvex_client_burst_bench");
-  std::printf("%-4s %-12s %-10s %-16s %-16s %s\n", "run", "stall_ms", "burst_ms", "fresh_board_ms", "fresh_list_ms",
-              "boxes");
+  std::printf("%-4s %-9s %-9s %-15s %-14s %-15s %-13s %s\n", "run", "stall_ms", "burst_ms", "fresh_board_ms",
+              "fresh_list_ms", "fresh_money_ms", "lane_idle_ms", "boxes");
   for (int r = 1; r <= runs; ++r) {
     const Run run = OneRun(paceMs, waitS);
-    std::printf("%-4d %-12lld %-10lld %-16lld %-16lld %zu%s\n", r, run.stallMs, run.burstMs, run.freshMs,
-                run.positionsMs, run.boxes, run.ok ? "" : "  (not finished)");
+    std::printf("%-4d %-9lld %-9lld %-15lld %-14lld %-15lld %-13lld %zu%s\n", r, run.stallMs, run.burstMs, run.freshMs,
+                run.positionsMs, run.moneyMs, run.idleMs, run.boxes, run.ok ? "" : "  (not finished)");
     std::fflush(stdout);
   }
   return 0;

@@ -6,6 +6,7 @@
 #include "ThostFtdcUserApiDataType.h"
 #include "demo/core/gbk.h"
 #include "demo/core/records.h"
+#include "demo/core/trading_model.h"
 
 namespace orvex::client {
 namespace {
@@ -68,12 +69,6 @@ std::string Lower(std::string text) {
   return text;
 }
 
-std::string Trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 std::string ProductOf(const std::string& code) {
   std::string product;
   for (char c : code) {
@@ -86,7 +81,7 @@ std::string ProductOf(const std::string& code) {
 }  // namespace
 
 std::optional<CThostFtdcInstrumentField> FindListedInstrument(LibraryWrapper& lib, const std::string& code) {
-  const std::string typed = Trimmed(code);
+  const std::string typed(Trimmed(code));
   if (auto exact = FindInstrument(lib, typed)) return exact;
   if (typed.empty()) return std::nullopt;
   std::optional<CThostFtdcInstrumentField> found;

@@ -16,8 +16,9 @@ std::atomic<ClientCore*> gActiveCore{nullptr};
 
 // ---- MarketPoller ---------------------------------------------------------------------------
 
-MarketPoller::MarketPoller(LibraryWrapper& lib, RequestLane& lane, SessionState& state)
-    : lib_(lib), lane_(lane), state_(state) {}
+MarketPoller::MarketPoller(LibraryWrapper& lib, RequestLane& lane, SessionState& state,
+                           std::function<bool(Refresh)> waiting, int pauseMs)
+    : lib_(lib), lane_(lane), state_(state), waiting_(std::move(waiting)), pauseMs_(pauseMs) {}
 
 void MarketPoller::Start() {
   if (running_.exchange(true)) return;
@@ -45,8 +46,8 @@ bool MarketPoller::Wait(int ms) {
 }
 
 // Sends one step through the lane and waits for it, giving up the wait when stopped.
-bool MarketPoller::RunStep(LaneStep step) {
-  std::future<std::int32_t> done = lane_.Run(std::move(step));
+bool MarketPoller::RunStep(LaneStep step, bool urgent) {
+  std::future<std::int32_t> done = lane_.Run(std::move(step), urgent);
   while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
     std::lock_guard lock(mutex_);
     if (stop_) return false;
@@ -55,15 +56,22 @@ bool MarketPoller::RunStep(LaneStep step) {
 }
 
 void MarketPoller::Loop() {
-  for (;;) {
+  const auto round = [this] {
     const std::string instrument = state_.CurrentInstrument();
-    if (instrument.empty()) break;
-    if (!Wait(kPauseMs) ||
-        !RunStep({"查询行情", [this, instrument] { return lib_.ReqQryDepthMarketData(instrument); }})) {
-      break;
+    if (instrument.empty() || !Wait(pauseMs_) ||
+        !RunStep({"查询行情", [this, instrument] { return lib_.ReqQryDepthMarketData(instrument); }}, true)) {
+      return false;
     }
-    if (!Wait(kPauseMs) || !RunStep({"查询资金", [this] { return lib_.ReqQryTradingAccount(); }})) break;
-    if (!Wait(kPauseMs) || !RunStep({"查询持仓", [this] { return lib_.ReqQryInvestorPosition(""); }})) break;
+    const std::pair<Refresh, LaneStep> rest[] = {
+        {Refresh::Account, {"查询资金", [this] { return lib_.ReqQryTradingAccount(); }}},
+        {Refresh::Positions, {"查询持仓", [this] { return lib_.ReqQryInvestorPosition(""); }}}};
+    for (const auto& [kind, step] : rest) {
+      if (waiting_ && waiting_(kind)) continue;
+      if (!Wait(pauseMs_) || !RunStep(step)) return false;
+    }
+    return true;
+  };
+  while (round()) {
   }
   running_.store(false);
 }
@@ -124,6 +132,7 @@ class ClientCore::Router : public ClientView {
     desk_.TradeArrived(trade);
     window_.TradeArrived(trade);
   }
+  void RefusedRecordArrived(const RefusedRecord& record) override { desk_.RefusedRecordArrived(record); }
   void OrderArrived(const CThostFtdcOrderField& order) override {
     desk_.OrderArrived(order);
     window_.OrderArrived(order);
@@ -168,9 +177,10 @@ ClientCore::ClientCore(std::unique_ptr<LibraryWrapper> lib, ClientView& view, Se
       names_(*lib_),
       lane_([this](const std::string& name, std::int32_t result) { ReportNotSent(name, result); }),
       dispatcher_(*lib_, lane_, state_, names_, queue_, *router_, lists_),
-      poller_(*lib_, lane_, state_),
+      poller_(*lib_, lane_, state_, [this](Refresh kind) { return desk_.RefreshWaiting(kind); }),
       messages_(lists_.messages),
       desk_(InstrumentDesk::Deps{*lib_, *this, clock_, queue_, state_, lists_, names_, refs_, settings, messages_}) {
+  desk_.stopPolling = [this] { poller_.Stop(); };
   gActiveCore.store(this);
   if (auto install = lib_->MessageHandlerExport()) install(&ClientCore::OnLibraryMessage);
 }
@@ -189,17 +199,15 @@ std::int32_t ClientCore::Initialize(const std::string& flowDir, const std::strin
   return lib_->Initialize(flowDir, dataDir, &ClientCore::OnNotification, recordFiles ? 1 : 0, 0, tradeLog ? 1 : 0);
 }
 
-void ClientCore::Query(std::string name, std::function<std::int32_t(LibraryWrapper&)> call, int pauseAfterMs) {
-  lane_.Post(LaneStep{std::move(name), [this, call = std::move(call)] { return call(*lib_); }, pauseAfterMs});
-}
-
 void ClientCore::Order(std::string name, std::function<std::int32_t(LibraryWrapper&)> call, int pauseAfterMs) {
   lane_.Post(LaneStep{std::move(name), [this, call = std::move(call)] { return call(*lib_); }, pauseAfterMs}, true);
 }
 
+// Kept in the message list too: the status line is overwritten by the next return.
 void ClientCore::ReportNotSent(const std::string& name, std::int32_t result) {
-  queue_.Push([&view = view_, text = "请求未发送：" + name + "（返回值 " + std::to_string(result) + "）"] {
-    view.ShowStatus(text);
+  queue_.Push([this, name, result, text = "请求未发送：" + name + "（返回值 " + std::to_string(result) + "）"] {
+    messages_.Post(name, 0, text, MessageKind::Note);
+    view_.ShowStatus(text);
   });
 }
 

@@ -51,11 +51,17 @@
 namespace orvex::client {
 
 // Repeats the market data, account and position queries with 200 ms pauses while a current
-// instrument is set; each round goes through the request lane and waits for it.
+// instrument is set; each round goes through the request lane and waits for it. On a busy day
+// the desk's refreshes keep the lane full, so the market query (answered at once, never paced
+// by the library) goes ahead of waiting queries, and the account or positions query is left
+// out of a round while the desk has a refresh of its kind waiting: that one goes later and
+// answers as fresh.
 class MarketPoller {
  public:
   static constexpr int kPauseMs = 200;
-  MarketPoller(LibraryWrapper& lib, RequestLane& lane, SessionState& state);
+  // `waiting`: whether a refresh of a kind waits on the lane (asked from the poller's thread).
+  MarketPoller(LibraryWrapper& lib, RequestLane& lane, SessionState& state, std::function<bool(Refresh)> waiting,
+               int pauseMs = kPauseMs);
   ~MarketPoller() { Stop(); }
   MarketPoller(const MarketPoller&) = delete;
   MarketPoller& operator=(const MarketPoller&) = delete;
@@ -67,11 +73,13 @@ class MarketPoller {
  private:
   void Loop();
   bool Wait(int ms);
-  bool RunStep(LaneStep step);
+  bool RunStep(LaneStep step, bool urgent = false);
 
   LibraryWrapper& lib_;
   RequestLane& lane_;
   SessionState& state_;
+  std::function<bool(Refresh)> waiting_;
+  const int pauseMs_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stop_ = false;
@@ -113,8 +121,7 @@ class ClientCore : private RequestSink {
   InstrumentDesk& Desk() { return desk_; }
   MessageLog& Messages() { return messages_; }
 
-  // Posts one request on the lane (orders and cancels as urgent).
-  void Query(std::string name, std::function<std::int32_t(LibraryWrapper&)> call, int pauseAfterMs = 0);
+  // Posts one request on the lane ahead of waiting queries (the login window's login).
   void Order(std::string name, std::function<std::int32_t(LibraryWrapper&)> call, int pauseAfterMs = 0);
 
   // Entry points the library calls (any thread).
@@ -125,6 +132,7 @@ class ClientCore : private RequestSink {
   // The dispatcher's view: contract records to the desk, the rest to the window.
   class Router;
   void Post(std::vector<LaneStep> steps, bool urgent) override { lane_.Post(std::move(steps), urgent); }
+  void DropWaiting() override { lane_.DropWaiting(); }
   void ReportNotSent(const std::string& name, std::int32_t result);
 
   ClientView& view_;

@@ -15,6 +15,20 @@ struct InvestorInfo {
   std::string name;
 };
 
+// The refused request the library raises right after the error report of a refused order or
+// cancel, or a conditional order refused when it triggered: what ties the refusal to its request.
+struct RefusedRecord {
+  std::int32_t code = 0;  // NOTIFY_REFUSED_ORDER, _ACTION, _ACTION_RETURN, NOTIFY_CONDITIONAL_ORDER_ERROR
+  int errorId = 0;
+  std::string orderRef;
+  std::string instrument;
+  std::string exchange;
+  std::string orderSysId;
+  int sessionId = 0;
+  std::string description;  // an order as the trader reads it; empty for a cancel
+  std::string reason;       // the record's own error message, when it carries one
+};
+
 class ClientView {
  public:
   virtual ~ClientView() = default;
@@ -35,7 +49,9 @@ class ClientView {
   // Lot rows of the details list arrived (the lists themselves are updated before this).
   virtual void DetailsArrived() = 0;
   // A trade return (today's trades list already holds it).
-  virtual void TradeArrived(const CThostFtdcTradeField& trade) = 0;
+  virtual void TradeArrived(const CThostFtdcTradeField& /*trade*/) {}
+  // The refused request that follows the error report of a refused order or cancel.
+  virtual void RefusedRecordArrived(const RefusedRecord& /*record*/) {}
   // An order return (the order lists already hold it).
   virtual void OrderArrived(const CThostFtdcOrderField& /*order*/) {}
   // The whole statement, and the settlement ID that confirms it.

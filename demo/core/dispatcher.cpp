@@ -7,6 +7,7 @@
 #include "demo/core/gbk.h"
 #include "demo/core/lists.h"
 #include "demo/core/records.h"
+#include "demo/core/trading_model.h"
 #include "trader/orvex_ctp.h"
 
 namespace orvex::client {
@@ -77,6 +78,11 @@ const Dispatcher::Route Dispatcher::kRoutes[] = {
     ORVEX_ROUTE(NOTIFY_QRY_MARGIN_RATE, MarginRate, Record),
     ORVEX_ROUTE(NOTIFY_RTN_ORDER, Order, Record),
     ORVEX_ROUTE(NOTIFY_RTN_TRADE, Trade, Record),
+    // info is the ErrorID (never 0): the refused record after its error report.
+    ORVEX_ROUTE(NOTIFY_REFUSED_ORDER, RefusedOrder, Record),
+    ORVEX_ROUTE(NOTIFY_REFUSED_ACTION, RefusedAction, Record),
+    ORVEX_ROUTE(NOTIFY_REFUSED_ACTION_RETURN, RefusedActionReturn, Record),
+    ORVEX_ROUTE(NOTIFY_CONDITIONAL_ORDER_ERROR, ConditionalRefused, Record),
     // Answers the client keeps nothing of; their error reports still reach the status bar.
     ORVEX_ROUTE(NOTIFY_ORDER_INSERT, ReportOnStatusBar, Record),
     ORVEX_ROUTE(NOTIFY_ORDER_INSERT_ERROR, ReportOnStatusBar, Record),
@@ -259,9 +265,10 @@ void Dispatcher::Order(const Notification& n) {
   const auto order = Unpack<CThostFtdcOrderField>(n.data);
   auto p =
       Prepare(OrdersTable(kTodayOrdersList), OrderRecord{order, names_.OfInstrument(FieldText(order.InstrumentID))});
-  queue_.Push([&lists = lists_, &view = view_, p = std::move(p)] {
+  // An answer to the trader's query is no news: only returns move the session on.
+  queue_.Push([&lists = lists_, &view = view_, p = std::move(p), live = n.code == NOTIFY_RTN_ORDER] {
     PutOrder(lists, p);
-    view.OrderArrived(p.record.order);
+    if (live) view.OrderArrived(p.record.order);
   });
 }
 
@@ -269,10 +276,10 @@ void Dispatcher::Trade(const Notification& n) {
   const auto trade = Unpack<CThostFtdcTradeField>(n.data);
   auto p =
       Prepare(TradesTable(kTodayTradesList), TradeRecord{trade, names_.OfInstrument(FieldText(trade.InstrumentID))});
-  queue_.Push([&lists = lists_, &view = view_, p = std::move(p)]() mutable {
+  queue_.Push([&lists = lists_, &view = view_, p = std::move(p), live = n.code == NOTIFY_RTN_TRADE]() mutable {
     const CThostFtdcTradeField trade = p.record.trade;
     lists.todayTrades.Put(std::move(p));
-    view.TradeArrived(trade);
+    if (live) view.TradeArrived(trade);
   });
 }
 
@@ -280,6 +287,45 @@ void Dispatcher::Parked(const Notification& n) {
   const auto parked = Unpack<CThostFtdcParkedOrderField>(n.data);
   auto p = Prepare(ParkedTable(), ParkedRecord{parked, names_.OfInstrument(FieldText(parked.InstrumentID))});
   queue_.Push([&lists = lists_, p = std::move(p)]() mutable { lists.parked.Put(std::move(p)); });
+}
+
+// ---- refused requests ----------------------------------------------------------------------------
+
+namespace {
+
+// A refused cancel (the input order action, or the order action of its error return).
+template <class Action>
+RefusedRecord RefusedCancel(const Notification& n) {
+  const auto a = Unpack<Action>(n.data);
+  return {n.code,          static_cast<int>(n.info), FieldText(a.OrderRef), FieldText(a.InstrumentID),
+          FieldText(a.ExchangeID), FieldText(a.OrderSysID), a.SessionID,   "", ""};
+}
+
+}  // namespace
+
+void Dispatcher::RefusedOrder(const Notification& n) {
+  const auto o = Unpack<CThostFtdcInputOrderField>(n.data);
+  PushRefused({n.code, static_cast<int>(n.info), FieldText(o.OrderRef), FieldText(o.InstrumentID),
+               FieldText(o.ExchangeID), "", 0, Describe(TicketOf(o)), ""});
+}
+
+void Dispatcher::RefusedAction(const Notification& n) {
+  PushRefused(RefusedCancel<CThostFtdcInputOrderActionField>(n));
+}
+
+void Dispatcher::RefusedActionReturn(const Notification& n) {
+  PushRefused(RefusedCancel<CThostFtdcOrderActionField>(n));
+}
+
+// A conditional order the front refused when it triggered (it cancels the order as well).
+void Dispatcher::ConditionalRefused(const Notification& n) {
+  const auto o = Unpack<CThostFtdcErrorConditionalOrderField>(n.data);
+  PushRefused({n.code, o.ErrorID, FieldText(o.OrderRef), FieldText(o.InstrumentID), FieldText(o.ExchangeID),
+               FieldText(o.OrderSysID), o.SessionID, Describe(TicketOf(o)), FieldText(o.ErrorMsg)});
+}
+
+void Dispatcher::PushRefused(RefusedRecord r) {
+  queue_.Push([&view = view_, r = std::move(r)] { view.RefusedRecordArrived(r); });
 }
 
 // ---- configuration output ---------------------------------------------------------------------

@@ -73,6 +73,10 @@ class Dispatcher {
   void Commission(const Notification& n);
   void MaxVolume(const Notification& n);
   void MarginRate(const Notification& n);
+  void RefusedOrder(const Notification& n);
+  void RefusedAction(const Notification& n);
+  void RefusedActionReturn(const Notification& n);
+  void ConditionalRefused(const Notification& n);
   void UserPasswordUpdate(const Notification& n);
   void AccountPasswordUpdate(const Notification& n);
 
@@ -80,6 +84,7 @@ class Dispatcher {
   void ReportOnStatusBar(const Notification& n);
   void ShowMessage(std::string text, std::string title);
   void Offer(OutputRecord record);
+  void PushRefused(RefusedRecord record);
   bool IsCurrent(const Notification& n) const;
 
   LibraryWrapper& lib_;

@@ -1,6 +1,8 @@
 #include "demo/core/instrument_desk.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "ThostFtdcUserApiDataType.h"
 #include "demo/core/gbk.h"
@@ -108,12 +110,16 @@ void InstrumentDesk::Ask(Refresh kind) {
     waiting.store(false);
     return;
   }
-  // From the moment it is sent, a new reason to refresh asks again.
-  steps.front().call = [&waiting, call = std::move(steps.front().call)] {
-    waiting.store(false);
+  // From the moment it is sent, a new reason to refresh asks again. The lane calls a step
+  // again while the SDK turns it away as busy: only the first call frees the kind, or a retry
+  // of this job would free the next one's and let a burst pile refreshes up behind each other.
+  steps.front().call = [&waiting, first = std::make_shared<bool>(true), call = std::move(steps.front().call)] {
+    if (std::exchange(*first, false)) waiting.store(false);
     return call();
   };
-  sink_.Post(std::move(steps), false);
+  // The close limits (answered at once, never paced by the library) are what a trader closing
+  // waits for: they go ahead of the money and positions, whose queries the library paces.
+  sink_.Post(std::move(steps), kind == Refresh::CloseLimits);
 }
 
 void InstrumentDesk::AskForList(const std::string& name, int list, std::function<std::int32_t(LibraryWrapper&)> call) {
@@ -247,6 +253,7 @@ bool InstrumentDesk::IsOwn(const CThostFtdcOrderField& order) const {
 
 // A trade changes what may be closed, the money and the positions: each is asked again, once.
 void InstrumentDesk::TradeArrived(const CThostFtdcTradeField& trade) {
+  if (status) status(TradeText(trade));
   if (!activated_) return;
   if (FieldText(trade.InstrumentID) == currentId_) Ask(Refresh::CloseLimits);
   Ask(Refresh::Account);
@@ -258,6 +265,7 @@ void InstrumentDesk::TradeArrived(const CThostFtdcTradeField& trade) {
     Reversal& r = it->second;
     const bool mine = r.sysKey.empty() ? it->first == FieldText(trade.OrderRef) : r.sysKey == key;
     if (!mine) continue;
+    if (!r.fills.insert(FieldText(trade.TradeID) + " " + trade.Direction).second) return;
     const int lots = std::min(trade.Volume, r.closeVolume - r.opened);
     if (lots > 0) {
       Ticket open = r.open;
@@ -276,6 +284,15 @@ void InstrumentDesk::OrderArrived(const CThostFtdcOrderField& order) {
   if (own) {
     auto answered = std::find_if(sent_.begin(), sent_.end(), [&](const Sent& s) { return !s.cancel && s.ref == ref; });
     if (answered != sent_.end()) sent_.erase(answered);
+    if (status) status(OrderReturnText(order));
+    // An exchange that refuses an order says so in its return: as prominent as the front's refusal.
+    if (order.OrderSubmitStatus == THOST_FTDC_OSS_InsertRejected && refusedOrders_.insert(ref).second) {
+      const auto named = ownOrders_.find(ref);
+      messages_.Post("报单", 0,
+                     "报单被拒：" + (named != ownOrders_.end() ? named->second : Describe(TicketOf(order))) + " —— " +
+                         FieldText(order.StatusMsg),
+                     MessageKind::Refusal);
+    }
   }
   if (own) {
     if (auto it = reversals_.find(ref); it != reversals_.end()) {
@@ -302,25 +319,157 @@ void InstrumentDesk::OrderArrived(const CThostFtdcOrderField& order) {
   if (Finished(order.OrderStatus) && activated_) Ask(Refresh::Account);
 }
 
-// The front answers orders in the order they were sent: a refusal is the oldest unanswered
-// request's of its kind. A refusal pushed to every session of the account (the error return)
-// only joins the list.
+// ---- refusals -----------------------------------------------------------------------------------
+
+namespace {
+
+bool IsCancelReport(std::int32_t code) { return code == NOTIFY_ORDER_ACTION || code == NOTIFY_ORDER_ACTION_ERROR; }
+
+// The answer to this session's own request; the error returns travel the account's private flow.
+bool IsAnswer(std::int32_t code) { return code == NOTIFY_ORDER_INSERT || code == NOTIFY_ORDER_ACTION; }
+
+// Whether `record` is the refused request the library raises after the report `code`.
+bool Follows(std::int32_t code, std::int32_t record) {
+  switch (record) {
+    case NOTIFY_REFUSED_ORDER:
+      return code == NOTIFY_ORDER_INSERT || code == NOTIFY_ORDER_INSERT_ERROR;
+    case NOTIFY_REFUSED_ACTION:
+      return code == NOTIFY_ORDER_ACTION;
+    case NOTIFY_REFUSED_ACTION_RETURN:
+      return code == NOTIFY_ORDER_ACTION_ERROR;
+    default:
+      return false;
+  }
+}
+
+// The report a record stands for when no report of its own came (a triggered conditional
+// order's refusal has none).
+std::int32_t ReportOf(std::int32_t record) {
+  switch (record) {
+    case NOTIFY_REFUSED_ACTION:
+      return NOTIFY_ORDER_ACTION;
+    case NOTIFY_REFUSED_ACTION_RETURN:
+      return NOTIFY_ORDER_ACTION_ERROR;
+    case NOTIFY_CONDITIONAL_ORDER_ERROR:
+      return NOTIFY_CONDITIONAL_ORDER_ERROR;
+    default:
+      return NOTIFY_ORDER_INSERT_ERROR;
+  }
+}
+
+// A cancel's order: by exchange and number, or, before the exchange numbered it, by reference.
+std::string CancelKey(const RefusedRecord& r) {
+  return r.orderSysId.empty() ? r.instrument + " " + r.orderRef : r.exchange + " " + r.orderSysId;
+}
+
+bool Cancels(const CancelTicket& t, const RefusedRecord& r) {
+  if (t.sessionId != 0) return t.second == r.orderRef && (r.sessionId == 0 || r.sessionId == t.sessionId);
+  return t.first == r.exchange && t.second == r.orderSysId;
+}
+
+}  // namespace
+
 void InstrumentDesk::RequestRefused(std::int32_t code, const std::string& text) {
-  const int number = ErrorNumberIn(text);
-  const std::string reason = ErrorReasonIn(text);
-  const bool cancel = code == NOTIFY_ORDER_ACTION || code == NOTIFY_ORDER_ACTION_ERROR;
-  if (code == NOTIFY_ORDER_INSERT_ERROR || code == NOTIFY_ORDER_ACTION_ERROR) {
-    messages_.Post(cancel ? "撤单" : "报单", number, text, MessageKind::Note);
+  if (code == NOTIFY_PARKED_ORDER_INSERT || code == NOTIFY_PARKED_ORDER_ACTION || code == NOTIFY_REMOVE_PARKED_ORDER) {
+    messages_.Post("预埋单", ErrorNumberIn(text), "预埋单请求被拒：" + ErrorReasonIn(text), MessageKind::Refusal);
     return;
   }
-  if (code == NOTIFY_PARKED_ORDER_INSERT || code == NOTIFY_PARKED_ORDER_ACTION || code == NOTIFY_REMOVE_PARKED_ORDER) {
-    messages_.Post("预埋单", number, "预埋单请求被拒：" + reason, MessageKind::Refusal);
+  FlushReport();
+  report_ = Report{code, text};
+  const std::uint64_t generation = ++reportGeneration_;
+  clock_.After(kRecordWaitMs, [this, generation] {
+    if (generation == reportGeneration_) FlushReport();
+  });
+}
+
+void InstrumentDesk::RefusedRecordArrived(const RefusedRecord& record) {
+  if (report_ && Follows(report_->code, record.code)) {
+    const Report report = std::move(*report_);
+    report_.reset();
+    ++reportGeneration_;
+    Refused(report, &record);
+    return;
+  }
+  FlushReport();
+  Refused(Report{ReportOf(record.code), ""}, &record);
+}
+
+// A report whose record did not come.
+void InstrumentDesk::FlushReport() {
+  if (!report_) return;
+  const Report report = std::move(*report_);
+  report_.reset();
+  ++reportGeneration_;
+  Refused(report, nullptr);
+}
+
+void InstrumentDesk::Refused(const Report& report, const RefusedRecord* record) {
+  const int number = report.text.empty() && record != nullptr ? record->errorId : ErrorNumberIn(report.text);
+  std::string reason = ErrorReasonIn(report.text);
+  if (report.text.empty()) reason = record != nullptr && !record->reason.empty() ? record->reason : "错误 " + std::to_string(number);
+  const bool cancel = IsCancelReport(report.code);
+  if (record == nullptr) {
+    RefusedByKind(report, cancel, number, reason);
+  } else if (cancel) {
+    CancelRefused(*record, number, reason);
+  } else {
+    OrderRefused(report.code, *record, number, reason);
+  }
+}
+
+// The reference names the order. Each refusal is told once: the front both answers the request
+// and pushes the refusal to every session of the account, and replays the day's at each login.
+void InstrumentDesk::OrderRefused(std::int32_t code, const RefusedRecord& r, int number, const std::string& reason) {
+  const std::string lead = code == NOTIFY_CONDITIONAL_ORDER_ERROR ? "触发后被拒" : "报单被拒";
+  if (const auto own = ownOrders_.find(r.orderRef); own != ownOrders_.end()) {
+    if (!refusedOrders_.insert(r.orderRef).second) return;
+    std::erase_if(sent_, [&](const Sent& s) { return !s.cancel && s.ref == r.orderRef; });
+    reversals_.erase(r.orderRef);
+    messages_.Post("报单", number, lead + "：" + own->second + " —— " + reason, MessageKind::Refusal);
+    return;
+  }
+  // Not one of this client's orders of the day (another session's, or an earlier run's).
+  if (!refusedOrders_.insert(r.orderRef + " " + r.description).second) return;
+  if (IsAnswer(code)) {
+    messages_.Post("报单", number, lead + "：" + r.description + " —— " + reason, MessageKind::Refusal);
+  } else {
+    const std::string what = code == NOTIFY_CONDITIONAL_ORDER_ERROR ? "条件单触发后被拒" : "报单被拒";
+    messages_.Post("报单", number,
+                   "其他会话或此前的" + what + "：" + r.description + "（报单引用 " + r.orderRef + "）—— " + reason,
+                   MessageKind::Note);
+  }
+}
+
+// Only this session's cancels are reported, each twice (the answer and the error return): the
+// first names the cancel, the second is its echo.
+void InstrumentDesk::CancelRefused(const RefusedRecord& r, int number, const std::string& reason) {
+  const std::string key = CancelKey(r);
+  if (int& echoes = cancelEchoes_[key]; echoes > 0) {
+    --echoes;
+    return;
+  }
+  ++cancelEchoes_[key];
+  auto it = std::find_if(sent_.begin(), sent_.end(), [&](const Sent& s) { return s.cancel && Cancels(s.ticket, r); });
+  std::string what = key;
+  if (it != sent_.end()) {
+    what = it->what;
+    sent_.erase(it);
+  }
+  messages_.Post("撤单", number, "撤单被拒：" + what + " —— " + reason, MessageKind::Refusal);
+}
+
+// Without a record the front's order of answers has to do: a refusal is the oldest unanswered
+// request's of its kind. An error return, which may be another session's, only joins the list.
+void InstrumentDesk::RefusedByKind(const Report& report, bool cancel, int number, const std::string& reason) {
+  if (!IsAnswer(report.code)) {
+    messages_.Post(cancel ? "撤单" : "报单", number, report.text, MessageKind::Note);
     return;
   }
   auto it = std::find_if(sent_.begin(), sent_.end(), [&](const Sent& s) { return s.cancel == cancel; });
   std::string what;
   if (it != sent_.end()) {
     what = it->what;
+    if (!cancel) refusedOrders_.insert(it->ref);
     reversals_.erase(it->ref);
     sent_.erase(it);
   }
@@ -336,6 +485,13 @@ void InstrumentDesk::LoggedIn(const CThostFtdcRspUserLoginField& login) {
   sessionId_ = login.SessionID;
   const std::string day = FieldText(login.TradingDay);
   messages_.StartDay(day);
+  // The references of a day are the front's for that day only.
+  if (day != refusalsDay_) {
+    refusalsDay_ = day;
+    ownOrders_.clear();
+    refusedOrders_.clear();
+    cancelEchoes_.clear();
+  }
   link_ = Link::Live;
   // A login (also after a reconnection) starts from what the front says now: a position that
   // ended with the last trading day is in no answer, so its row would stay.
@@ -491,6 +647,9 @@ void InstrumentDesk::LoggedOut() {
   resolvePending_ = false;
   reversals_.clear();
   sent_.clear();
+  // The refreshes that waited were dropped with the session's other requests; left set, their
+  // kinds would never be asked again in the next session.
+  for (std::atomic<bool>& waiting : waitingRefresh_) waiting.store(false);
   Changed();
 }
 
@@ -575,19 +734,19 @@ void InstrumentDesk::FinishWait(const Quote& quote) {
 std::string InstrumentDesk::SendTicket(const Ticket& ticket) {
   const std::string ref = refs_.Next(kRefSuffix);
   const std::string what = Describe(ticket);
-  if (ticket.kind != Ticket::Kind::Parked) sent_.push_back({ref, what, false});
-  sink_.Post({LaneStep{TicketName(ticket),
-                       [this, ticket, ref, what] {
-                         const std::int32_t r = Send(lib_, ticket, ref);
-                         if (r != 0) {
-                           queue_.Push([this, ref, what, r] {
-                             std::erase_if(sent_, [&](const Sent& s) { return !s.cancel && s.ref == ref; });
-                             reversals_.erase(ref);
-                             messages_.Post("报单", 0, "报单未发出：" + what + "（返回值 " + std::to_string(r) + "）",
-                                            MessageKind::Refusal);
-                           });
-                         }
-                         return r;
+  if (ticket.kind != Ticket::Kind::Parked) {
+    sent_.push_back({ref, what, false, {}});
+    ownOrders_[ref] = what;
+  }
+  // Only the final result counts: one turned away by the rate limit is sent again by the lane.
+  sink_.Post({LaneStep{TicketName(ticket), [this, ticket, ref] { return Send(lib_, ticket, ref); }, 0,
+                       [this, ref, what](std::int32_t r) {
+                         queue_.Push([this, ref, what, r] {
+                           std::erase_if(sent_, [&](const Sent& s) { return !s.cancel && s.ref == ref; });
+                           reversals_.erase(ref);
+                           messages_.Post("报单", 0, "报单未发出：" + what + "（返回值 " + std::to_string(r) + "）",
+                                          MessageKind::Refusal);
+                         });
                        }}},
              true);
   return ref;
@@ -613,20 +772,37 @@ bool InstrumentDesk::ExecuteReverse(const Decision& decision) {
   for (const Ticket& close : decision.tickets) {
     if (close.offset == Offset::Open) continue;
     const std::string ref = SendTicket(close);
-    reversals_[ref] = Reversal{*open, close.volume, 0, ""};
+    reversals_[ref] = Reversal{*open, close.volume, 0, "", {}};
   }
   if (status) status("反手：平仓已发出，按平仓成交的手数开反向仓");
   return true;
 }
 
-void InstrumentDesk::Cancel(const std::vector<CancelTicket>& tickets, std::vector<LaneStep> after) {
+void InstrumentDesk::Cancel(const std::vector<CancelTicket>& tickets, std::optional<int> relist) {
+  if (tickets.empty()) return;
   std::vector<LaneStep> steps;
   for (const CancelTicket& ticket : tickets) {
-    sent_.push_back({"", ticket.first + " " + ticket.second, true});
-    steps.push_back(Step("撤单", [ticket](LibraryWrapper& l) { return Send(l, ticket); }, kPauseMs));
+    const std::string what = ticket.first + " " + ticket.second;
+    sent_.push_back({"", what, true, ticket});
+    LaneStep step = Step("撤单", [ticket](LibraryWrapper& l) { return Send(l, ticket); }, kPauseMs);
+    // A cancel that never went out leaves the order working: the trader must know.
+    step.failed = [this, ticket, what](std::int32_t r) {
+      queue_.Push([this, ticket, what, r] {
+        auto it = std::find_if(sent_.begin(), sent_.end(), [&](const Sent& s) {
+          return s.cancel && s.ticket.first == ticket.first && s.ticket.second == ticket.second;
+        });
+        if (it != sent_.end()) sent_.erase(it);
+        messages_.Post("撤单", 0, "撤单未发出：" + what + "（返回值 " + std::to_string(r) + "），报单仍在委托中",
+                       MessageKind::Refusal);
+      });
+    };
+    steps.push_back(std::move(step));
   }
-  for (LaneStep& step : after) steps.push_back(std::move(step));
-  if (!steps.empty()) sink_.Post(std::move(steps), true);
+  if (relist) {
+    steps.push_back(ClearStep(*relist));
+    steps.push_back(Step("查询报单", [](LibraryWrapper& l) { return l.ReqQryOrder("", "", "", ""); }));
+  }
+  sink_.Post(std::move(steps), true);
 }
 
 }  // namespace orvex::client

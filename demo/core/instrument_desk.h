@@ -22,6 +22,7 @@
 
 #include "ThostFtdcUserApiStruct.h"
 #include "demo/core/cached_files.h"
+#include "demo/core/client_view.h"
 #include "demo/core/event_queue.h"
 #include "demo/core/library_wrapper.h"
 #include "demo/core/list_models.h"
@@ -47,6 +48,8 @@ class RequestSink {
  public:
   virtual ~RequestSink() = default;
   virtual void Post(std::vector<LaneStep> steps, bool urgent) = 0;
+  // Drops what waits, and the rest of the running job: the session is ending.
+  virtual void DropWaiting() = 0;
 };
 
 // The kinds of refresh of which at most one waits at a time.
@@ -58,6 +61,15 @@ enum class DeskPage { Positions, Details, Pending, Conditional, Parked, Settleme
 
 // Where the connection stands, as the indicator shows it.
 enum class Link { LoggedOut, Live, Reconnecting };
+
+// The queries of the configuration page's buttons.
+enum class ConfigQuery { Exchanges, BrokerParams, BrokerAlgos, TradingCodes, AgentAccount };
+
+// Deleting a parked order: what the trader is asked, and the order.
+struct ParkedRemoval {
+  std::string parkedOrderId;
+  std::string question;
+};
 
 class InstrumentDesk {
  public:
@@ -73,6 +85,9 @@ class InstrumentDesk {
   static constexpr int kSurveyPauseMs = 30;
   // After a login, when the statement's confirmation has had time to be answered.
   static constexpr int kStatementHintMs = 6000;
+  // Longest wait of a refusal's error report for the record the library raises right after it
+  // (none comes when the SDK gave no record): then the refusal is matched by its kind.
+  static constexpr int kRecordWaitMs = 100;
 
   struct Deps {
     LibraryWrapper& lib;
@@ -96,6 +111,7 @@ class InstrumentDesk {
   std::function<void(const Refusal&)> refused;               // a decision that sends nothing
   std::function<void(const std::string&)> status;            // the status line
   std::function<void()> startPolling;                        // the current contract is known
+  std::function<void()> stopPolling;                         // the session is ending
   std::function<void()> statementUnconfirmed;                // a login whose statement waits
 
   // ---- the current contract ----
@@ -136,8 +152,10 @@ class InstrumentDesk {
   // A trade or order return (the lists hold it already).
   void TradeArrived(const CThostFtdcTradeField& trade);
   void OrderArrived(const CThostFtdcOrderField& order);
-  // An order or cancel request refused (`code`: the notification's).
+  // The error report of a refused request (`code`: the notification's). An order's or a
+  // cancel's waits up to kRecordWaitMs for the refused record that names its request.
   void RequestRefused(std::int32_t code, const std::string& text);
+  void RefusedRecordArrived(const RefusedRecord& record);
 
   // ---- the session ----
   void LoggedIn(const CThostFtdcRspUserLoginField& login);
@@ -149,8 +167,37 @@ class InstrumentDesk {
   // A trading tab came into view, or its 刷新 was pressed.
   void PageShown(DeskPage page);
   void Ask(Refresh kind);
+  // Whether a refresh of `kind` waits on the lane, not yet sent; any thread.
+  bool RefreshWaiting(Refresh kind) const { return waitingRefresh_[static_cast<std::size_t>(kind)].load(); }
   // A query whose answers fill `list`; the status line says so when none came.
   void AskForList(const std::string& name, int list, std::function<std::int32_t(LibraryWrapper&)> call);
+
+  // ---- the pages' buttons (desk_pages.cpp): what each sends ----
+  // 交易配置: the list takes the query's columns, then the query goes out.
+  void AskConfig(ConfigQuery query);
+  // 修改资金密码 with the old and new passwords typed; 修改账户密码 from the login password, which
+  // becomes the new one once the front accepts it.
+  void ChangeAccountPassword(const std::string& oldPassword, const std::string& newPassword);
+  void ChangeLoginPassword(const std::string& newPassword);
+  std::string LoginPassword() const { return state_.Password(); }
+  // 取文件交易日结算单: the statement of the day typed, from the library's files (or the text
+  // that says there is none); nothing, and the status line says why, when no day is typed.
+  std::optional<std::string> StatementOfDay(const std::string& dayText);
+  // 请求接口结算单: the statement from the front, confirmed with its own ID once it is in.
+  void AskStatement();
+  // The statement asked for the trader to read first; confirmed by ConfirmStatement.
+  void AskStatementToReview();
+  // 结算单确认: the day's statement (ID 0); its confirmation shows in the configuration list.
+  void ConfirmStatement();
+  // The statement the trader read in its window, by its ID.
+  void ConfirmReviewed(int settlementId);
+  // 删除预埋单 of a row: nothing without an ID.
+  std::optional<ParkedRemoval> RemovalOf(const ParkedRecord& row) const;
+  void RemoveParked(const ParkedRemoval& removal);
+  // 退出登录: polling stops and what waits is dropped (sent after the logout it would only be
+  // refused). True when the logout went to the front, whose answer ends the session; false
+  // when there is no front to answer and the session ended at once.
+  bool Logout();
 
   // ---- waiting for a contract's market ----
   // The market of `instrument`: at once for the current contract when it has a book, otherwise
@@ -164,14 +211,14 @@ class InstrumentDesk {
   bool Execute(const Decision& decision);
   // 反手: sends the close tickets now; each fill of a close opens as many lots the other way.
   bool ExecuteReverse(const Decision& decision);
-  // Cancels, each with the pause the screens keep, then `after` (the list asked again).
-  void Cancel(const std::vector<CancelTicket>& tickets, std::vector<LaneStep> after = {});
+  // Cancels, each with the pause the screens keep; then empties `relist` (an orders list) and
+  // asks for the orders again.
+  void Cancel(const std::vector<CancelTicket>& tickets, std::optional<int> relist = std::nullopt);
+
+ private:
   // Steps that act on the window thread or a list, for jobs that also query.
   LaneStep Step(std::string name, std::function<std::int32_t(LibraryWrapper&)> call, int pauseAfterMs = 0);
   LaneStep ClearStep(int list);
-  void Post(std::vector<LaneStep> steps, bool urgent = false) { sink_.Post(std::move(steps), urgent); }
-
- private:
   struct Wait {
     std::string instrument;
     std::function<void(const Quote&)> then;
@@ -182,12 +229,19 @@ class InstrumentDesk {
     int closeVolume = 0;  // lots the close may still fill
     int opened = 0;
     std::string sysKey;  // exchange and number of the close, once the front numbered it
+    std::set<std::string> fills;  // of the close, each counted once (a login replays the day's)
   };
-  // An order or cancel sent and not yet answered: a refusal is the oldest one's.
+  // An order or cancel sent and not yet answered.
   struct Sent {
     std::string ref;  // empty for a cancel
     std::string what;
     bool cancel = false;
+    CancelTicket ticket;  // a cancel's
+  };
+  // An error report waiting for its refused record.
+  struct Report {
+    std::int32_t code = 0;
+    std::string text;
   };
 
   void FirstActivation();
@@ -207,6 +261,11 @@ class InstrumentDesk {
   void FinishWait(const Quote& quote);
   std::optional<Quote> Known(const std::string& instrument) const;
   std::string SendTicket(const Ticket& ticket);
+  void FlushReport();
+  void Refused(const Report& report, const RefusedRecord* record);
+  void OrderRefused(std::int32_t code, const RefusedRecord& record, int number, const std::string& reason);
+  void CancelRefused(const RefusedRecord& record, int number, const std::string& reason);
+  void RefusedByKind(const Report& report, bool cancel, int number, const std::string& reason);
 
   LibraryWrapper& lib_;
   RequestSink& sink_;
@@ -247,6 +306,16 @@ class InstrumentDesk {
 
   std::map<std::string, Reversal> reversals_;  // by the close's order reference
   std::deque<Sent> sent_;
+  // Refusals, tied by reference: the day's own orders (reference → how the trader reads it),
+  // the orders whose refusal was shown (its other report, or the flow's replay at a login, says
+  // nothing new), and for each cancelled order the refusals of its cancels still to be heard
+  // twice (the answer and the error return both report one).
+  std::optional<Report> report_;
+  std::uint64_t reportGeneration_ = 0;
+  std::string refusalsDay_;
+  std::map<std::string, std::string> ownOrders_;
+  std::set<std::string> refusedOrders_;
+  std::map<std::string, int> cancelEchoes_;
 };
 
 }  // namespace orvex::client

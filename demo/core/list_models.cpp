@@ -18,7 +18,6 @@ Cell Price(double v) { return {PlainNumber(v)}; }
 Cell Money(double v) { return {TwoDecimals(v)}; }
 // A profit or loss: its sign shown and its colour.
 Cell Signed(double v) { return {TwoDecimals(v), SignColor(v)}; }
-Cell CharCode(char c) { return {std::to_string(static_cast<unsigned char>(c))}; }
 
 Cell OpenClose(char offset) { return offset == THOST_FTDC_OF_Open ? Cell{"开", kRowRed} : Cell{"平", kRowGreen}; }
 Cell BuySell(char direction) { return direction == THOST_FTDC_D_Buy ? Cell{"买", kRowRed} : Cell{"卖", kRowGreen}; }
@@ -37,6 +36,8 @@ Cell Meant(char code, const Meaning (&meanings)[N]) {
   return {code == '\0' ? std::string() : std::string(1, code)};
 }
 
+constexpr Meaning kParkedStatuses[] = {
+    {THOST_FTDC_PAOS_NotSend, "未发送"}, {THOST_FTDC_PAOS_Send, "已发送"}, {THOST_FTDC_PAOS_Deleted, "已删除"}};
 constexpr Meaning kMarginPriceTypes[] = {{THOST_FTDC_MPT_PreSettlementPrice, "昨结算价"},
                                          {THOST_FTDC_MPT_SettlementPrice, "最新价"},
                                          {THOST_FTDC_MPT_AveragePrice, "成交均价"},
@@ -199,7 +200,7 @@ const Column<K> kParkedColumns[] = {
     {"交易所", 40, [](const K& r) { return Text(r.parked.ExchangeID, kRowLightGrey); }},
     {"报单编号", 70, [](const K& r) { return Text(r.parked.ParkedOrderID); }},
     {"报单引用", 100, [](const K& r) { return Text(r.parked.OrderRef); }},
-    {"状态", 120, [](const K& r) { return CharCode(r.parked.Status); }},
+    {"状态", 120, [](const K& r) { return Meant(r.parked.Status, kParkedStatuses); }},
 };
 
 // ---- reference data (302, 303) ----

@@ -31,10 +31,10 @@ void RequestLane::Post(std::vector<LaneStep> steps, bool urgent, int delayMs) {
           urgent);
 }
 
-std::future<std::int32_t> RequestLane::Run(LaneStep step) {
+std::future<std::int32_t> RequestLane::Run(LaneStep step, bool urgent) {
   auto done = std::make_shared<std::promise<std::int32_t>>();
   std::future<std::int32_t> result = done->get_future();
-  Enqueue(Job{{std::move(step)}, std::chrono::steady_clock::now(), done}, false);
+  Enqueue(Job{{std::move(step)}, std::chrono::steady_clock::now(), done}, urgent);
   return result;
 }
 
@@ -113,7 +113,11 @@ void RequestLane::Loop() {
       }
       result = Send(step, generation);
       if (result == kCancelled) break;
-      if (result != 0 && report_) report_(step.name, result);
+      if (result != 0 && step.failed) {
+        step.failed(result);
+      } else if (result != 0 && report_) {
+        report_(step.name, result);
+      }
       if (step.pauseAfterMs > 0 && !Pause(step.pauseAfterMs, generation)) {
         result = result == 0 ? kCancelled : result;
         break;

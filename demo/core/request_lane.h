@@ -8,7 +8,8 @@
 //
 // A job is a list of steps run in order; a step's pause follows it (the pauses between
 // requests that the trading screens prescribe). Jobs run in the order posted, except that
-// urgent jobs (orders and cancels) go before waiting ordinary ones.
+// urgent jobs (orders, cancels, and the market queries a trader's figures wait for) go before
+// waiting ordinary ones.
 #pragma once
 
 #include <chrono>
@@ -28,6 +29,9 @@ struct LaneStep {
   std::string name;                // for the failure report
   std::function<std::int32_t()> call;
   int pauseAfterMs = 0;
+  // Told the final result of a step that was not sent, in place of the lane's report (on the
+  // lane thread); busy results the lane still retries never reach it.
+  std::function<void(std::int32_t)> failed = {};
 };
 
 struct LaneSettings {
@@ -52,7 +56,7 @@ class RequestLane {
     Post(std::vector<LaneStep>{std::move(step)}, urgent, delayMs);
   }
   // Runs one step and tells its final result (kCancelled when the lane stopped first).
-  std::future<std::int32_t> Run(LaneStep step);
+  std::future<std::int32_t> Run(LaneStep step, bool urgent = false);
   // Drops waiting jobs, waits for the running step, joins the thread. Idempotent.
   void Stop();
   // Drops the jobs not yet started and ends the running one after its current step (futures

@@ -9,9 +9,6 @@
 #include "demo/core/library_wrapper.h"
 
 namespace orvex::client {
-namespace {
-
-constexpr double kZero = 1e-7;
 
 std::string_view Trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
@@ -19,6 +16,10 @@ std::string_view Trimmed(std::string_view text) {
   const auto last = text.find_last_not_of(" \t");
   return text.substr(first, last - first + 1);
 }
+
+namespace {
+
+constexpr double kZero = 1e-7;
 
 // CTP has no price at 0 (nothing traded yet, an empty side of the book) or at its "absent" mark.
 std::optional<double> Present(double v) {
@@ -424,6 +425,90 @@ std::string Describe(const Ticket& t) {
   text += TicketName(plain) + " " + std::to_string(t.volume) + "手 @" + PlainNumber(t.price);
   if (t.kind != Ticket::Kind::Limit && t.kind != Ticket::Kind::Parked) text += "，触发价 " + PlainNumber(t.stopPrice);
   return text;
+}
+
+namespace {
+
+template <class OrderFields>
+Ticket TicketOfFields(const OrderFields& o) {
+  Ticket t;
+  switch (o.ContingentCondition) {
+    case THOST_FTDC_CC_Immediately:
+      t.kind = Ticket::Kind::Limit;
+      break;
+    case THOST_FTDC_CC_Touch:
+      t.kind = Ticket::Kind::StopLoss;
+      break;
+    case THOST_FTDC_CC_TouchProfit:
+      t.kind = Ticket::Kind::TakeProfit;
+      break;
+    default:
+      t.kind = Ticket::Kind::Conditional;
+  }
+  t.instrument = FieldText(o.InstrumentID);
+  t.exchange = FieldText(o.ExchangeID);
+  t.side = o.Direction == THOST_FTDC_D_Buy ? Side::Buy : Side::Sell;
+  const char offset = o.CombOffsetFlag[0];
+  t.offset = offset == THOST_FTDC_OF_Open        ? Offset::Open
+             : offset == THOST_FTDC_OF_CloseToday ? Offset::CloseToday
+                                                  : Offset::Close;
+  t.price = o.LimitPrice;
+  t.volume = o.VolumeTotalOriginal;
+  t.immediate = o.TimeCondition == THOST_FTDC_TC_IOC;
+  t.condition = o.ContingentCondition;
+  t.stopPrice = o.StopPrice;
+  return t;
+}
+
+}  // namespace
+
+Ticket TicketOf(const CThostFtdcInputOrderField& o) { return TicketOfFields(o); }
+Ticket TicketOf(const CThostFtdcErrorConditionalOrderField& o) { return TicketOfFields(o); }
+Ticket TicketOf(const CThostFtdcOrderField& o) { return TicketOfFields(o); }
+
+// ---- telling the trader ----
+
+std::string OrderReturnText(const CThostFtdcOrderField& o) {
+  const std::string lots = std::to_string(o.VolumeTraded) + "/" + std::to_string(o.VolumeTotalOriginal);
+  const std::string message = FieldText(o.StatusMsg);
+  std::string state;
+  switch (o.OrderStatus) {
+    case THOST_FTDC_OST_AllTraded:
+      state = "全部成交";
+      break;
+    case THOST_FTDC_OST_PartTradedQueueing:
+      state = "部分成交 " + lots;
+      break;
+    case THOST_FTDC_OST_PartTradedNotQueueing:
+      state = "部分成交 " + lots + "，其余已撤";
+      break;
+    case THOST_FTDC_OST_NoTradeQueueing:
+      state = "已挂单，未成交";
+      break;
+    case THOST_FTDC_OST_NoTradeNotQueueing:
+      state = "未成交，已撤";
+      break;
+    case THOST_FTDC_OST_Canceled:
+      state = o.VolumeTraded > 0 ? "已撤单（成交 " + lots + "）" : "已撤单";
+      // The front's reason, when it cancelled the order itself.
+      if (!message.empty() && message.find("撤单") == std::string::npos) state += "：" + message;
+      break;
+    case THOST_FTDC_OST_NotTouched:
+      state = "等待触发";
+      break;
+    case THOST_FTDC_OST_Touched:
+      state = "已触发";
+      break;
+    default:
+      state = message.empty() ? "已提交" : message;
+  }
+  return "报单 " + Describe(TicketOf(o)) + "：" + state;
+}
+
+std::string TradeText(const CThostFtdcTradeField& t) {
+  return "成交：" + FieldText(t.InstrumentID) + " " + (t.Direction == THOST_FTDC_D_Buy ? "买" : "卖") +
+         (t.OffsetFlag == THOST_FTDC_OF_Open ? "开" : "平") + " " + std::to_string(t.Volume) + "手 @" +
+         PlainNumber(t.Price) + "  " + FieldText(t.TradeTime);
 }
 
 std::int32_t Send(LibraryWrapper& lib, const Ticket& t, const std::string& ref) {

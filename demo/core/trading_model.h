@@ -109,6 +109,9 @@ struct Decision {
 
 // ---- reading the boxes ----
 
+// A typed text without the blanks around it.
+std::string_view Trimmed(std::string_view text);
+
 // A price as typed: a finite decimal, nothing else.
 std::optional<double> ReadPrice(const std::string& text);
 // A volume as typed: a whole number above 0.
@@ -264,6 +267,18 @@ inline constexpr int kRefSuffix = 8888;
 std::string TicketName(const Ticket& t);
 // A ticket as the trader reads it: "rb2701 卖平今 2手 @3539".
 std::string Describe(const Ticket& t);
+// An order read back as the ticket it was sent for (to name an order the front refused).
+Ticket TicketOf(const CThostFtdcInputOrderField& order);
+Ticket TicketOf(const CThostFtdcErrorConditionalOrderField& order);
+Ticket TicketOf(const CThostFtdcOrderField& order);
+
+// ---- telling the trader ----
+
+// The status line's word on a return of one of the trader's orders:
+// "报单 SA701 买开仓 2手 @1301：部分成交 1/2".
+std::string OrderReturnText(const CThostFtdcOrderField& order);
+// The status line's word on a trade: "成交：SA701 买开 1手 @1301  09:30:15".
+std::string TradeText(const CThostFtdcTradeField& trade);
 // Sends one ticket with its order reference.
 std::int32_t Send(LibraryWrapper& lib, const Ticket& t, const std::string& orderRef);
 std::int32_t Send(LibraryWrapper& lib, const CancelTicket& t);

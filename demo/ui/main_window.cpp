@@ -110,10 +110,7 @@ MainWindow::MainWindow(MainWindowOptions options)
   ctx_ = std::make_unique<ClientContext>(*core_, settings_, *options_.prompts);
   ctx_->window = this;
   ctx_->showStatus = [this](const QString& text) { status_->setText(text); };
-  ctx_->sessionEnded = [this] {
-    core_->Desk().LoggedOut();
-    LoggedOut();
-  };
+  ctx_->sessionEnded = [this] { LoggedOut(); };
 
   InitializeLibrary();
   BuildLists();
@@ -374,8 +371,7 @@ void MainWindow::LoggedIn(const CThostFtdcRspUserLoginField& login) {
 void MainWindow::ReviewStatement() {
   status_->setText("今日结算单尚未确认：请阅读结算单并确认");
   reviewPending_ = true;
-  core_->State().confirmOnStatement.store(false);
-  core_->Query("请求结算单", [](LibraryWrapper& l) { return l.ReqQrySettlementInfo(); });
+  core_->Desk().AskStatementToReview();
 }
 
 void MainWindow::Disconnected() {
@@ -395,20 +391,13 @@ void MainWindow::LoggedOut() {
 
 void MainWindow::DetailsArrived() { tabs_->Details()->DetailsArrived(); }
 
-void MainWindow::TradeArrived(const CThostFtdcTradeField& t) {
-  status_->setText(Q("成交：" + FieldText(t.InstrumentID) + " " + (t.Direction == '0' ? "买" : "卖") +
-                     (t.OffsetFlag == '0' ? "开" : "平") + " " + std::to_string(t.Volume) + "手 @" +
-                     PlainNumber(t.Price) + "  " + FieldText(t.TradeTime)));
-}
-
 void MainWindow::ShowSettlement(const std::string& text, int settlementId) {
   tabs_->Settlement()->ShowSettlement(Q(text));
   if (!std::exchange(reviewPending_, false) || core_->State().settlementConfirmed.load()) return;
   // The statement window waits for the trader: not from inside the handling of notifications.
   QTimer::singleShot(0, this, [this, text = Q(text), settlementId] {
     if (options_.prompts->ReviewStatement(this, text)) {
-      core_->Order("结算单确认",
-                   [settlementId](LibraryWrapper& l) { return l.ReqSettlementInfoConfirm(settlementId); });
+      core_->Desk().ConfirmReviewed(settlementId);
     } else {
       status_->setText("今日结算单尚未确认，确认之前不能报单：可在“结算单”标签中确认");
     }

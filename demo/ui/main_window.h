@@ -92,7 +92,6 @@ class MainWindow : public QWidget, public ClientView {
   void Disconnected() override;
   void LoggedOut() override;
   void DetailsArrived() override;
-  void TradeArrived(const CThostFtdcTradeField& trade) override;
   void ShowSettlement(const std::string& text, int settlementId) override;
   void TakeInvestor(const InvestorInfo& investor) override;
   void TakeAccount(const CThostFtdcTradingAccountField& account) override;

@@ -11,7 +11,6 @@ namespace orvex::client::ui {
 namespace {
 
 namespace s = setting;
-constexpr int kPause = 200;
 
 template <class Choices>
 QComboBox* ChoiceCombo(const char* name, const Choices& choices, int width) {
@@ -190,16 +189,8 @@ void ParkedPage::Send() {
 
 void ParkedPage::RemoveSelected() {
   const ParkedRecord* row = Lists().parked.Selected();
-  if (row == nullptr || row->parked.ParkedOrderID[0] == '\0') return;
-  const std::string id = FieldText(row->parked.ParkedOrderID);
-  if (!ctx_.Confirm("是否立即删除预埋单？\r\n" + QString::fromStdString(FieldText(row->parked.InstrumentID) + " 预埋单 " + id),
-                    "预埋单删除提示：")) {
-    return;
-  }
-  Desk().Post({Desk().Step(
-                   "删除预埋单", [id](LibraryWrapper& l) { return l.ReqRemoveParkedOrder(id); }, kPause),
-               Desk().Step("查询预埋单", [](LibraryWrapper& l) { return l.ReqQryParkedOrder(""); })},
-              true);
+  const auto removal = row != nullptr ? Desk().RemovalOf(*row) : std::nullopt;
+  if (removal && ctx_.Confirm(QString::fromStdString(removal->question), "预埋单删除提示：")) Desk().RemoveParked(*removal);
 }
 
 }  // namespace orvex::client::ui

@@ -18,12 +18,7 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 TradingPage::TradingPage(ClientContext& ctx, OrderEntry& entry) : ctx_(ctx), entry_(entry) {}
 
-void TradingPage::CancelThenList(const std::vector<CancelTicket>& tickets, int list) {
-  if (tickets.empty()) return;
-  Desk().Cancel(tickets, {Desk().ClearStep(list), Desk().Step("查询报单", [](LibraryWrapper& l) {
-                            return l.ReqQryOrder("", "", "", "");
-                          })});
-}
+void TradingPage::CancelThenList(const std::vector<CancelTicket>& tickets, int list) { Desk().Cancel(tickets, list); }
 
 void TradingPage::CancelSelected(ListModel<OrderRecord>& list, const QString& question) {
   const OrderRecord* row = list.Selected();

@@ -37,27 +37,13 @@ void SettlementPage::Build() {
 
   connect(fromFile, &QPushButton::clicked, this, [this] {
     text_->setPlainText("正在查询交易日结算单……");
-    const QString day = day_->text().trimmed();
-    if (day.isEmpty()) {
-      ctx_.showStatus("请输入要查看的结算单交易日");
-      return;
-    }
-    ctx_.settings.Write(s::kSettlementDay, day.toStdString());
-    std::string text;
-    if (ctx_.core.Lib().SettlementText(day.toStdString(), &text)) {
-      text_->setPlainText(QString::fromStdString(text));
-    } else {
-      text_->setPlainText("没有找到指定交易日的结算单信息！");
-    }
+    if (const auto text = Desk().StatementOfDay(day_->text().toStdString())) text_->setPlainText(QString::fromStdString(*text));
   });
   connect(fromFront, &QPushButton::clicked, this, [this] {
     text_->setPlainText("正在请求结算单……");
-    ctx_.core.Query("请求结算单", [](LibraryWrapper& l) { return l.ReqQrySettlementInfo(); });
+    Desk().AskStatement();
   });
-  connect(confirm, &QPushButton::clicked, this, [this] {
-    Lists().output.Show(OutputKind::Confirmation);
-    ctx_.core.Order("结算单确认", [](LibraryWrapper& l) { return l.ReqSettlementInfoConfirm(0); });
-  });
+  connect(confirm, &QPushButton::clicked, this, [this] { Desk().ConfirmStatement(); });
   LayOutListPage(this, row, text_);
 }
 
@@ -79,28 +65,14 @@ struct ConfigButton {
 };
 
 const ConfigButton kConfigButtons[] = {
-    {"按钮_取交易所信息", "取交易所信息",
-     [](ConfigPage& p) {
-       p.Ask(OutputKind::Exchanges, "查询交易所", [](LibraryWrapper& l) { return l.ReqQryExchange(""); });
-     }},
-    {"按钮_经纪交易参数", "经纪交易参数",
-     [](ConfigPage& p) {
-       p.Ask(OutputKind::BrokerParams, "查询经纪交易参数",
-             [](LibraryWrapper& l) { return l.ReqQryBrokerTradingParams(); });
-     }},
-    {"按钮_经纪交易算法", "经纪交易算法",
-     [](ConfigPage& p) {
-       p.Ask(OutputKind::BrokerAlgos, "查询经纪交易算法",
-             [](LibraryWrapper& l) { return l.ReqQryBrokerTradingAlgos(""); });
-     }},
-    {"按钮_取交易编码", "取交易编码",
-     [](ConfigPage& p) {
-       p.Ask(OutputKind::TradingCodes, "查询交易编码", [](LibraryWrapper& l) { return l.ReqQryTradingCode(0, 0); });
-     }},
+    {"按钮_取交易所信息", "取交易所信息", [](ConfigPage& p) { p.AskConfig(ConfigQuery::Exchanges); }},
+    {"按钮_经纪交易参数", "经纪交易参数", [](ConfigPage& p) { p.AskConfig(ConfigQuery::BrokerParams); }},
+    {"按钮_经纪交易算法", "经纪交易算法", [](ConfigPage& p) { p.AskConfig(ConfigQuery::BrokerAlgos); }},
+    {"按钮_取交易编码", "取交易编码", [](ConfigPage& p) { p.AskConfig(ConfigQuery::TradingCodes); }},
     {"按钮_修改资金密码", "修改资金密码", [](ConfigPage& p) { p.ChangeAccountPassword(); }},
     {"按钮_修改账户密码", "修改账户密码", [](ConfigPage& p) { p.ChangeLoginPassword(); }},
     {"按钮_退出登录", "退出登录", [](ConfigPage& p) { p.Logout(); }},
-    {"按钮_取账户行情", "取账户行情", [](ConfigPage& p) { p.QueryAccount(); }},
+    {"按钮_取账户行情", "取账户行情", [](ConfigPage& p) { p.AskConfig(ConfigQuery::AgentAccount); }},
 };
 
 // The option boxes of the page and the settings they keep.
@@ -177,11 +149,6 @@ void ConfigPage::Build() {
 
 void ConfigPage::Shown() { Desk().PageShown(DeskPage::Config); }
 
-void ConfigPage::Ask(OutputKind kind, const char* name, std::int32_t (*query)(LibraryWrapper&)) {
-  Lists().output.Show(kind);
-  Desk().Post({Desk().Step(name, query)});
-}
-
 // ---- MessagesPage ------------------------------------------------------------------------------
 
 void MessagesPage::Build() {
@@ -194,42 +161,25 @@ void MessagesPage::Build() {
 // Seen: the banner of refusals may go.
 void MessagesPage::Shown() { ctx_.core.Messages().MarkSeen(); }
 
-void ConfigPage::QueryAccount() {
-  Desk().Post({Desk().Step("查询资金账户", [](LibraryWrapper& l) { return l.ReqQrySecAgentTradingAccount(); })});
-}
-
 void ConfigPage::ChangeAccountPassword() {
   const auto old = ctx_.prompts.AskText(ctx_.window, "修改资金账号密码：", "请输入旧的资金账号密码：", "", true);
   if (!old) return;
   const auto fresh = ctx_.prompts.AskText(ctx_.window, "修改资金账号密码：", "请输入新的资金账号密码：", *old, true);
   if (!fresh) return;
-  ctx_.core.Order("修改资金账户密码", [o = old->toStdString(), n = fresh->toStdString()](LibraryWrapper& l) {
-    return l.ReqTradingAccountPasswordUpdate(o, n);
-  });
+  Desk().ChangeAccountPassword(old->toStdString(), fresh->toStdString());
 }
 
 void ConfigPage::ChangeLoginPassword() {
-  const std::string current = ctx_.core.State().Password();
   const auto fresh = ctx_.prompts.AskText(ctx_.window, "修改交易账户密码：", "请输入新的交易账户密码：",
-                                          QString::fromStdString(current), true);
-  if (!fresh) return;
-  ctx_.core.State().SetPendingPassword(fresh->toStdString());
-  ctx_.core.Order("修改交易账户密码",
-                  [o = current, n = fresh->toStdString()](LibraryWrapper& l) { return l.ReqUserPasswordUpdate(o, n); });
+                                          QString::fromStdString(Desk().LoginPassword()), true);
+  if (fresh) Desk().ChangeLoginPassword(fresh->toStdString());
 }
 
-// The polling stops at once, and queries still waiting are dropped (sent after the logout,
-// they would only be refused); the answer to the logout brings the login window back.
+// The answer to the logout brings the login window back; without a front, the session is over
+// at once.
 void ConfigPage::Logout() {
   if (!ctx_.Confirm("是否退出登录？", "退出登录：")) return;
-  ctx_.core.Poller().Stop();
-  ctx_.core.Lane().DropWaiting();
-  if (!ctx_.core.State().frontReady.load()) {
-    // No front to answer: the session is over already.
-    if (ctx_.sessionEnded) ctx_.sessionEnded();
-    return;
-  }
-  ctx_.core.Order("用户登出", [](LibraryWrapper& l) { return l.ReqUserLogout(); });
+  if (!Desk().Logout() && ctx_.sessionEnded) ctx_.sessionEnded();
 }
 
 }  // namespace orvex::client::ui

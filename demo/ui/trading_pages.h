@@ -162,12 +162,10 @@ class ConfigPage : public TradingPage {
   using TradingPage::TradingPage;
   void Build();
   void Shown() override;
-  // Shows `kind` in the output list and asks the front for it.
-  void Ask(OutputKind kind, const char* name, std::int32_t (*query)(LibraryWrapper&));
+  void AskConfig(ConfigQuery query) { Desk().AskConfig(query); }
   void ChangeAccountPassword();
   void ChangeLoginPassword();
   void Logout();
-  void QueryAccount();
 
  private:
   QComboBox* stopSlip_ = nullptr;

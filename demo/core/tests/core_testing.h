@@ -55,6 +55,11 @@ class RecordingView : public ClientView {
   void TradeArrived(const CThostFtdcTradeField& t) override { Add("trade", t.InstrumentID); }
   void ShowSettlement(const std::string& text, int) override { Add("settlement", text); }
   void OrderArrived(const CThostFtdcOrderField& o) override { Add("order", o.InstrumentID); }
+  void RefusedRecordArrived(const RefusedRecord& r) override {
+    Add("refused " + std::to_string(r.code),
+        std::to_string(r.errorId) + "|" + r.orderRef + "|" + r.exchange + "|" + r.orderSysId + "|" +
+            std::to_string(r.sessionId) + "|" + r.description);
+  }
   void TakeSurveyMarket(const CThostFtdcDepthMarketDataField& m) override { Add("survey market", m.InstrumentID); }
   void Reported(std::int32_t code, const std::string& text) override {
     Add("reported " + std::to_string(code), text);

@@ -184,6 +184,41 @@ TEST_F(DispatcherTest, InfoZeroOnRecordCodesIsNeverDecoded) {
   EXPECT_TRUE(fake_.Library().released.empty());  // an error text is not a block
 }
 
+// The refused request after a refusal's report (info: its ErrorID) reaches the window side with
+// what ties it to its request.
+TEST_F(DispatcherTest, RefusedRequestsCarryTheirReferences) {
+  CThostFtdcInputOrderField order{};
+  Set(order.InstrumentID, "rb2701");
+  Set(order.ExchangeID, "SHFE");
+  Set(order.OrderRef, "3421501");
+  order.Direction = THOST_FTDC_D_Sell;
+  order.CombOffsetFlag[0] = THOST_FTDC_OF_CloseToday;
+  order.LimitPrice = 3539;
+  order.VolumeTotalOriginal = 2;
+  order.ContingentCondition = THOST_FTDC_CC_Immediately;
+  CThostFtdcInputOrderActionField action{};
+  Set(action.ExchangeID, "SHFE");
+  Set(action.OrderSysID, "1001");
+  action.SessionID = 7;
+  CThostFtdcOrderActionField actionReturn{};
+  Set(actionReturn.InstrumentID, "rb2701");
+  Set(actionReturn.OrderRef, "3421502");
+  actionReturn.SessionID = 7;
+  auto orderBytes = Pack(order);
+  auto actionBytes = Pack(action);
+  auto returnBytes = Pack(actionReturn);
+  Notify(NOTIFY_REFUSED_ORDER, 50, orderBytes.data());
+  Notify(NOTIFY_REFUSED_ACTION, 26, actionBytes.data());
+  Notify(NOTIFY_REFUSED_ACTION_RETURN, 26, returnBytes.data());
+  const auto seen = Drain();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].what, "refused " + std::to_string(NOTIFY_REFUSED_ORDER));
+  EXPECT_EQ(seen[0].text, "50|3421501|SHFE||0|rb2701 卖平今 2手 @3539");
+  EXPECT_EQ(seen[1].text, "26||SHFE|1001|7|");
+  EXPECT_EQ(seen[2].what, "refused " + std::to_string(NOTIFY_REFUSED_ACTION_RETURN));
+  EXPECT_EQ(seen[2].text, "26|3421502|||7|");
+}
+
 TEST_F(DispatcherTest, RecordsGoToTheirLists) {
   struct Case {
     int code;
@@ -201,9 +236,16 @@ TEST_F(DispatcherTest, RecordsGoToTheirLists) {
   detail.Volume = 1;
   CThostFtdcTradeField trade{};
   Set(trade.InstrumentID, "SA609");
+  // Another order and trade, answered to a query: listed, and no news for the session.
+  CThostFtdcOrderField queriedOrder = order;
+  Set(queriedOrder.OrderSysID, "2");
+  CThostFtdcTradeField queriedTrade = trade;
+  Set(queriedTrade.TradeID, "2");
   const std::vector<Case> cases = {
       {NOTIFY_RTN_ORDER, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, order); }, {201, 103}, {"order"}},
       {NOTIFY_RTN_TRADE, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, trade); }, {202}, {"trade"}},
+      {NOTIFY_QRY_ORDER, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, queriedOrder); }, {201, 103}, {}},
+      {NOTIFY_QRY_TRADE, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, queriedTrade); }, {202}, {}},
       {NOTIFY_QRY_POSITION, [&](DispatcherTest& t, int c) { t.NotifyRecord(c, position); }, {101}, {}},
       {NOTIFY_QRY_POSITION_DETAIL,
        [&](DispatcherTest& t, int c) { t.NotifyRecord(c, detail); },

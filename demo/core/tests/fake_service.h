@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ struct FakeLibrary {
   std::vector<CThostFtdcProductField> products;
   std::vector<CThostFtdcInstrumentField> instruments;
   int lookups = 0;
+  std::map<std::string, std::string> statements;  // trading day → statement text (GBK)
   // Results the next calls of a slot return, consumed front first (then 0).
   std::array<std::vector<std::int32_t>, 57> results;
 
@@ -149,6 +151,38 @@ inline I32 ReqQryInstrument(void*, CStr exchange, CStr product, CStr instrument)
 inline I32 ReqQryInstrumentCommissionRate(void*, CStr instrument) {
   return F().Take(ORVEX_SLOT_REQ_QRY_INSTRUMENT_COMMISSION_RATE, std::string("ReqQryInstrumentCommissionRate ") + instrument);
 }
+inline I32 ReqQryBrokerTradingAlgos(void*, CStr instrument) {
+  return F().Take(ORVEX_SLOT_REQ_QRY_BROKER_TRADING_ALGOS, std::string("ReqQryBrokerTradingAlgos ") + instrument);
+}
+inline I32 ReqQryTradingCode(void*, I32 a, I32 b) {
+  return F().Take(ORVEX_SLOT_REQ_QRY_TRADING_CODE, "ReqQryTradingCode " + Joined({std::to_string(a), std::to_string(b)}));
+}
+inline I32 ReqQrySecAgentTradingAccount(void*) {
+  return F().Take(ORVEX_SLOT_REQ_QRY_SEC_AGENT_TRADING_ACCOUNT, "ReqQrySecAgentTradingAccount");
+}
+inline I32 ReqUserPasswordUpdate(void*, CStr old, CStr fresh) {
+  return F().Take(ORVEX_SLOT_REQ_USER_PASSWORD_UPDATE, "ReqUserPasswordUpdate " + Joined({old, fresh}));
+}
+inline I32 ReqTradingAccountPasswordUpdate(void*, CStr old, CStr fresh) {
+  return F().Take(ORVEX_SLOT_REQ_TRADING_ACCOUNT_PASSWORD_UPDATE, "ReqTradingAccountPasswordUpdate " + Joined({old, fresh}));
+}
+inline I32 ReqQrySettlementInfo(void*) { return F().Take(ORVEX_SLOT_REQ_QRY_SETTLEMENT_INFO, "ReqQrySettlementInfo"); }
+inline I32 ReqRemoveParkedOrder(void*, CStr id) {
+  return F().Take(ORVEX_SLOT_REQ_REMOVE_PARKED_ORDER, std::string("ReqRemoveParkedOrder ") + id);
+}
+// The statement files hold the days of `statements`; the text comes in a block the client frees.
+inline bool SettlementText(void*, CStr day, char** out) {
+  std::lock_guard lock(F().mutex);
+  F().calls.push_back(std::string("File_GetSettlementText ") + day);
+  const auto it = F().statements.find(day);
+  if (it == F().statements.end()) {
+    *out = nullptr;
+    return false;
+  }
+  *out = static_cast<char*>(std::malloc(it->second.size() + 1));
+  std::memcpy(*out, it->second.c_str(), it->second.size() + 1);
+  return true;
+}
 inline I32 ReqQryInstrumentMarginRate(void*, CStr instrument) {
   return F().Take(ORVEX_SLOT_REQ_QRY_INSTRUMENT_MARGIN_RATE, std::string("ReqQryInstrumentMarginRate ") + instrument);
 }
@@ -212,6 +246,14 @@ class FakeService {
     Set(ORVEX_SLOT_REQ_QRY_INSTRUMENT, &fake_slots::ReqQryInstrument);
     Set(ORVEX_SLOT_REQ_QRY_INSTRUMENT_COMMISSION_RATE, &fake_slots::ReqQryInstrumentCommissionRate);
     Set(ORVEX_SLOT_REQ_QRY_INSTRUMENT_MARGIN_RATE, &fake_slots::ReqQryInstrumentMarginRate);
+    Set(ORVEX_SLOT_REQ_QRY_BROKER_TRADING_ALGOS, &fake_slots::ReqQryBrokerTradingAlgos);
+    Set(ORVEX_SLOT_REQ_QRY_TRADING_CODE, &fake_slots::ReqQryTradingCode);
+    Set(ORVEX_SLOT_REQ_QRY_SEC_AGENT_TRADING_ACCOUNT, &fake_slots::ReqQrySecAgentTradingAccount);
+    Set(ORVEX_SLOT_REQ_USER_PASSWORD_UPDATE, &fake_slots::ReqUserPasswordUpdate);
+    Set(ORVEX_SLOT_REQ_TRADING_ACCOUNT_PASSWORD_UPDATE, &fake_slots::ReqTradingAccountPasswordUpdate);
+    Set(ORVEX_SLOT_REQ_QRY_SETTLEMENT_INFO, &fake_slots::ReqQrySettlementInfo);
+    Set(ORVEX_SLOT_REQ_REMOVE_PARKED_ORDER, &fake_slots::ReqRemoveParkedOrder);
+    Set(ORVEX_SLOT_FILE_GET_SETTLEMENT_TEXT, &fake_slots::SettlementText);
     Set(ORVEX_SLOT_GET_CACHED_PRODUCTS, &fake_slots::GetCachedProducts);
     Set(ORVEX_SLOT_GET_CACHED_INSTRUMENTS, &fake_slots::GetCachedInstruments);
     Set(ORVEX_SLOT_GET_CACHED_ORDERS, &fake_slots::GetCachedNothing4);

@@ -21,21 +21,34 @@ using test::Set;
 class RecordingSink : public RequestSink {
  public:
   void Post(std::vector<LaneStep> steps, bool urgent) override { jobs.push_back({std::move(steps), urgent}); }
-  // Runs every waiting job, urgent ones first, as the lane would.
+  // Runs every waiting job, urgent ones first, as the lane would: a step turned away as busy
+  // (-2, -3) is called again, after `whileRetrying`.
   void RunAll() {
     while (!jobs.empty()) {
       auto at = std::find_if(jobs.begin(), jobs.end(), [](const Job& j) { return j.urgent; });
       if (at == jobs.end()) at = jobs.begin();
       Job job = std::move(*at);
       jobs.erase(at);
-      for (LaneStep& step : job.steps) step.call();
+      for (LaneStep& step : job.steps) {
+        std::int32_t r = step.call();
+        for (; r == -2 || r == -3; r = step.call()) {
+          if (whileRetrying) whileRetrying();
+        }
+        if (r != 0 && step.failed) step.failed(r);
+      }
     }
+  }
+  void DropWaiting() override {
+    jobs.clear();
+    ++drops;
   }
   struct Job {
     std::vector<LaneStep> steps;
     bool urgent;
   };
   std::vector<Job> jobs;
+  std::function<void()> whileRetrying;
+  int drops = 0;
 };
 
 // Time by hand.
@@ -238,6 +251,54 @@ TEST_F(DeskTest, EventsAndTheRequestsTheySend) {
          t.desk_->WhenQuote("SA701", [](const Quote&) {});
        },
        {}},
+      {"全部撤单: each cancel, then the list again", true,
+       [](DeskRig& t) {
+         t.desk_->Cancel({CancelTicket{"CZCE", "1001", 0}, CancelTicket{"SA701", "3421501", 7}}, kPendingList);
+       },
+       {"ReqOrderAction CZCE,1001,0", "ReqOrderAction SA701,3421501,7", "ReqQryOrder ,,,"}},
+      {"取交易所信息", true, [](DeskRig& t) { t.desk_->AskConfig(ConfigQuery::Exchanges); }, {"ReqQryExchange "}},
+      {"经纪交易参数", true, [](DeskRig& t) { t.desk_->AskConfig(ConfigQuery::BrokerParams); },
+       {"ReqQryBrokerTradingParams"}},
+      {"经纪交易算法", true, [](DeskRig& t) { t.desk_->AskConfig(ConfigQuery::BrokerAlgos); },
+       {"ReqQryBrokerTradingAlgos "}},
+      {"取交易编码", true, [](DeskRig& t) { t.desk_->AskConfig(ConfigQuery::TradingCodes); }, {"ReqQryTradingCode 0,0"}},
+      {"取账户行情", true, [](DeskRig& t) { t.desk_->AskConfig(ConfigQuery::AgentAccount); },
+       {"ReqQrySecAgentTradingAccount"}},
+      {"修改资金密码 with the passwords typed", true,
+       [](DeskRig& t) { t.desk_->ChangeAccountPassword("fund-old", "fund-new"); },
+       {"ReqTradingAccountPasswordUpdate fund-old,fund-new"}},
+      {"修改账户密码 from the login password", true,
+       [](DeskRig& t) {
+         t.state_.SetPassword("login-1");
+         t.desk_->ChangeLoginPassword("login-2");
+       },
+       {"ReqUserPasswordUpdate login-1,login-2"}},
+      {"请求接口结算单", true, [](DeskRig& t) { t.desk_->AskStatement(); }, {"ReqQrySettlementInfo"}},
+      {"结算单确认: the day's statement", true, [](DeskRig& t) { t.desk_->ConfirmStatement(); },
+       {"ReqSettlementInfoConfirm 0"}},
+      {"the statement read in its window, by its ID", true, [](DeskRig& t) { t.desk_->ConfirmReviewed(7); },
+       {"ReqSettlementInfoConfirm 7"}},
+      {"删除预埋单, then the list again", true,
+       [](DeskRig& t) {
+         ParkedRecord row;
+         Set(row.parked.InstrumentID, "SA701");
+         Set(row.parked.ParkedOrderID, "       12");
+         t.desk_->RemoveParked(*t.desk_->RemovalOf(row));
+       },
+       {"ReqRemoveParkedOrder        12", "ReqQryParkedOrder "}},
+      {"退出登录: what waited is dropped, the logout goes", true,
+       [](DeskRig& t) {
+         t.state_.frontReady = true;
+         t.desk_->TradeArrived(TradeOf("SA701"));
+         EXPECT_TRUE(t.desk_->Logout());
+       },
+       {"ReqUserLogout"}},
+      {"退出登录 without a front: nothing to send", true,
+       [](DeskRig& t) {
+         t.state_.frontReady = false;
+         EXPECT_FALSE(t.desk_->Logout());
+       },
+       {}},
   };
   for (const Case& c : cases) {
     DeskRig t;
@@ -245,6 +306,48 @@ TEST_F(DeskTest, EventsAndTheRequestsTheySend) {
     c.happen(t);
     EXPECT_EQ(t.Sent(), c.sent) << c.event;
   }
+}
+
+// What the pages' buttons decide beyond the request: the list's columns, the texts shown, the
+// settings kept, and the end of a session.
+TEST_F(DeskTest, ThePagesButtonsShowAndKeepWhatTheyAskFor) {
+  Started();
+  desk_->AskConfig(ConfigQuery::BrokerAlgos);
+  EXPECT_EQ(lists_.output.Kind(), OutputKind::BrokerAlgos);
+  desk_->AskConfig(ConfigQuery::AgentAccount);  // answered in the account panel
+  EXPECT_EQ(lists_.output.Kind(), OutputKind::BrokerAlgos);
+  desk_->ConfirmStatement();
+  EXPECT_EQ(lists_.output.Kind(), OutputKind::Confirmation);
+
+  desk_->ChangeLoginPassword("login-2");
+  EXPECT_EQ(state_.TakePendingPassword(), "login-2");  // the kept one changes once the front agrees
+
+  fake_.Library().statements["20261211"] = Utf8ToGbk("结算单 20261211");
+  std::vector<std::string> said;
+  desk_->status = [&](const std::string& text) { said.push_back(text); };
+  EXPECT_EQ(desk_->StatementOfDay(" 20261211 "), "结算单 20261211");
+  EXPECT_EQ(settings_.Read(setting::kSettlementDay), "20261211");
+  EXPECT_EQ(desk_->StatementOfDay("20261210"), "没有找到指定交易日的结算单信息！");
+  EXPECT_EQ(desk_->StatementOfDay(" "), std::nullopt);
+  EXPECT_EQ(said, (std::vector<std::string>{"请输入要查看的结算单交易日"}));
+  EXPECT_EQ(fake_.Library().Count("File_GetSettlementText"), 2u);  // not without a day
+  EXPECT_EQ(settings_.Read(setting::kSettlementDay), "20261210");
+
+  ParkedRecord unnumbered;
+  EXPECT_FALSE(desk_->RemovalOf(unnumbered));
+  ParkedRecord row;
+  Set(row.parked.InstrumentID, "SA701");
+  Set(row.parked.ParkedOrderID, "12");
+  EXPECT_EQ(desk_->RemovalOf(row)->question, "是否立即删除预埋单？\r\nSA701 预埋单 12");
+
+  // Without a front to answer the logout, the session ends at once.
+  int stops = 0;
+  desk_->stopPolling = [&] { ++stops; };
+  state_.frontReady = false;
+  EXPECT_FALSE(desk_->Logout());
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(sink_.drops, 1);
+  EXPECT_EQ(desk_->LinkState(), Link::LoggedOut);
 }
 
 // A refresh waiting on the lane takes in every reason to refresh; once sent, the next reason
@@ -255,6 +358,32 @@ TEST_F(DeskTest, ARefreshWaitsOnceAndIsAskedAgainAfterItWent) {
   desk_->TradeArrived(TradeOf("SA701"));
   EXPECT_EQ(sink_.jobs.size(), 3u);  // close limits, account, positions
   EXPECT_EQ(Sent().size(), 4u);
+  desk_->TradeArrived(TradeOf("SA701"));
+  EXPECT_EQ(Sent(), Then(kCloseLimits, {"ReqQryTradingAccount", "ReqQryInvestorPosition "}));
+}
+
+// While the SDK turns a refresh away as busy, the lane asks again; trades arriving meanwhile
+// ask for one more refresh, not one more for each attempt (a burst piled them up behind each
+// other, and the market and positions waited behind the pile).
+TEST_F(DeskTest, ARefreshTurnedAwayAsBusyStillWaitsOnce) {
+  Started();
+  fake_.Library().results[ORVEX_SLOT_REQ_QRY_MAX_ORDER_VOLUME] = {-2, -3, -2};
+  sink_.whileRetrying = [&] { desk_->TradeArrived(TradeOf("SA701")); };
+  desk_->TradeArrived(TradeOf("SA701"));
+  const std::string busy = kCloseLimits.front();
+  // The close limits go ahead of the paced money and positions queries.
+  EXPECT_EQ(Sent(), Then({busy, busy, busy},
+                         Then(kCloseLimits, Then(kCloseLimits, {"ReqQryTradingAccount", "ReqQryInvestorPosition "}))));
+}
+
+// A logout drops what waited on the lane, refreshes too: the next session still refreshes.
+TEST_F(DeskTest, RefreshesDroppedAtALogoutAreAskedInTheNextSession) {
+  Started();
+  desk_->TradeArrived(TradeOf("SA701"));
+  desk_->LoggedOut();
+  sink_.jobs.clear();  // the lane dropped them
+  LogIn();
+  Sent();
   desk_->TradeArrived(TradeOf("SA701"));
   EXPECT_EQ(Sent(), Then(kCloseLimits, {"ReqQryTradingAccount", "ReqQryInvestorPosition "}));
 }
@@ -348,9 +477,13 @@ TEST_F(DeskTest, AReversalOpensOnlyWhatItsCloseFilled) {
   Sent();
   EXPECT_EQ(fake_.Library().orders.size(), 1u);
 
-  // Two lots fill: two lots open, at the close's price. Another order's fill opens nothing.
+  // Two lots fill: two lots open, at the close's price. Another order's fill opens nothing,
+  // nor does the same fill again (a login's replay of the day).
   desk_->TradeArrived(TradeOf("SA701", "999", 1, "2002"));
-  desk_->TradeArrived(TradeOf("SA701", ref.c_str(), 2, "1001"));
+  CThostFtdcTradeField fill = TradeOf("SA701", ref.c_str(), 2, "1001");
+  Set(fill.TradeID, "77");
+  desk_->TradeArrived(fill);
+  desk_->TradeArrived(fill);
   Sent();
   ASSERT_EQ(fake_.Library().orders.size(), 2u);
   EXPECT_EQ(fake_.Library().orders[1].offset, THOST_FTDC_OF_Open);
@@ -369,8 +502,9 @@ TEST_F(DeskTest, AReversalOpensOnlyWhatItsCloseFilled) {
   EXPECT_NE(messages_.Unseen()[0].text.find("1 手未成交"), std::string::npos) << messages_.Unseen()[0].text;
 }
 
-// The front answers in order: a refusal belongs to the oldest order not yet answered, and says
-// which it was until the trader has seen it. The copy pushed to every session only joins the list.
+// Without the refused record (an SDK that gave none), the front's order of answers has to do:
+// a refusal belongs to the oldest order not yet answered, and says which it was until the
+// trader has seen it. The copy pushed to every session only joins the list.
 TEST_F(DeskTest, ARefusalNamesItsOrderAndStaysUntilSeen) {
   Started();
   Ticket first{Ticket::Kind::Limit, "rb2701", "", Side::Sell, Offset::CloseToday, 3539, 2};
@@ -378,7 +512,9 @@ TEST_F(DeskTest, ARefusalNamesItsOrderAndStaysUntilSeen) {
   desk_->Execute(Decision{{first, second}, std::nullopt});
   Sent();
   desk_->RequestRefused(NOTIFY_ORDER_INSERT, "报单录入错误：50 原因：平今仓位不足");
+  EXPECT_TRUE(messages_.Unseen().empty());  // its record may still come
   desk_->RequestRefused(NOTIFY_ORDER_INSERT_ERROR, "报单录入错误通知错误：50 原因：平今仓位不足");
+  clock_.Advance(InstrumentDesk::kRecordWaitMs);
   ASSERT_EQ(messages_.Unseen().size(), 1u);
   const Message& m = messages_.Unseen()[0];
   EXPECT_EQ(m.code, 50);
@@ -393,8 +529,168 @@ TEST_F(DeskTest, ARefusalNamesItsOrderAndStaysUntilSeen) {
   desk_->Cancel({CancelTicket{"CZCE", "1001", 0}});
   Sent();
   desk_->RequestRefused(NOTIFY_ORDER_ACTION, "报单操作请求响应错误：26 原因：报单已全成交或已撤销，不能再撤");
+  clock_.Advance(InstrumentDesk::kRecordWaitMs);
   ASSERT_EQ(messages_.Unseen().size(), 1u);
   EXPECT_NE(messages_.Unseen()[0].text.find("撤单被拒：CZCE 1001"), std::string::npos) << messages_.Unseen()[0].text;
+}
+
+RefusedRecord RefusedOrder(const std::string& ref, const char* description = "SA701 买开仓 1手 @1301") {
+  return {NOTIFY_REFUSED_ORDER, 50, ref, "SA701", "CZCE", "", 0, description, ""};
+}
+RefusedRecord RefusedCancel(std::int32_t code, const char* sysId) {
+  return {code, 26, "", "SA701", "CZCE", sysId, 7, "", ""};
+}
+const char* const kOrderReport = "报单录入错误：50 原因：平今仓位不足";
+const char* const kOrderErrorReturn = "报单录入错误通知错误：50 原因：平今仓位不足";
+const char* const kCancelReport = "报单操作请求响应错误：26 原因：报单已全成交或已撤销，不能再撤";
+const char* const kCancelErrorReturn = "报单操作错误回报错误：26 原因：报单已全成交或已撤销，不能再撤";
+
+// The refused record after each report ties the refusal to its request by reference, whatever
+// else is in flight; each refusal is one entry, though the front both answers it and pushes it.
+TEST_F(DeskTest, ARefusalIsTiedToItsRequestByTheRecordThatFollows) {
+  struct Case {
+    const char* what;
+    // The desk's two orders (rb2701 卖平今 2手 @3539, SA701 买开仓 1手 @1301) are out; their
+    // references, and the cancels of CZCE 1001 and 1002 are out too.
+    std::function<void(DeskRig&, const std::string& first, const std::string& second)> happen;
+    std::vector<std::string> banner;  // the refusals the trader is shown, oldest first
+    int listed;                       // entries in the day's list
+  };
+  const auto refuse = [](DeskRig& t, std::int32_t code, const char* text, const RefusedRecord& record) {
+    t.desk_->RequestRefused(code, text);
+    t.desk_->RefusedRecordArrived(record);
+  };
+  const Case cases[] = {
+      {"the later order refused: named by its reference, once",
+       [&](DeskRig& t, const std::string&, const std::string& second) {
+         refuse(t, NOTIFY_ORDER_INSERT, kOrderReport, RefusedOrder(second));
+         refuse(t, NOTIFY_ORDER_INSERT_ERROR, kOrderErrorReturn, RefusedOrder(second));
+       },
+       {"报单被拒：SA701 买开仓 1手 @1301 —— 平今仓位不足"},
+       1},
+      {"the error return before the answer",
+       [&](DeskRig& t, const std::string& first, const std::string&) {
+         refuse(t, NOTIFY_ORDER_INSERT_ERROR, kOrderErrorReturn, RefusedOrder(first));
+         refuse(t, NOTIFY_ORDER_INSERT, kOrderReport, RefusedOrder(first));
+       },
+       {"报单被拒：rb2701 卖平今 2手 @3539 —— 平今仓位不足"},
+       1},
+      {"an order the front took, refused when it triggers (the error return only)",
+       [&](DeskRig& t, const std::string&, const std::string& second) {
+         CThostFtdcOrderField o{};
+         Set(o.InstrumentID, "SA701");
+         Set(o.OrderRef, second);
+         o.FrontID = 1;
+         o.SessionID = 7;
+         o.OrderStatus = THOST_FTDC_OST_NotTouched;
+         t.desk_->OrderArrived(o);
+         refuse(t, NOTIFY_ORDER_INSERT_ERROR, kOrderErrorReturn, RefusedOrder(second));
+       },
+       {"报单被拒：SA701 买开仓 1手 @1301 —— 平今仓位不足"},
+       1},
+      {"a conditional order refused when it triggered: its own record, no report",
+       [&](DeskRig& t, const std::string& first, const std::string&) {
+         RefusedRecord r = RefusedOrder(first);
+         r.code = NOTIFY_CONDITIONAL_ORDER_ERROR;
+         r.reason = "CTP:平仓量超过持仓量";
+         t.desk_->RefusedRecordArrived(r);
+       },
+       {"触发后被拒：rb2701 卖平今 2手 @3539 —— CTP:平仓量超过持仓量"},
+       1},
+      {"another session's refusal: listed once, also when the login replays it",
+       [&](DeskRig& t, const std::string&, const std::string&) {
+         refuse(t, NOTIFY_ORDER_INSERT_ERROR, kOrderErrorReturn, RefusedOrder("77", "SA705 卖开仓 3手 @1299"));
+         refuse(t, NOTIFY_ORDER_INSERT_ERROR, kOrderErrorReturn, RefusedOrder("77", "SA705 卖开仓 3手 @1299"));
+       },
+       {},
+       1},
+      {"the later cancel refused: named by its order's number, once",
+       [&](DeskRig& t, const std::string&, const std::string&) {
+         refuse(t, NOTIFY_ORDER_ACTION, kCancelReport, RefusedCancel(NOTIFY_REFUSED_ACTION, "1002"));
+         refuse(t, NOTIFY_ORDER_ACTION_ERROR, kCancelErrorReturn, RefusedCancel(NOTIFY_REFUSED_ACTION_RETURN, "1002"));
+       },
+       {"撤单被拒：CZCE 1002 —— 报单已全成交或已撤销，不能再撤"},
+       1},
+      {"a report whose record never comes: the oldest of its kind, after the wait",
+       [&](DeskRig& t, const std::string&, const std::string&) {
+         t.desk_->RequestRefused(NOTIFY_ORDER_INSERT, kOrderReport);
+         t.clock_.Advance(InstrumentDesk::kRecordWaitMs);
+       },
+       {"报单被拒：rb2701 卖平今 2手 @3539 —— 平今仓位不足"},
+       1},
+  };
+  for (const Case& c : cases) {
+    DeskRig t;
+    t.Started();
+    t.desk_->Execute(Decision{{Ticket{Ticket::Kind::Limit, "rb2701", "", Side::Sell, Offset::CloseToday, 3539, 2},
+                               Ticket{Ticket::Kind::Limit, "SA701", "", Side::Buy, Offset::Open, 1301, 1}},
+                              std::nullopt});
+    t.desk_->Cancel({CancelTicket{"CZCE", "1001", 0}, CancelTicket{"CZCE", "1002", 0}});
+    t.Sent();
+    c.happen(t, t.fake_.Library().orders.at(0).orderRef, t.fake_.Library().orders.at(1).orderRef);
+    std::vector<std::string> banner;
+    for (const Message& m : t.messages_.Unseen()) banner.push_back(m.text);
+    EXPECT_EQ(banner, c.banner) << c.what;
+    EXPECT_EQ(t.lists_.messages.Count(), c.listed) << c.what;
+  }
+  DeskRig t;
+  t.Started();
+  refuse(t, NOTIFY_ORDER_INSERT_ERROR, kOrderErrorReturn, RefusedOrder("77", "SA705 卖开仓 3手 @1299"));
+  ASSERT_EQ(t.lists_.messages.Count(), 1);
+  EXPECT_EQ(t.lists_.messages.Records().front().text,
+            "其他会话或此前的报单被拒：SA705 卖开仓 3手 @1299（报单引用 77）—— 平今仓位不足");
+}
+
+// What was not sent is said where it stays: an order only when the lane gave up on it (one the
+// rate limit turned away goes on the next attempt), a cancel that never went out too, since
+// its order is still working.
+TEST_F(DeskTest, OnlyRequestsThatNeverWentOutAreToldAsNotSent) {
+  Started();
+  const Ticket buy{Ticket::Kind::Limit, "SA701", "", Side::Buy, Offset::Open, 1301, 1};
+  fake_.Library().results[ORVEX_SLOT_REQ_ORDER_INSERT] = {-3, -3};
+  desk_->Execute(Decision{{buy}, std::nullopt});
+  Sent();
+  EXPECT_EQ(fake_.Library().orders.size(), 3u);
+  EXPECT_EQ(lists_.messages.Count(), 0);
+  fake_.Library().results[ORVEX_SLOT_REQ_ORDER_INSERT] = {-1};
+  fake_.Library().results[ORVEX_SLOT_REQ_ORDER_ACTION] = {-1};
+  desk_->Execute(Decision{{buy}, std::nullopt});
+  desk_->Cancel({CancelTicket{"CZCE", "1001", 0}});
+  Sent();
+  std::vector<std::string> told;
+  for (const Message& m : messages_.Unseen()) told.push_back(m.text);
+  EXPECT_EQ(told, (std::vector<std::string>{"报单未发出：SA701 买开仓 1手 @1301（返回值 -1）",
+                                            "撤单未发出：CZCE 1001（返回值 -1），报单仍在委托中"}));
+}
+
+// The status line follows the trader's own orders, not every order of the account.
+TEST_F(DeskTest, TheStatusLineFollowsOwnOrderReturns) {
+  Started();
+  std::vector<std::string> said;
+  desk_->status = [&](const std::string& text) { said.push_back(text); };
+  CThostFtdcOrderField o{};
+  Set(o.InstrumentID, "SA701");
+  o.Direction = THOST_FTDC_D_Buy;
+  o.CombOffsetFlag[0] = THOST_FTDC_OF_Open;
+  o.LimitPrice = 1301;
+  o.VolumeTotalOriginal = 1;
+  o.ContingentCondition = THOST_FTDC_CC_Immediately;
+  o.OrderStatus = THOST_FTDC_OST_NoTradeQueueing;
+  o.FrontID = 1;
+  o.SessionID = 7;
+  desk_->OrderArrived(o);
+  o.SessionID = 8;  // another session's
+  desk_->OrderArrived(o);
+  EXPECT_EQ(said, (std::vector<std::string>{"报单 SA701 买开仓 1手 @1301：已挂单，未成交"}));
+  // An exchange's refusal in an order return reaches the banner, once.
+  o.SessionID = 7;
+  o.OrderStatus = THOST_FTDC_OST_Canceled;
+  o.OrderSubmitStatus = THOST_FTDC_OSS_InsertRejected;
+  Set(o.StatusMsg, "价格超出涨跌停板");
+  desk_->OrderArrived(o);
+  desk_->OrderArrived(o);
+  ASSERT_EQ(messages_.Unseen().size(), 1u);
+  EXPECT_EQ(messages_.Unseen()[0].text, "报单被拒：SA701 买开仓 1手 @1301 —— 价格超出涨跌停板");
 }
 
 // What the board shows while the connection is not live is greyed; the indicator follows it.

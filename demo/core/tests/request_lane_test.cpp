@@ -1,4 +1,5 @@
-// The serial request path: busy answers are retried, refusals reported, orders go first.
+// The serial request path: busy answers are retried, refusals reported, orders go first; and
+// the market poller that runs its rounds through it.
 #include "demo/core/request_lane.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "demo/core/client_core.h"
+#include "demo/core/tests/fake_service.h"
 
 namespace orvex::client {
 namespace {
@@ -73,6 +77,27 @@ TEST(RequestLane, RefusalsAreReportedOnceAndBusyGivesUpInTheEnd) {
   EXPECT_EQ(reports.seen[1], std::make_pair(std::string("always busy"), -2));
 }
 
+// A step that tells its own failure hears the final result only, and the lane reports nothing.
+TEST(RequestLane, AStepsOwnFailureHandlerHearsTheFinalResultOnly) {
+  Reports reports;
+  RequestLane lane(reports.Fn(), Fast());
+  std::vector<std::int32_t> answers = {-3, -3, 0, -1};
+  std::atomic<int> calls = 0;
+  std::mutex mutex;
+  std::vector<std::int32_t> failures;
+  const auto step = [&] {
+    return LaneStep{"order", [&] { return answers[static_cast<std::size_t>(calls++)]; }, 0, [&](std::int32_t r) {
+                      std::lock_guard lock(mutex);
+                      failures.push_back(r);
+                    }};
+  };
+  EXPECT_EQ(lane.Run(step()).get(), 0);  // turned away by the rate limit twice, then sent
+  EXPECT_EQ(lane.Run(step()).get(), -1);
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(failures, (std::vector<std::int32_t>{-1}));
+  EXPECT_TRUE(reports.seen.empty());
+}
+
 TEST(RequestLane, StepsRunInOrderWithTheirPausesAndUrgentJobsFirst) {
   RequestLane lane(nullptr, Fast());
   StepLog log;
@@ -119,6 +144,30 @@ TEST(RequestLane, DroppedJobsNeverRunAndTheLaneGoesOn) {
   EXPECT_EQ(lane.Run({"logout", note("logout")}).get(), 0);
   std::this_thread::sleep_for(100ms);  // "later" would have been due
   EXPECT_EQ(log.Order(), (std::vector<std::string>{"a1", "logout"}));
+}
+
+// Each round asks for the market; the account or positions only while the desk has no
+// refresh of that kind waiting, which would answer as fresh.
+TEST(MarketPoller, LeavesOutWhatTheDeskAsksForAnyway) {
+  test::FakeService fake;
+  LibraryWrapper lib(fake.Object());
+  RequestLane lane(nullptr, Fast());
+  SessionState state;
+  state.SetCurrentInstrument("SA701");
+  std::atomic<bool> accountWaits = true;
+  MarketPoller poller(lib, lane, state, [&](Refresh kind) { return kind == Refresh::Account && accountWaits; }, 1);
+  poller.Start();
+  const auto waitFor = [&](const std::string& call, std::size_t n) {
+    for (int i = 0; i < 2500 && fake.Library().Count(call) < n; ++i) std::this_thread::sleep_for(2ms);
+    return fake.Library().Count(call) >= n;
+  };
+  ASSERT_TRUE(waitFor("ReqQryDepthMarketData SA701", 3));
+  EXPECT_EQ(fake.Library().Count("ReqQryTradingAccount"), 0u);
+  EXPECT_GE(fake.Library().Count("ReqQryInvestorPosition"), 2u);
+  accountWaits = false;
+  EXPECT_TRUE(waitFor("ReqQryTradingAccount", 1));
+  poller.Stop();
+  EXPECT_FALSE(poller.Running());
 }
 
 }  // namespace

@@ -546,5 +546,60 @@ TEST(Sending, CloseLimitsAskCloseTodayOnlyWhereLotsAreApart) {
                                       "ReqQryMaxOrderVolume rb2701,03", "ReqQryMaxOrderVolume rb2701,13"}));
 }
 
+// What the status line says of the trader's own order returns and of trades; a front that
+// cancels an order itself gives its reason.
+TEST(Telling, OrderReturnsAndTradesInTheStatusLine) {
+  struct Case {
+    char status;
+    int traded;
+    const char* message;
+    const char* text;
+  };
+  const Case cases[] = {
+      {THOST_FTDC_OST_NoTradeQueueing, 0, "未成交", "报单 SA701 买开仓 2手 @1301：已挂单，未成交"},
+      {THOST_FTDC_OST_PartTradedQueueing, 1, "部分成交", "报单 SA701 买开仓 2手 @1301：部分成交 1/2"},
+      {THOST_FTDC_OST_AllTraded, 2, "全部成交", "报单 SA701 买开仓 2手 @1301：全部成交"},
+      {THOST_FTDC_OST_PartTradedNotQueueing, 1, "部分成交", "报单 SA701 买开仓 2手 @1301：部分成交 1/2，其余已撤"},
+      {THOST_FTDC_OST_NoTradeNotQueueing, 0, "已撤单", "报单 SA701 买开仓 2手 @1301：未成交，已撤"},
+      {THOST_FTDC_OST_Canceled, 0, "已撤单", "报单 SA701 买开仓 2手 @1301：已撤单"},
+      {THOST_FTDC_OST_Canceled, 1, "已撤单", "报单 SA701 买开仓 2手 @1301：已撤单（成交 1/2）"},
+      {THOST_FTDC_OST_Canceled, 0, "CTP:平仓量超过持仓量", "报单 SA701 买开仓 2手 @1301：已撤单：CTP:平仓量超过持仓量"},
+      {THOST_FTDC_OST_Unknown, 0, "报单已提交", "报单 SA701 买开仓 2手 @1301：报单已提交"},
+  };
+  for (const Case& c : cases) {
+    CThostFtdcOrderField o{};
+    Set(o.InstrumentID, "SA701");
+    o.Direction = THOST_FTDC_D_Buy;
+    o.CombOffsetFlag[0] = THOST_FTDC_OF_Open;
+    o.LimitPrice = 1301;
+    o.VolumeTotalOriginal = 2;
+    o.VolumeTraded = c.traded;
+    o.ContingentCondition = THOST_FTDC_CC_Immediately;
+    o.OrderStatus = c.status;
+    Set(o.StatusMsg, c.message);
+    EXPECT_EQ(OrderReturnText(o), c.text) << c.status << " " << c.message;
+  }
+  // A stop waiting for its trigger names its trigger price.
+  CThostFtdcOrderField stop{};
+  Set(stop.InstrumentID, "rb2701");
+  stop.Direction = THOST_FTDC_D_Sell;
+  stop.CombOffsetFlag[0] = THOST_FTDC_OF_CloseToday;
+  stop.LimitPrice = 3000;
+  stop.StopPrice = 3500;
+  stop.VolumeTotalOriginal = 1;
+  stop.ContingentCondition = THOST_FTDC_CC_Touch;
+  stop.OrderStatus = THOST_FTDC_OST_NotTouched;
+  EXPECT_EQ(OrderReturnText(stop), "报单 rb2701 止损单 卖平今 1手 @3000，触发价 3500：等待触发");
+
+  CThostFtdcTradeField t{};
+  Set(t.InstrumentID, "SA701");
+  Set(t.TradeTime, "09:30:15");
+  t.Direction = THOST_FTDC_D_Sell;
+  t.OffsetFlag = THOST_FTDC_OF_Close;
+  t.Volume = 3;
+  t.Price = 1299.5;
+  EXPECT_EQ(TradeText(t), "成交：SA701 卖平 3手 @1299.5  09:30:15");
+}
+
 }  // namespace
 }  // namespace orvex::client

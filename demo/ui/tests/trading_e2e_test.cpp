@@ -284,6 +284,45 @@ TEST_F(TradingE2E, StopLossFillsThroughAGap) {
   EXPECT_DOUBLE_EQ(fill->Price, last - 15 * tick);
 }
 
+// A refusal names its own order, once, also among orders in flight; a stop-loss the front
+// refuses when it triggers (its lot was closed by hand) is shown as prominently as one refused
+// at once.
+TEST_F(TradingE2E, ARefusalNamesItsOrderOnce) {
+  const std::string code = client_->Current();
+  ASSERT_TRUE(BuyAtOpposite(code, 1));
+  const double last = client_->Market().LastPrice;
+  const double tick = client_->Instrument().PriceTick;
+  ASSERT_EQ(front_.Ctl({"market", "--pause"}).exit_code, 0);
+  MessageLog& messages = W().Core().Messages();
+  const int listed = W().Core().Lists().messages.Count();
+  // Three orders at once; the middle one closes more than is held.
+  const double low = last - 10 * tick;
+  const Ticket rest{Ticket::Kind::Limit, code, "", Side::Buy, Offset::Open, low, 1};
+  const Ticket tooMany{Ticket::Kind::Limit, code, "", Side::Sell, Offset::Close, last + 10 * tick, 5};
+  ASSERT_TRUE(W().Core().Desk().Execute(Decision{{rest, tooMany, rest}, std::nullopt}));
+  ASSERT_TRUE(WaitFor([&] { return messages.Unseen().size() == 1 && List(kPendingList).Count() == 2; }));
+  testing::Pump(500);
+  ASSERT_EQ(messages.Unseen().size(), 1u);
+  EXPECT_NE(messages.Unseen()[0].text.find(Describe(tooMany)), std::string::npos) << messages.Unseen()[0].text;
+  EXPECT_EQ(W().Core().Lists().messages.Count(), listed + 1) << "one entry for the refusal";
+  messages.MarkSeen();
+
+  ASSERT_TRUE(SetStopLoss(last - 5 * tick));
+  // The lot is closed by hand; the stop stays working until it triggers.
+  const Ticket byHand{Ticket::Kind::Limit, code, "", Side::Sell, Offset::Close, client_->Market().BidPrice1, 1};
+  const auto price = [&](double ticks) { return PlainNumber(last + ticks * tick); };
+  ASSERT_EQ(
+      front_.Ctl({"quote", "--instrument", code, "--last", price(0), "--bid", price(0), "--ask", price(1)}).exit_code, 0);
+  ASSERT_TRUE(W().Core().Desk().Execute(Decision{{byHand}, std::nullopt}));
+  ASSERT_TRUE(WaitFor([&] { return Lots(code, true) == 0; }));
+  ASSERT_EQ(
+      front_.Ctl({"quote", "--instrument", code, "--last", price(-6), "--bid", price(-6), "--ask", price(-5)}).exit_code,
+      0);
+  ASSERT_TRUE(WaitFor([&] { return !messages.Unseen().empty(); }))
+      << "the stop's refusal is not in the banner; list: " << W().Core().Lists().messages.Records().front().text;
+  EXPECT_NE(messages.Unseen()[0].text.find("止损单"), std::string::npos) << messages.Unseen()[0].text;
+}
+
 // 反手 opens only what its close fills: a close that rests opens nothing; once it fills, as
 // many lots open the other way.
 TEST_F(TradingE2E, AReversalWhoseCloseRestsOpensNothing) {
@@ -357,7 +396,7 @@ TEST_F(TradingE2E, ParkedOrderIsListedAndDeleted) {
   ClickRow(kParkedList, 1);
   ASSERT_TRUE(Click(&W(), "按钮_删除预埋单"));
   // The front keeps a deleted parked order, marked deleted ('3').
-  EXPECT_TRUE(WaitFor([this] { return Cell(kParkedList, 1, 10) == "51"; }));
+  EXPECT_TRUE(WaitFor([this] { return Cell(kParkedList, 1, 10) == "已删除(3)"; })) << Cell(kParkedList, 1, 10);
 }
 
 TEST_F(TradingE2E, StatementFromTheFrontIsStoredAndReadBackFromTheFile) {
