@@ -1,6 +1,7 @@
-// The instrument desk: what the configuration, statement and parked-order pages send.
+// The instrument desk: what the configuration, statement, parked-order and query pages send.
 #include "demo/core/gbk.h"
 #include "demo/core/instrument_desk.h"
+#include "demo/core/lists.h"
 
 namespace orvex::client {
 namespace {
@@ -23,6 +24,36 @@ const ConfigRow kConfigRows[] = {
     {ConfigQuery::AgentAccount, std::nullopt, "查询资金账户",
      [](LibraryWrapper& l) { return l.ReqQrySecAgentTradingAccount(); }},
 };
+
+namespace s = setting;
+
+// The query pages' boxes: the setting each keeps, and what its empty box says. A row without
+// `by` is the one box of its list.
+struct QueryBox {
+  Lookup list;
+  std::optional<LookupBy> by;
+  const SettingKey* key;
+  const char* missing;
+};
+
+const QueryBox kQueryBoxes[] = {
+    {Lookup::TodayOrders, std::nullopt, &s::kOrderIf, "请先输入报单编号或合约代码"},
+    {Lookup::TodayTrades, std::nullopt, &s::kTradeIf, "请先输入成交编号或合约代码"},
+    {Lookup::Products, LookupBy::Exchange, &s::kProductMarket, "请先输入市场标识"},
+    {Lookup::Products, LookupBy::Product, &s::kProductCode, "请先输入品种代码"},
+    {Lookup::Instruments, LookupBy::Instrument, &s::kInstrumentCode, "请先输入合约标识"},
+    {Lookup::Instruments, LookupBy::Product, &s::kInstrumentProduct, "请先输入品种标识"},
+    {Lookup::Instruments, LookupBy::Exchange, &s::kExchangeId, "请先输入市场标识"},
+    {Lookup::CachedOrders, std::nullopt, &s::kCacheOrderIf, "请先输入报单编号、合约代码或交易日"},
+    {Lookup::CachedTrades, std::nullopt, &s::kCacheTradeIf, "请先输入报单编号、合约代码或交易日"},
+};
+
+const QueryBox* BoxOf(Lookup list, LookupBy by) {
+  for (const QueryBox& box : kQueryBoxes) {
+    if (box.list == list && (!box.by || *box.by == by)) return &box;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -94,6 +125,97 @@ void InstrumentDesk::RemoveParked(const ParkedRemoval& removal) {
                    kPauseMs),
               Step("查询预埋单", [](LibraryWrapper& l) { return l.ReqQryParkedOrder(""); })},
              true);
+}
+
+std::optional<InstrumentDesk::Criteria> InstrumentDesk::Typed(Lookup list, LookupBy by, const std::string& typed) {
+  Criteria criteria;
+  if (by == LookupBy::All) return criteria;
+  const QueryBox* box = BoxOf(list, by);
+  if (box == nullptr) return std::nullopt;  // no such box on the page
+  const std::string text(Trimmed(typed));
+  if (text.empty()) {
+    if (status) status(box->missing);
+    return std::nullopt;
+  }
+  settings_.Write(*box->key, text);
+  switch (by) {
+    case LookupBy::Number: criteria.number = text; break;
+    case LookupBy::Instrument: criteria.instrument = text; break;
+    case LookupBy::Product: criteria.product = text; break;
+    case LookupBy::Exchange: criteria.exchange = text; break;
+    case LookupBy::Day: criteria.day = text; break;
+    case LookupBy::All: break;
+  }
+  return criteria;
+}
+
+template <class R>
+void InstrumentDesk::ShowFound(ListModel<R>& list, std::vector<R> records) {
+  if (records.empty() && status) status("缓存中没有符合条件的记录");
+  list.SetAll(std::move(records));
+}
+
+void InstrumentDesk::LookUp(Lookup list, LookupBy by, const std::string& typed, bool fromFront, int productClass) {
+  const std::optional<Criteria> found = Typed(list, by, typed);
+  if (!found) return;
+  const Criteria& c = *found;
+  switch (list) {
+    case Lookup::TodayOrders:
+    case Lookup::TodayTrades: {
+      const bool orders = list == Lookup::TodayOrders;
+      const int id = orders ? kTodayOrdersList : kTodayTradesList;
+      lists_.Find(id)->Clear();
+      // Orders and trades are asked the same way: (instrument, number) with empty times.
+      AskForList(orders ? "查询报单" : "查询成交", id, [orders, c](LibraryWrapper& l) {
+        return orders ? l.ReqQryOrder(c.instrument, c.number, "", "") : l.ReqQryTrade(c.instrument, c.number, "", "");
+      });
+      return;
+    }
+    case Lookup::Products:
+      lists_.products.Clear();
+      if (fromFront) {
+        AskForList("查询品种", kProductsList,
+                   [c, productClass](LibraryWrapper& l) { return l.ReqQryProduct(c.exchange, productClass, c.product); });
+      } else {
+        ShowFound(lists_.products, CachedProducts(lib_, c.exchange, c.product));
+      }
+      return;
+    case Lookup::Instruments: {
+      lists_.instruments.Clear();
+      if (fromFront) {
+        AskForList("查询合约", kInstrumentsList,
+                   [c](LibraryWrapper& l) { return l.ReqQryInstrument(c.exchange, c.product, c.instrument); });
+        return;
+      }
+      std::vector<InstrumentRecord> shown;
+      for (auto& record : CachedInstruments(lib_, c.exchange, c.product, c.instrument)) {
+        if (ShowsInstrument(record, state_.showOptions.load())) shown.push_back(record);
+      }
+      ShowFound(lists_.instruments, std::move(shown));
+      return;
+    }
+    case Lookup::CachedOrders: {
+      std::vector<OrderRecord> records;
+      for (const auto& o : CachedOrders(lib_, c.day, c.instrument, c.number)) {
+        records.push_back({o, names_.OfInstrument(FieldText(o.InstrumentID))});
+      }
+      ShowFound(lists_.cachedOrders, std::move(records));
+      return;
+    }
+    case Lookup::CachedTrades: {
+      std::vector<TradeRecord> records;
+      for (const auto& t : CachedTrades(lib_, c.day, c.instrument, c.number)) {
+        records.push_back({t, names_.OfInstrument(FieldText(t.InstrumentID))});
+      }
+      ShowFound(lists_.cachedTrades, std::move(records));
+      return;
+    }
+  }
+}
+
+void InstrumentDesk::ShowOptions(bool on) {
+  settings_.WriteFlag(s::kIsViewContract, on);
+  state_.showOptions.store(on);
 }
 
 bool InstrumentDesk::Logout() {

@@ -48,6 +48,7 @@ InstrumentDesk::InstrumentDesk(Deps d)
   currentId_ = settings_.Read(s::kOrderCode);
   currentId_.copy(board_.instrument.InstrumentID, sizeof board_.instrument.InstrumentID - 1);
   state_.SetCurrentInstrument(currentId_);
+  state_.showOptions.store(settings_.Flag(s::kIsViewContract));
 }
 
 // ---- steps ------------------------------------------------------------------------------------

@@ -65,6 +65,12 @@ enum class Link { LoggedOut, Live, Reconnecting };
 // The queries of the configuration page's buttons.
 enum class ConfigQuery { Exchanges, BrokerParams, BrokerAlgos, TradingCodes, AgentAccount };
 
+// What a query page's box holds for a lookup; All reads no box.
+enum class LookupBy { All, Number, Instrument, Product, Exchange, Day };
+
+// The lists of the query pages' lookups.
+enum class Lookup { TodayOrders, TodayTrades, Products, Instruments, CachedOrders, CachedTrades };
+
 // Deleting a parked order: what the trader is asked, and the order.
 struct ParkedRemoval {
   std::string parkedOrderId;
@@ -169,8 +175,6 @@ class InstrumentDesk {
   void Ask(Refresh kind);
   // Whether a refresh of `kind` waits on the lane, not yet sent; any thread.
   bool RefreshWaiting(Refresh kind) const { return waitingRefresh_[static_cast<std::size_t>(kind)].load(); }
-  // A query whose answers fill `list`; the status line says so when none came.
-  void AskForList(const std::string& name, int list, std::function<std::int32_t(LibraryWrapper&)> call);
 
   // ---- the pages' buttons (desk_pages.cpp): what each sends ----
   // 交易配置: the list takes the query's columns, then the query goes out.
@@ -194,6 +198,16 @@ class InstrumentDesk {
   // 删除预埋单 of a row: nothing without an ID.
   std::optional<ParkedRemoval> RemovalOf(const ParkedRecord& row) const;
   void RemoveParked(const ParkedRemoval& removal);
+  // The query pages: `typed` is the text of the box `by` names. An empty box asks for nothing
+  // (a product or instrument query would list everything) and the status line says what is
+  // missing; otherwise the text is kept as the box's setting. Lookups from the front empty
+  // their list first and fill it as the answers come; those of the library's files at once.
+  // 交易查询: today's orders or trades (Lookup::TodayOrders, TodayTrades).
+  // 合约缓存: products of `productClass` and instruments from the front or the files, and the
+  // record files' orders and trades.
+  void LookUp(Lookup list, LookupBy by, const std::string& typed, bool fromFront = true, int productClass = 0);
+  // 显示期权合约信息: whether the instrument lists show options.
+  void ShowOptions(bool on);
   // 退出登录: polling stops and what waits is dropped (sent after the logout it would only be
   // refused). True when the logout went to the front, whose answer ends the session; false
   // when there is no front to answer and the session ended at once.
@@ -219,6 +233,16 @@ class InstrumentDesk {
   // Steps that act on the window thread or a list, for jobs that also query.
   LaneStep Step(std::string name, std::function<std::int32_t(LibraryWrapper&)> call, int pauseAfterMs = 0);
   LaneStep ClearStep(int list);
+  // A query whose answers fill `list`; the status line says so when none came.
+  void AskForList(const std::string& name, int list, std::function<std::int32_t(LibraryWrapper&)> call);
+  // The criteria of a lookup, from the box `by` names (and kept in its setting).
+  struct Criteria {
+    std::string exchange, product, instrument, number, day;
+  };
+  std::optional<Criteria> Typed(Lookup list, LookupBy by, const std::string& typed);
+  // A lookup of the library's files: the list takes what it found, and nothing found says so.
+  template <class R>
+  void ShowFound(ListModel<R>& list, std::vector<R> records);
   struct Wait {
     std::string instrument;
     std::function<void(const Quote&)> then;

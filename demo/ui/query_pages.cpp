@@ -6,8 +6,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "demo/core/cached_files.h"
-#include "demo/core/gbk.h"
 #include "demo/ui/style.h"
 
 namespace orvex::client::ui {
@@ -16,13 +14,6 @@ namespace {
 namespace s = setting;
 
 std::string TextOf(const QLineEdit* box) { return box->text().trimmed().toStdString(); }
-
-// What a cache lookup found: the list takes it whole; nothing found says so.
-template <class R>
-void ShowFound(ClientContext& ctx, ListModel<R>& list, std::vector<R> records) {
-  if (records.empty()) ctx.showStatus("缓存中没有符合条件的记录");
-  list.SetAll(std::move(records));
-}
 
 }  // namespace
 
@@ -67,29 +58,12 @@ TradeQueryPage::TradeQueryPage(ClientContext& ctx, QWidget* parent) : QWidget(pa
     layout->addWidget(Bar(row));
     layout->addWidget(ctx_.List(h.list), 1);
     boxes_.push_back({box, &h.key});
-    const int list = h.list;
-    const bool orders = h.orders;
-    const SettingKey& key = h.key;
-    // Orders and trades are asked the same way: (instrument, number) with empty times.
-    auto query = [this, orders, list](std::string instrument, std::string id) {
-      ctx_.List(list)->Model().Clear();
-      ctx_.Desk().AskForList(orders ? "查询报单" : "查询成交", list, [=](LibraryWrapper& l) {
-        return orders ? l.ReqQryOrder(instrument, id, "", "") : l.ReqQryTrade(instrument, id, "", "");
-      });
-    };
-    connect(all, &QPushButton::clicked, this, [query] { query("", ""); });
-    const QString missing = h.label;
-    auto byBox = [this, box, &key, query, missing](bool byNumber) {
-      const std::string text = TextOf(box);
-      if (text.empty()) {
-        ctx_.showStatus("请先" + missing.chopped(1));
-        return;
-      }
-      ctx_.settings.Write(key, text);
-      byNumber ? query("", text) : query(text, "");
-    };
-    connect(byId, &QPushButton::clicked, this, [byBox] { byBox(true); });
-    connect(byCode, &QPushButton::clicked, this, [byBox] { byBox(false); });
+    const Lookup list = h.orders ? Lookup::TodayOrders : Lookup::TodayTrades;
+    connect(all, &QPushButton::clicked, this, [this, list] { ctx_.Desk().LookUp(list, LookupBy::All, ""); });
+    connect(byId, &QPushButton::clicked, this,
+            [this, list, box] { ctx_.Desk().LookUp(list, LookupBy::Number, TextOf(box)); });
+    connect(byCode, &QPushButton::clicked, this,
+            [this, list, box] { ctx_.Desk().LookUp(list, LookupBy::Instrument, TextOf(box)); });
   }
 }
 
@@ -137,28 +111,20 @@ QWidget* CachePage::ProductsTab() {
   const struct {
     const char* caption;
     bool fromFront;
-    int criteria;  // 0 all, 1 market, 2 product
-  } buttons[] = {{"接口取全部品种", true, 0},  {"缓存取全部品种", false, 0}, {"接口取市场品种", true, 1},
-                 {"缓存取市场品种", false, 1}, {"接口取品种信息", true, 2},  {"缓存取品种信息", false, 2}};
+    LookupBy by;
+    QLineEdit* box;
+  } buttons[] = {{"接口取全部品种", true, LookupBy::All, nullptr},
+                 {"缓存取全部品种", false, LookupBy::All, nullptr},
+                 {"接口取市场品种", true, LookupBy::Exchange, productMarket_},
+                 {"缓存取市场品种", false, LookupBy::Exchange, productMarket_},
+                 {"接口取品种信息", true, LookupBy::Product, productCode_},
+                 {"缓存取品种信息", false, LookupBy::Product, productCode_}};
   for (int i = 0; i < 6; ++i) {
     auto* b = MakeButton(buttons[i].caption, buttons[i].caption);
     grid->addWidget(b, 1, i);
-    const bool fromFront = buttons[i].fromFront;
-    const int criteria = buttons[i].criteria;
-    connect(b, &QPushButton::clicked, this, [this, fromFront, criteria] {
-      std::string exchange, product;
-      // An empty box asks for nothing: it would list every product.
-      if (criteria == 1) {
-        exchange = TextOf(productMarket_);
-        if (exchange.empty()) return ctx_.showStatus("请先输入市场标识");
-        ctx_.settings.Write(s::kProductMarket, exchange);
-      } else if (criteria == 2) {
-        product = TextOf(productCode_);
-        if (product.empty()) return ctx_.showStatus("请先输入品种代码");
-        ctx_.settings.Write(s::kProductCode, product);
-      }
-      ctx_.core.Lists().products.Clear();
-      Products(fromFront, exchange, product);
+    connect(b, &QPushButton::clicked, this, [this, button = buttons[i]] {
+      ctx_.Desk().LookUp(Lookup::Products, button.by, button.box ? TextOf(button.box) : "", button.fromFront,
+                         ProductClass());
     });
   }
   connect(productClass_, &QComboBox::activated, this,
@@ -167,16 +133,6 @@ QWidget* CachePage::ProductsTab() {
   layout->addWidget(new QLabel("品种信息列表："));
   layout->addWidget(ctx_.List(kProductsList), 1);
   return page;
-}
-
-void CachePage::Products(bool fromFront, const std::string& exchange, const std::string& product) {
-  if (fromFront) {
-    const int productClass = ProductClass();
-    ctx_.Desk().AskForList("查询品种", kProductsList,
-                           [=](LibraryWrapper& l) { return l.ReqQryProduct(exchange, productClass, product); });
-    return;
-  }
-  ShowFound(ctx_, ctx_.core.Lists().products, CachedProducts(ctx_.core.Lib(), exchange, product));
 }
 
 QWidget* CachePage::InstrumentsTab() {
@@ -193,7 +149,6 @@ QWidget* CachePage::InstrumentsTab() {
   showOptions_ = new QCheckBox("显示期权合约信息");
   showOptions_->setObjectName("选择框_合约信息显示期权");
   showOptions_->setChecked(ctx_.settings.Flag(s::kIsViewContract));
-  ctx_.core.State().showOptions.store(showOptions_->isChecked());
   grid->addWidget(new QLabel("合约标识："), 0, 0);
   grid->addWidget(instrumentCode_, 0, 1);
   grid->addWidget(new QLabel("品种标识："), 0, 2);
@@ -204,58 +159,28 @@ QWidget* CachePage::InstrumentsTab() {
   const struct {
     const char* caption;
     bool fromFront;
-    int criteria;  // 0 instrument, 1 product, 2 market, 3 all
-  } buttons[] = {{"接口取合约信息", true, 0},  {"缓存取合约信息", false, 0}, {"接口取品种合约", true, 1},
-                 {"缓存取品种合约", false, 1}, {"接口取市场合约", true, 2},  {"缓存取市场合约", false, 2},
-                 {"接口取全部合约", true, 3},  {"缓存取全部合约", false, 3}};
+    LookupBy by;
+    QLineEdit* box;
+  } buttons[] = {{"接口取合约信息", true, LookupBy::Instrument, instrumentCode_},
+                 {"缓存取合约信息", false, LookupBy::Instrument, instrumentCode_},
+                 {"接口取品种合约", true, LookupBy::Product, instrumentProduct_},
+                 {"缓存取品种合约", false, LookupBy::Product, instrumentProduct_},
+                 {"接口取市场合约", true, LookupBy::Exchange, instrumentMarket_},
+                 {"缓存取市场合约", false, LookupBy::Exchange, instrumentMarket_},
+                 {"接口取全部合约", true, LookupBy::All, nullptr},
+                 {"缓存取全部合约", false, LookupBy::All, nullptr}};
   for (int i = 0; i < 8; ++i) {
     auto* b = MakeButton(buttons[i].caption, buttons[i].caption);
     grid->addWidget(b, 1 + i / 4, (i % 4) * 2, 1, 2);
-    const bool fromFront = buttons[i].fromFront;
-    const int criteria = buttons[i].criteria;
-    connect(b, &QPushButton::clicked, this, [this, fromFront, criteria] {
-      std::string exchange, product, instrument;
-      // An empty box asks for nothing: it would list every instrument.
-      if (criteria == 0) {
-        instrument = TextOf(instrumentCode_);
-        if (instrument.empty()) return ctx_.showStatus("请先输入合约标识");
-        ctx_.settings.Write(s::kInstrumentCode, instrument);
-      } else if (criteria == 1) {
-        product = TextOf(instrumentProduct_);
-        if (product.empty()) return ctx_.showStatus("请先输入品种标识");
-        ctx_.settings.Write(s::kInstrumentProduct, product);
-      } else if (criteria == 2) {
-        exchange = TextOf(instrumentMarket_);
-        if (exchange.empty()) return ctx_.showStatus("请先输入市场标识");
-        ctx_.settings.Write(s::kExchangeId, exchange);
-      }
-      ctx_.core.Lists().instruments.Clear();
-      Instruments(fromFront, exchange, product, instrument);
+    connect(b, &QPushButton::clicked, this, [this, button = buttons[i]] {
+      ctx_.Desk().LookUp(Lookup::Instruments, button.by, button.box ? TextOf(button.box) : "", button.fromFront);
     });
   }
-  connect(showOptions_, &QCheckBox::clicked, this, [this](bool on) {
-    ctx_.settings.WriteFlag(s::kIsViewContract, on);
-    ctx_.core.State().showOptions.store(on);
-  });
+  connect(showOptions_, &QCheckBox::clicked, this, [this](bool on) { ctx_.Desk().ShowOptions(on); });
   layout->addWidget(Bar(grid));
   layout->addWidget(new QLabel("合约信息列表："));
   layout->addWidget(ctx_.List(kInstrumentsList), 1);
   return page;
-}
-
-void CachePage::Instruments(bool fromFront, const std::string& exchange, const std::string& product,
-                            const std::string& instrument) {
-  if (fromFront) {
-    ctx_.Desk().AskForList("查询合约", kInstrumentsList,
-                           [=](LibraryWrapper& l) { return l.ReqQryInstrument(exchange, product, instrument); });
-    return;
-  }
-  std::vector<InstrumentRecord> shown;
-  const bool showOptions = showOptions_->isChecked();
-  for (auto& record : CachedInstruments(ctx_.core.Lib(), exchange, product, instrument)) {
-    if (ShowsInstrument(record, showOptions)) shown.push_back(record);
-  }
-  ShowFound(ctx_, ctx_.core.Lists().instruments, std::move(shown));
 }
 
 void CachePage::FillUnsetBoxes(const std::string& instrument) {
@@ -276,47 +201,19 @@ QWidget* CachePage::RecordsTab(bool orders) {
   recordBoxes_.push_back({box, &key});
   row->addWidget(new QLabel("报单编号\\合约代码\\交易日："));
   row->addWidget(box);
-  // Criteria order of the lookups: trading day, instrument, number.
-  enum By { kNumber, kInstrument, kDay, kAll };
   const struct {
     const char* caption;
-    By by;
-  } buttons[] = {{orders ? "取报单编号记录" : "取成交编号记录", kNumber},
-                 {orders ? "取合约报单记录" : "取合约成交记录", kInstrument},
-                 {orders ? "取交易日报单" : "取交易日成交", kDay},
-                 {orders ? "取全部报单记录" : "取全部成交记录", kAll}};
+    LookupBy by;
+  } buttons[] = {{orders ? "取报单编号记录" : "取成交编号记录", LookupBy::Number},
+                 {orders ? "取合约报单记录" : "取合约成交记录", LookupBy::Instrument},
+                 {orders ? "取交易日报单" : "取交易日成交", LookupBy::Day},
+                 {orders ? "取全部报单记录" : "取全部成交记录", LookupBy::All}};
+  const Lookup list = orders ? Lookup::CachedOrders : Lookup::CachedTrades;
   for (const auto& b : buttons) {
     auto* button = MakeButton(b.caption, b.caption);
     row->addWidget(button);
-    const By by = b.by;
-    connect(button, &QPushButton::clicked, this, [this, box, &key, orders, by] {
-      std::string day, instrument, number;
-      if (by != kAll) {
-        const std::string text = TextOf(box);
-        if (text.empty()) {
-          ctx_.showStatus("请先输入报单编号、合约代码或交易日");
-          return;
-        }
-        ctx_.settings.Write(key, text);
-        (by == kNumber ? number : by == kInstrument ? instrument : day) = text;
-      }
-      LibraryWrapper& lib = ctx_.core.Lib();
-      ProductNames& names = ctx_.core.Names();
-      ClientLists& lists = ctx_.core.Lists();
-      if (orders) {
-        std::vector<OrderRecord> records;
-        for (const auto& o : CachedOrders(lib, day, instrument, number)) {
-          records.push_back({o, names.OfInstrument(FieldText(o.InstrumentID))});
-        }
-        ShowFound(ctx_, lists.cachedOrders, std::move(records));
-      } else {
-        std::vector<TradeRecord> records;
-        for (const auto& t : CachedTrades(lib, day, instrument, number)) {
-          records.push_back({t, names.OfInstrument(FieldText(t.InstrumentID))});
-        }
-        ShowFound(ctx_, lists.cachedTrades, std::move(records));
-      }
-    });
+    connect(button, &QPushButton::clicked, this,
+            [this, box, list, by = b.by] { ctx_.Desk().LookUp(list, by, TextOf(box)); });
   }
   row->addStretch();
   layout->addWidget(Bar(row));

@@ -41,10 +41,6 @@ class CachePage : public QTabWidget {
   QWidget* ProductsTab();
   QWidget* InstrumentsTab();
   QWidget* RecordsTab(bool orders);
-  // Products and instruments: from the front (answers fill the list) or from the files.
-  void Products(bool fromFront, const std::string& exchange, const std::string& product);
-  void Instruments(bool fromFront, const std::string& exchange, const std::string& product,
-                   const std::string& instrument);
   int ProductClass() const;
 
   ClientContext& ctx_;

@@ -286,6 +286,39 @@ TEST_F(DeskTest, EventsAndTheRequestsTheySend) {
          t.desk_->RemoveParked(*t.desk_->RemovalOf(row));
        },
        {"ReqRemoveParkedOrder        12", "ReqQryParkedOrder "}},
+      {"查询当日委托: every order of the day", true,
+       [](DeskRig& t) { t.desk_->LookUp(Lookup::TodayOrders, LookupBy::All, "ignored"); }, {"ReqQryOrder ,,,"}},
+      {"取报单编号记录: the number typed", true,
+       [](DeskRig& t) { t.desk_->LookUp(Lookup::TodayOrders, LookupBy::Number, " 1001 "); }, {"ReqQryOrder ,1001,,"}},
+      {"取合约成交记录: the instrument typed", true,
+       [](DeskRig& t) { t.desk_->LookUp(Lookup::TodayTrades, LookupBy::Instrument, "SA701"); },
+       {"ReqQryTrade SA701,,,"}},
+      {"取成交编号记录 with an empty box: nothing", true,
+       [](DeskRig& t) { t.desk_->LookUp(Lookup::TodayTrades, LookupBy::Number, " \t"); }, {}},
+      {"接口取全部品种 of the class chosen", true,
+       [](DeskRig& t) { t.desk_->LookUp(Lookup::Products, LookupBy::All, "", true, THOST_FTDC_PC_Options); },
+       {"ReqQryProduct ,50,"}},
+      {"接口取市场品种", true,
+       [](DeskRig& t) { t.desk_->LookUp(Lookup::Products, LookupBy::Exchange, "CZCE", true, THOST_FTDC_PC_Futures); },
+       {"ReqQryProduct CZCE,49,"}},
+      {"接口取品种信息 with an empty box: not every product", true,
+       [](DeskRig& t) { t.desk_->LookUp(Lookup::Products, LookupBy::Product, "", true, THOST_FTDC_PC_Futures); }, {}},
+      {"接口取合约信息", true, [](DeskRig& t) { t.desk_->LookUp(Lookup::Instruments, LookupBy::Instrument, "SA701"); },
+       {"ReqQryInstrument ,,SA701"}},
+      {"接口取品种合约", true, [](DeskRig& t) { t.desk_->LookUp(Lookup::Instruments, LookupBy::Product, "SA"); },
+       {"ReqQryInstrument ,SA,"}},
+      {"接口取市场合约", true, [](DeskRig& t) { t.desk_->LookUp(Lookup::Instruments, LookupBy::Exchange, "CZCE"); },
+       {"ReqQryInstrument CZCE,,"}},
+      {"接口取市场合约 with an empty box: not every instrument", true,
+       [](DeskRig& t) { t.desk_->LookUp(Lookup::Instruments, LookupBy::Exchange, ""); }, {}},
+      {"接口取全部合约", true, [](DeskRig& t) { t.desk_->LookUp(Lookup::Instruments, LookupBy::All, ""); },
+       {"ReqQryInstrument ,,"}},
+      {"缓存取合约信息 and 取合约成交记录: the files, not the front", true,
+       [](DeskRig& t) {
+         t.desk_->LookUp(Lookup::Instruments, LookupBy::Instrument, "SA701", false);
+         t.desk_->LookUp(Lookup::CachedTrades, LookupBy::Instrument, "SA701");
+       },
+       {}},
       {"退出登录: what waited is dropped, the logout goes", true,
        [](DeskRig& t) {
          t.state_.frontReady = true;
@@ -348,6 +381,81 @@ TEST_F(DeskTest, ThePagesButtonsShowAndKeepWhatTheyAskFor) {
   EXPECT_EQ(stops, 1);
   EXPECT_EQ(sink_.drops, 1);
   EXPECT_EQ(desk_->LinkState(), Link::LoggedOut);
+}
+
+// What a query page's lookup does to its list, the status line and the box's setting: a box left
+// empty changes none of them; a front's lookup empties the list for its answers, and says so
+// when none came; a file's fills it at once.
+TEST_F(DeskTest, TheQueryPagesLookupsFillTheirListsAndKeepTheirBoxes) {
+  struct Case {
+    const char* click;
+    Lookup list;
+    LookupBy by;
+    const char* typed;
+    bool fromFront;
+    int rows;             // the list's after the lookup (it held one before)
+    const char* said;     // the status line ("" when nothing)
+    const SettingKey* kept;  // the box's setting, which then holds the text typed
+  };
+  const Case cases[] = {
+      {"取报单编号记录", Lookup::TodayOrders, LookupBy::Number, " 1001 ", true, 0, "查询没有返回记录：查询报单",
+       &setting::kOrderIf},
+      {"取合约成交记录, box empty", Lookup::TodayTrades, LookupBy::Instrument, "", true, 1,
+       "请先输入成交编号或合约代码", nullptr},
+      {"查询当日成交", Lookup::TodayTrades, LookupBy::All, "", true, 0, "查询没有返回记录：查询成交", nullptr},
+      {"接口取品种信息", Lookup::Products, LookupBy::Product, "SA", true, 0, "查询没有返回记录：查询品种",
+       &setting::kProductCode},
+      {"缓存取市场品种", Lookup::Products, LookupBy::Exchange, "CZCE", false, 2, "", &setting::kProductMarket},
+      {"缓存取品种信息, box empty", Lookup::Products, LookupBy::Product, " ", false, 1, "请先输入品种代码", nullptr},
+      {"缓存取品种合约: futures only while options are hidden", Lookup::Instruments, LookupBy::Product, "SA", false, 4,
+       "", &setting::kInstrumentProduct},
+      {"缓存取市场合约, box empty", Lookup::Instruments, LookupBy::Exchange, "", false, 1, "请先输入市场标识", nullptr},
+      {"接口取合约信息", Lookup::Instruments, LookupBy::Instrument, "SA705", true, 0, "查询没有返回记录：查询合约",
+       &setting::kInstrumentCode},
+      {"取交易日报单: none in the files", Lookup::CachedOrders, LookupBy::Day, "20261211", false, 0,
+       "缓存中没有符合条件的记录", &setting::kCacheOrderIf},
+      {"取全部成交记录", Lookup::CachedTrades, LookupBy::All, "", false, 0, "缓存中没有符合条件的记录", nullptr},
+      {"取成交编号记录, box empty", Lookup::CachedTrades, LookupBy::Number, "", false, 1,
+       "请先输入报单编号、合约代码或交易日", nullptr},
+  };
+  const std::pair<Lookup, int> lists[] = {{Lookup::TodayOrders, kTodayOrdersList}, {Lookup::TodayTrades, kTodayTradesList},
+                                          {Lookup::Products, kProductsList},       {Lookup::Instruments, kInstrumentsList},
+                                          {Lookup::CachedOrders, kCachedOrdersList}, {Lookup::CachedTrades, kCachedTradesList}};
+  for (const Case& c : cases) {
+    DeskRig t;
+    t.Started();
+    CThostFtdcInstrumentField option = Future("SA705C3000", "CZCE", "SA", "20270415");
+    option.ProductClass = THOST_FTDC_PC_Options;
+    t.fake_.Library().instruments.push_back(option);
+    CThostFtdcProductField glass{};
+    Set(glass.ProductID, "FG");
+    t.fake_.Library().products.push_back(glass);
+    t.desk_->ShowOptions(false);
+    t.lists_.todayOrders.Put(OrderRecord{CThostFtdcOrderField{}, ""});
+    t.lists_.todayTrades.Put(TradeRecord{CThostFtdcTradeField{}, ""});
+    t.lists_.products.Put(CThostFtdcProductField{});
+    t.lists_.instruments.Put(CThostFtdcInstrumentField{});
+    t.lists_.cachedOrders.Put(OrderRecord{CThostFtdcOrderField{}, ""});
+    t.lists_.cachedTrades.Put(TradeRecord{CThostFtdcTradeField{}, ""});
+    std::string said;
+    t.desk_->status = [&](const std::string& text) { said = text; };
+    t.desk_->LookUp(c.list, c.by, c.typed, c.fromFront, THOST_FTDC_PC_Futures);
+    t.Sent();
+    t.clock_.Advance(InstrumentDesk::kAnswerWaitMs);
+    const int id = std::find_if(std::begin(lists), std::end(lists), [&](const auto& l) { return l.first == c.list; })->second;
+    EXPECT_EQ(t.lists_.Find(id)->Count(), c.rows) << c.click;
+    EXPECT_EQ(said, c.said) << c.click;
+    for (const SettingKey* key : {&setting::kOrderIf, &setting::kTradeIf, &setting::kProductCode,
+                                  &setting::kProductMarket, &setting::kInstrumentCode, &setting::kInstrumentProduct,
+                                  &setting::kExchangeId, &setting::kCacheOrderIf, &setting::kCacheTradeIf}) {
+      const bool same = c.kept && key->section == c.kept->section && key->key == c.kept->key;  // two boxes share one
+      EXPECT_EQ(t.settings_.Has(*key), same) << c.click << ": " << key->key;
+    }
+    if (c.kept) {
+      EXPECT_EQ(t.settings_.Read(*c.kept), std::string(Trimmed(c.typed))) << c.click;
+    }
+    EXPECT_EQ(t.settings_.Read(setting::kIsViewContract), "0");
+  }
 }
 
 // A refresh waiting on the lane takes in every reason to refresh; once sent, the next reason

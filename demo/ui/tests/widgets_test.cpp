@@ -348,13 +348,13 @@ TEST_F(NullServiceTest, OrderButtonsRefuseWithoutConfirmationOrPriceOrVolume) {
   EXPECT_EQ(Find<QLineEdit>(&w, "编辑框_限价报单数量")->text(), "1");
 }
 
-// An empty query box does nothing to the list and says why.
 // An empty query box does nothing to its list (a product or instrument query would list
 // everything), writes nothing to the settings file, and says what is missing.
 TEST_F(NullServiceTest, EmptyQueryBoxesSayWhatIsMissing) {
   Open();
   MainWindow& w = Window();
   ClientLists& lists = w.Core().Lists();
+  lists.todayOrders.Put(OrderRecord{CThostFtdcOrderField{}, ""});
   lists.todayTrades.Put(TradeRecord{CThostFtdcTradeField{}, ""});
   lists.cachedTrades.Put(TradeRecord{CThostFtdcTradeField{}, ""});
   lists.products.Put(CThostFtdcProductField{});
@@ -366,7 +366,7 @@ TEST_F(NullServiceTest, EmptyQueryBoxesSayWhatIsMissing) {
   };
   const Case cases[] = {{"编辑框_取接口成交记录条件", "按钮_成交编号取成交记录", kTodayTradesList},
                         {"编辑框_取接口成交记录条件", "按钮_合约代码取成交记录", kTodayTradesList},
-                        {"编辑框_取接口委托记录条件", "按钮_报单编号取委托记录", kTodayTradesList},
+                        {"编辑框_取接口委托记录条件", "按钮_报单编号取委托记录", kTodayOrdersList},
                         {"编辑框_取缓存成交条件", "取成交编号记录", kCachedTradesList},
                         {"编辑框_查询品种信息品种代码", "接口取品种信息", kProductsList},
                         {"编辑框_查询品种信息品种代码", "缓存取品种信息", kProductsList},
