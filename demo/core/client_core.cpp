@@ -199,10 +199,6 @@ std::int32_t ClientCore::Initialize(const std::string& flowDir, const std::strin
   return lib_->Initialize(flowDir, dataDir, &ClientCore::OnNotification, recordFiles ? 1 : 0, 0, tradeLog ? 1 : 0);
 }
 
-void ClientCore::Order(std::string name, std::function<std::int32_t(LibraryWrapper&)> call, int pauseAfterMs) {
-  lane_.Post(LaneStep{std::move(name), [this, call = std::move(call)] { return call(*lib_); }, pauseAfterMs}, true);
-}
-
 // Kept in the message list too: the status line is overwritten by the next return.
 void ClientCore::ReportNotSent(const std::string& name, std::int32_t result) {
   queue_.Push([this, name, result, text = "请求未发送：" + name + "（返回值 " + std::to_string(result) + "）"] {

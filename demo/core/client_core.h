@@ -121,9 +121,6 @@ class ClientCore : private RequestSink {
   InstrumentDesk& Desk() { return desk_; }
   MessageLog& Messages() { return messages_; }
 
-  // Posts one request on the lane ahead of waiting queries (the login window's login).
-  void Order(std::string name, std::function<std::int32_t(LibraryWrapper&)> call, int pauseAfterMs = 0);
-
   // Entry points the library calls (any thread).
   static void OnNotification(std::int32_t code, std::int32_t isLast, intptr_t info, void* data);
   static void OnLibraryMessage(const char* text, const char* caption);

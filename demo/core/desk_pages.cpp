@@ -1,4 +1,5 @@
-// The instrument desk: what the configuration, statement, parked-order and query pages send.
+// The instrument desk: what the login window and the configuration, statement, parked-order and
+// query pages send.
 #include "demo/core/gbk.h"
 #include "demo/core/instrument_desk.h"
 #include "demo/core/lists.h"
@@ -216,6 +217,26 @@ void InstrumentDesk::LookUp(Lookup list, LookupBy by, const std::string& typed, 
 void InstrumentDesk::ShowOptions(bool on) {
   settings_.WriteFlag(s::kIsViewContract, on);
   state_.showOptions.store(on);
+}
+
+std::optional<std::string> InstrumentDesk::LogIn(const std::string& front, const std::string& investor,
+                                                 const std::string& password) {
+  state_.SetPassword(password);
+  const SessionState::Connection connected = state_.CurrentConnection();
+  if (state_.frontReady.load() && front == connected.front && investor == connected.investor) {
+    sink_.Post({Step("用户登录", [password](LibraryWrapper& l) { return l.ReqUserLogin(password); })}, true);
+    return std::nullopt;
+  }
+  if (!connected.front.empty()) {
+    const std::int32_t r = restartLibrary ? restartLibrary() : 0;
+    if (r == -1 || r == -2) return "交易接口初始化失败，返回值：" + std::to_string(r);
+    state_.frontReady.store(false);
+  }
+  const std::int32_t r = lib_.Connect(front, settings_.Read(s::kAppId), settings_.Read(s::kAuthCode),
+                                      settings_.Read(s::kBrokerId), investor);
+  if (r != 0) return "连接交易前置失败，返回值：" + std::to_string(r);
+  state_.SetConnection({front, investor});
+  return std::nullopt;
 }
 
 bool InstrumentDesk::Logout() {

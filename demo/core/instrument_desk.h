@@ -119,6 +119,8 @@ class InstrumentDesk {
   std::function<void()> startPolling;                        // the current contract is known
   std::function<void()> stopPolling;                         // the session is ending
   std::function<void()> statementUnconfirmed;                // a login whose statement waits
+  // Starts a fresh library session (the window knows its folders); its Initialize result.
+  std::function<std::int32_t()> restartLibrary;
 
   // ---- the current contract ----
   // Makes `code` current when the instrument file lists it (letters in either case) and asks
@@ -208,6 +210,11 @@ class InstrumentDesk {
   void LookUp(Lookup list, LookupBy by, const std::string& typed, bool fromFront = true, int productClass = 0);
   // 显示期权合约信息: whether the instrument lists show options.
   void ShowOptions(bool on);
+  // 用户登录 with the front, account and password typed: the login alone goes again while the
+  // connection to that front and account stands (it is authenticated); otherwise the library
+  // connects, in a fresh session after an earlier connection, and the dispatcher sends the
+  // login once the front is ready. The text that says why not, when the library refused.
+  std::optional<std::string> LogIn(const std::string& front, const std::string& investor, const std::string& password);
   // 退出登录: polling stops and what waits is dropped (sent after the logout it would only be
   // refused). True when the logout went to the front, whose answer ends the session; false
   // when there is no front to answer and the session ended at once.

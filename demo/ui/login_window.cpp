@@ -118,38 +118,14 @@ void LoginWindow::OnSavePassword(bool checked) {
 void LoginWindow::OnLogin() {
   loginButton_->setEnabled(false);
   SetStatus(kWaiting);
-  Settings& settings = deps_.settings;
-  const QString front = fronts_->currentText();
   const QString investor = investor_->text();
   const QString password = password_->text();
-  SessionState& state = deps_.core.State();
-  state.SetPassword(password.toStdString());
-
-  const SessionState::Connection connected = state.CurrentConnection();
-  if (state.frontReady.load() && front.toStdString() == connected.front &&
-      investor.toStdString() == connected.investor) {
-    // The connection stands and is authenticated: only the login is sent again.
-    deps_.core.Order("用户登录",
-                     [password = password.toStdString()](LibraryWrapper& lib) { return lib.ReqUserLogin(password); });
-  } else {
-    if (!connected.front.empty()) {
-      const std::int32_t r = deps_.reinitialize ? deps_.reinitialize() : 0;
-      if (r == -1 || r == -2) {
-        LoginRefused("交易接口初始化失败，返回值：" + QString::number(r));
-        return;
-      }
-      state.frontReady.store(false);
-    }
-    const std::int32_t r =
-        deps_.core.Lib().Connect(front.toStdString(), settings.Read(s::kAppId), settings.Read(s::kAuthCode),
-                                 settings.Read(s::kBrokerId), investor.toStdString());
-    if (r != 0) {
-      LoginRefused("连接交易前置失败，返回值：" + QString::number(r));
-      return;
-    }
-    state.SetConnection({front.toStdString(), investor.toStdString()});
+  if (const auto refused =
+          deps_.core.Desk().LogIn(fronts_->currentText().toStdString(), investor.toStdString(), password.toStdString())) {
+    LoginRefused(QString::fromStdString(*refused));
+    return;
   }
-  if (saveInvestor_->isChecked()) settings.Write(s::kInvestorId, investor.toStdString());
+  if (saveInvestor_->isChecked()) deps_.settings.Write(s::kInvestorId, investor.toStdString());
   if (savePassword_->isChecked() && SavePassword(investor, password)) SetStatus(kWaiting);
 }
 

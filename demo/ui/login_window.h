@@ -30,7 +30,6 @@ struct LoginDeps {
   QStringList fronts;
   QString helpPage;                            // the registration help shipped with the client
   std::function<void()> endProgram;            // closing the window or "取消登录"
-  std::function<std::int32_t()> reinitialize;  // a fresh library session before another front or account
 };
 
 class LoginWindow : public QDialog {

@@ -126,10 +126,14 @@ MainWindow::~MainWindow() {
   if (login_) delete login_;
 }
 
+std::int32_t MainWindow::StartLibrary() {
+  return core_->Initialize(LibraryPath(options_.workDir, "ApiTradeingData"),
+                           LibraryPath(options_.workDir, "UserTardeingData"), settings_.Flag(s::kIfCacheOrderTrades),
+                           settings_.Flag(s::kIfCacheTradeLog));
+}
+
 void MainWindow::InitializeLibrary() {
-  const std::int32_t r = core_->Initialize(LibraryPath(options_.workDir, "ApiTradeingData"),
-                                           LibraryPath(options_.workDir, "UserTardeingData"),
-                                           settings_.Flag(s::kIfCacheOrderTrades), settings_.Flag(s::kIfCacheTradeLog));
+  const std::int32_t r = StartLibrary();
   if (r == -1 || r == -2) {
     QMetaObject::invokeMethod(
         this, [this, r] { ShowMessage("交易接口初始化失败，返回值：" + std::to_string(r), "错误："); },
@@ -155,6 +159,7 @@ void MainWindow::WireDesk() {
   desk.status = [this](const std::string& text) { status_->setText(Q(text)); };
   desk.startPolling = [this] { CurrentInstrumentResolved(); };
   desk.statementUnconfirmed = [this] { ReviewStatement(); };
+  desk.restartLibrary = [this] { return StartLibrary(); };
   MessageLog& messages = core_->Messages();
   messages.openBox = [this](const Message& m) {
     const bool error = m.source.find("错误") != std::string::npos || m.code != 0;
@@ -322,13 +327,7 @@ void MainWindow::OpenLogin() {
                  *options_.prompts,
                  options_.fronts,
                  options_.helpPage,
-                 options_.endProgram,
-                 [this] {
-                   return core_->Initialize(LibraryPath(options_.workDir, "ApiTradeingData"),
-                                            LibraryPath(options_.workDir, "UserTardeingData"),
-                                            settings_.Flag(s::kIfCacheOrderTrades),
-                                            settings_.Flag(s::kIfCacheTradeLog));
-                 }};
+                 options_.endProgram};
   login_ = new LoginWindow(std::move(deps), this);
   login_->setWindowModality(Qt::ApplicationModal);
   login_->setAttribute(Qt::WA_DeleteOnClose);

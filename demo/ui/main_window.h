@@ -106,6 +106,8 @@ class MainWindow : public QWidget, public ClientView {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The library's session in the work folder's data folders; Initialize's result.
+  std::int32_t StartLibrary();
   void InitializeLibrary();
   void BuildLists();
   void BuildFrame();

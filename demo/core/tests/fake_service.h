@@ -126,6 +126,9 @@ inline std::string Joined(std::initializer_list<std::string> parts) {
   }
   return out;
 }
+inline I32 Connect(void*, CStr front, CStr appId, CStr authCode, CStr broker, CStr investor) {
+  return F().Take(ORVEX_SLOT_CONNECT, "Connect " + Joined({front, appId, authCode, broker, investor}));
+}
 inline I32 ReqQryInvestor(void*) { return F().Take(ORVEX_SLOT_REQ_QRY_INVESTOR, "ReqQryInvestor"); }
 inline I32 ReqQryBrokerTradingParams(void*) {
   return F().Take(ORVEX_SLOT_REQ_QRY_BROKER_TRADING_PARAMS, "ReqQryBrokerTradingParams");
@@ -224,6 +227,7 @@ class FakeService {
  public:
   FakeService() {
     FakeLibrary::Current() = &library_;
+    Set(ORVEX_SLOT_CONNECT, &fake_slots::Connect);
     Set(ORVEX_SLOT_REQ_USER_LOGIN, &fake_slots::ReqUserLogin);
     Set(ORVEX_SLOT_REQ_QRY_SETTLEMENT_INFO_CONFIRM, &fake_slots::ReqQrySettlementInfoConfirm);
     Set(ORVEX_SLOT_REQ_SETTLEMENT_INFO_CONFIRM, &fake_slots::ReqSettlementInfoConfirm);

@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <map>
+#include <utility>
 
 #include "ThostFtdcUserApiDataType.h"
 #include "demo/core/tests/core_testing.h"
@@ -129,13 +130,14 @@ struct DeskRig {
     state_.settlementConfirmed = true;
     desk_->LoggedIn(login);
   }
-  // Sends what waits, and hands the window thread what the sending posted.
+  // Sends what waits, and hands the window thread what the sending posted: the library's calls
+  // since the last look, those made at once (a connection) included.
   std::vector<std::string> Sent() {
-    const std::size_t before = fake_.Library().Calls().size();
     sink_.RunAll();
     queue_.Drain(std::chrono::seconds(1));
     const auto calls = fake_.Library().Calls();
-    return {calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end()};
+    const auto from = calls.begin() + static_cast<std::ptrdiff_t>(std::exchange(seen_, calls.size()));
+    return {from, calls.end()};
   }
   // A logged-in desk whose first requests have gone out.
   void Started() {
@@ -156,6 +158,7 @@ struct DeskRig {
   Settings settings_{dir_.filePath("OrvexSystem.ini")};
   MessageLog messages_{lists_.messages, [] { return std::string("09:30:15"); }};
   std::unique_ptr<InstrumentDesk> desk_;
+  std::size_t seen_ = 0;
   int pollingStarts_ = 0;
   std::vector<std::string> refusals_;
 };
@@ -319,6 +322,23 @@ TEST_F(DeskTest, EventsAndTheRequestsTheySend) {
          t.desk_->LookUp(Lookup::CachedTrades, LookupBy::Instrument, "SA701");
        },
        {}},
+      {"用户登录: the library connects to the front and account typed", false,
+       [](DeskRig& t) { EXPECT_EQ(t.desk_->LogIn("tcp://127.0.0.1:40001", "100001", "pw"), std::nullopt); },
+       {"Connect tcp://127.0.0.1:40001,retfcz_isvbbp_vhwx,5829173640281937,9999,100001"}},
+      {"用户登录 while that connection stands: the login alone", true,
+       [](DeskRig& t) {
+         t.state_.SetConnection({"tcp://127.0.0.1:40001", "100001"});
+         t.state_.frontReady = true;
+         t.desk_->LogIn("tcp://127.0.0.1:40001", "100001", "pw");
+       },
+       {"ReqUserLogin pw"}},
+      {"用户登录 to another account: a fresh session connects", true,
+       [](DeskRig& t) {
+         t.state_.SetConnection({"tcp://127.0.0.1:40001", "100001"});
+         t.state_.frontReady = true;
+         t.desk_->LogIn("tcp://127.0.0.1:40001", "100002", "pw");
+       },
+       {"Connect tcp://127.0.0.1:40001,retfcz_isvbbp_vhwx,5829173640281937,9999,100002"}},
       {"退出登录: what waited is dropped, the logout goes", true,
        [](DeskRig& t) {
          t.state_.frontReady = true;
@@ -372,6 +392,23 @@ TEST_F(DeskTest, ThePagesButtonsShowAndKeepWhatTheyAskFor) {
   Set(row.parked.InstrumentID, "SA701");
   Set(row.parked.ParkedOrderID, "12");
   EXPECT_EQ(desk_->RemovalOf(row)->question, "是否立即删除预埋单？\r\nSA701 预埋单 12");
+
+  // A login to another front starts a fresh library session first; a refusal of either says so
+  // and keeps the connection the session had.
+  state_.SetConnection({"tcp://127.0.0.1:40001", "100001"});
+  state_.frontReady = true;
+  int restarts = 0;
+  desk_->restartLibrary = [&] { return ++restarts == 1 ? -1 : 0; };
+  EXPECT_EQ(desk_->LogIn("tcp://127.0.0.1:30001", "100001", "pw"), "交易接口初始化失败，返回值：-1");
+  EXPECT_TRUE(state_.frontReady.load());
+  fake_.Library().results[ORVEX_SLOT_CONNECT] = {-3};
+  EXPECT_EQ(desk_->LogIn("tcp://127.0.0.1:30001", "100001", "pw"), "连接交易前置失败，返回值：-3");
+  EXPECT_FALSE(state_.frontReady.load());
+  EXPECT_EQ(state_.CurrentConnection().front, "tcp://127.0.0.1:40001");
+  EXPECT_EQ(desk_->LogIn("tcp://127.0.0.1:30001", "100001", "pw-2"), std::nullopt);
+  EXPECT_EQ(state_.CurrentConnection().front, "tcp://127.0.0.1:30001");
+  EXPECT_EQ(state_.Password(), "pw-2");  // the dispatcher's login sends it once the front is ready
+  EXPECT_EQ(restarts, 3);
 
   // Without a front to answer the logout, the session ends at once.
   int stops = 0;
