@@ -114,7 +114,8 @@ MainWindow::MainWindow(MainWindowOptions options)
 
   InitializeLibrary();
   BuildLists();
-  ctx_->account = new AccountPanel;
+  ctx_->account =
+      new AccountPanel([this]() -> const CThostFtdcTradingAccountField& { return core_->Desk().Account(); });
   ctx_->quote = new QuoteBoard([this] { return core_->Desk().Figures(); });
   BuildFrame();
   WireDesk();
@@ -382,7 +383,7 @@ void MainWindow::Disconnected() {
 void MainWindow::LoggedOut() {
   core_->Poller().Stop();
   reviewPending_ = false;
-  ctx_->account->TakeAccount(CThostFtdcTradingAccountField{});
+  ctx_->account->update();  // the desk has let the account go
   status_->setText("已退出登录");
   ShowLink();
   if (!login_) OpenLogin();
@@ -405,7 +406,7 @@ void MainWindow::ShowSettlement(const std::string& text, int settlementId) {
 
 void MainWindow::TakeInvestor(const InvestorInfo& investor) { ctx_->account->TakeInvestor(investor); }
 
-void MainWindow::TakeAccount(const CThostFtdcTradingAccountField& account) { ctx_->account->TakeAccount(account); }
+void MainWindow::TakeAccount(const CThostFtdcTradingAccountField&) { ctx_->account->update(); }
 
 // The kept password belongs to the account logged in, whatever the settings file names.
 void MainWindow::LoginPasswordChanged(const std::string& newPassword) {

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "demo/ui/style.h"
 
@@ -118,7 +119,7 @@ void QuoteBoard::DrawTrading(QPainter& p, const BoardFigures& f, int y) {
 
 // ---- AccountPanel ------------------------------------------------------------------------------
 
-AccountPanel::AccountPanel(QWidget* parent) : QWidget(parent) {
+AccountPanel::AccountPanel(Source account, QWidget* parent) : QWidget(parent), account_(std::move(account)) {
   setObjectName("画板_账户信息");
   setFixedSize(kWidth, kHeight);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -132,11 +133,6 @@ void AccountPanel::TakeInvestor(const InvestorInfo& investor) {
 void AccountPanel::TakeLogin(const CThostFtdcRspUserLoginField& login) {
   tradingDay_ =
       QString::fromStdString(std::string(login.TradingDay, strnlen(login.TradingDay, sizeof login.TradingDay)));
-  update();
-}
-
-void AccountPanel::TakeAccount(const CThostFtdcTradingAccountField& account) {
-  account_ = account;
   update();
 }
 

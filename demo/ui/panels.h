@@ -1,6 +1,6 @@
 // The two drawn panels of the trading page: the quote board of the current instrument and the
-// account panel. The board draws the figures the instrument desk gives it; the account panel
-// keeps the investor, the trading day and the account it shows. Window thread only.
+// account panel. The board draws the figures the instrument desk gives it, the account panel the
+// desk's account; the panel keeps the investor and the trading day it shows. Window thread only.
 #pragma once
 
 #include <QWidget>
@@ -42,13 +42,13 @@ class AccountPanel : public QWidget {
  public:
   static constexpr int kWidth = 347;
   static constexpr int kHeight = 215;
-  explicit AccountPanel(QWidget* parent = nullptr);
+  using Source = std::function<const CThostFtdcTradingAccountField&()>;
+  explicit AccountPanel(Source account, QWidget* parent = nullptr);
 
   void TakeInvestor(const InvestorInfo& investor);
   void TakeLogin(const CThostFtdcRspUserLoginField& login);
-  void TakeAccount(const CThostFtdcTradingAccountField& account);
-  const CThostFtdcTradingAccountField& Account() const { return account_; }
-  AccountFigures Figures() const { return AccountPanelFigures(account_); }
+  const CThostFtdcTradingAccountField& Account() const { return account_(); }
+  AccountFigures Figures() const { return AccountPanelFigures(account_()); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -56,7 +56,7 @@ class AccountPanel : public QWidget {
  private:
   InvestorInfo investor_;
   QString tradingDay_;
-  CThostFtdcTradingAccountField account_{};
+  Source account_;
 };
 
 }  // namespace orvex::client::ui
